@@ -1,0 +1,17 @@
+# Shared compile settings: one interface target every Runscope target links.
+add_library(runscope_hygiene INTERFACE)
+target_compile_options(runscope_hygiene INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+target_compile_definitions(runscope_hygiene INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_KEYWORDS _GLIBCXX_ASSERTIONS
+  RUNSCOPE_VERSION="${PROJECT_VERSION}")
+if(RUNSCOPE_WERROR)
+  target_compile_options(runscope_hygiene INTERFACE -Werror)
+endif()
+if(RUNSCOPE_SANITIZE)
+  target_compile_options(runscope_hygiene INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(runscope_hygiene INTERFACE -fsanitize=address,undefined)
+endif()
+if(RUNSCOPE_TSAN)
+  target_compile_options(runscope_hygiene INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(runscope_hygiene INTERFACE -fsanitize=thread)
+endif()

@@ -1,0 +1,46 @@
+#include "commands.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+using namespace runscope::cli;
+
+namespace {
+
+constexpr const char *kUsage =
+    "usage: runscope-cli <command> ...\n"
+    "  load FOLDER [--expert] [--on-error ok|cancel] [--summary]\n"
+    "  open PATH --temp DIR [--expert]\n"
+    "  page commandlog|errorlogs|method|config RUN_FOLDER --out DIR ...\n"
+    "  report summary|flushair RUN_FOLDER... ...\n"
+    "  render RUN_FOLDER --out FILE.png [--size WxH] [--channels LIST] [--view X,Y,SX,SY | --fit | --max-y] [--expert]\n";
+
+} // namespace
+
+int runscope::cli::usageError(const QString &text)
+{
+    std::fprintf(stderr, "runscope-cli: %s\n", text.toLocal8Bit().constData());
+    return 2;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("open"))
+        return runOpenCommand(args);
+    if (command == QLatin1String("page"))
+        return runPageCommand(args);
+    if (command == QLatin1String("report"))
+        return runReportCommand(args);
+    if (command == QLatin1String("render"))
+        return runRenderCommand(args);
+    std::fputs(kUsage, stderr);
+    return 2;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The in-memory model of one run: sixteen channel series, the activity list, the user's
+// labels and the run values. Filled once by the loader on the user-interface thread;
+// afterwards drawing threads read the series without locks (nothing changes them).
+
+#include "channels.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace runscope {
+
+// One measured point. NaN in `value` marks a missing value.
+struct SampleData {
+    double value = 0.0;
+    std::int32_t seconds = 0;  // whole seconds since the file's time base: the time axis
+    std::uint16_t millis = 0;  // millisecond part of the stamp as read; not on the time axis
+};
+static_assert(sizeof(SampleData) == 16, "a sample must stay at 16 bytes");
+
+inline constexpr std::uint32_t kActivityColorA = 0x85AAAA;
+inline constexpr std::uint32_t kActivityColorB = 0xB2A386;
+
+// One job of the command log.
+struct TaskData {
+    QString name;               // Latin-1 text from between the quotes
+    std::int32_t start = 0;
+    std::int32_t end = -1;      // -1 while no end line has been seen
+    std::uint32_t color = 0;    // 0x00BBGGRR
+    std::int32_t lane = 0;
+    std::array<QString, 16> info; // the reader fills entries 8 and 9 only
+};
+
+// A text the user pins to a point of a channel.
+struct data_point_label {
+    double value = 0.0;
+    std::int32_t seconds = 0;
+    QString text;
+    bool above = false;
+};
+
+using SampleList = std::vector<SampleData>;
+using ActivityList = std::vector<TaskData>;
+
+class RunData {
+public:
+    // --- series slots (0..15, slot 13 holds activities) ---
+    // A slot is absent until a reader or the loader creates its list.
+    bool hasSlot(int channel) const;
+    // Samples of a sample channel; an empty list when the slot is absent.
+    const SampleList &samples(int channel) const;
+    const ActivityList &activities() const;
+    // Puts a new empty list into the slot (replacing any earlier one) and returns it.
+    SampleList &newSampleList(int channel);
+    ActivityList &newActivityList();
+    // Mutable access to an existing list (readers append to what they created).
+    SampleList &sampleListForWriting(int channel);
+    ActivityList &activityListForWriting();
+    // Every absent slot gets an empty list.
+    void ensureAllSlots();
+    // Every slot, activities included, gets a new empty list.
+    void emptyAllSlots();
+    // Frees everything; all slots absent again.
+    void releaseAll();
+    // Number of samples in every slot except the activities.
+    std::size_t sampleCount() const;
+
+    // --- run values ---
+    QString runFolder;              // without trailing separator
+    std::int32_t timeBase = 0;
+    std::int32_t totalSeconds = 0;
+    std::int32_t missingPercent = -1;
+    bool dataLoaded = false;
+    bool continueLoading = true;
+
+    // Initial ranges the loader hands to the graph window.
+    double yRangeLow = -22;
+    double yRangeHigh = 389;
+    std::int32_t timeRangeLow = 0;
+    std::int32_t timeRangeHigh = 0;
+
+    // The user's labels in the order they were added; absent until the first one.
+    std::optional<std::vector<data_point_label>> labels;
+
+private:
+    std::array<std::optional<SampleList>, kChannelCount> m_samples;
+    std::optional<ActivityList> m_activities;
+};
+
+} // namespace runscope
