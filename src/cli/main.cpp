@@ -33,6 +33,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString command = args.takeFirst();
+    if (command == QLatin1String("load"))
+        return runLoadCommand(args);
     if (command == QLatin1String("open"))
         return runOpenCommand(args);
     if (command == QLatin1String("page"))

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace runscope {
 
 class RunLoader {
@@ -30,10 +32,14 @@ public:
     void ReadAutosamplerLog(int channel, const QString &path);
 
 private:
+    enum class PumpForm { FourValue, TwoValue, SamplePump };
+    void readPumpFile(PumpForm form, int col2, int col3, const QString &path, int col5, int col4);
     QString fileInRun(const char *name) const;
     void announce(const QString &path);
     // Shows the load error prompt; Cancel stops every later reader.
     void reportLoadError(const QString &message);
+    // Runs a reader's line loop; a conversion or other error ends the file with the prompt.
+    void runProtected(const std::function<void()> &readLines);
 
     RunData &m_run;
     LoadHooks &m_hooks;

@@ -1,0 +1,74 @@
+// The autosampler log: heading lines naming the quantity, then date and time, a tab, the value.
+#include "numbers.h"
+#include "readerkit.h"
+#include "runloader.h"
+#include "textlines.h"
+#include "timestamp.h"
+
+namespace runscope {
+
+void RunLoader::ReadAutosamplerLog(int channel, const QString &path)
+{
+    using namespace reader;
+    announce(path);
+    m_hooks.setChannelSource(channel, path);
+    const std::optional<LogFile> file = LogFile::open(path);
+    if (!file)
+        return; // a missing file leaves whatever the slot holds
+    SampleList &list = m_run.newSampleList(channel);
+    const std::string_view text = file->text();
+    LineReader lines(text);
+
+    // Each heading check looks once at the current first line, in this order.
+    struct Heading {
+        const char *texts[2];
+        const char *caption;
+    };
+    static constexpr Heading kHeadings[] = {
+        {{"load [kg]", nullptr}, "Autosampler load [kg]"},
+        {{"load [N]", nullptr}, "Autosampler load [N]"},
+        {{"temp [C]", "temp[C]"}, "Autosampler temp. [C]"},
+    };
+    for (const Heading &heading : kHeadings) {
+        LineReader peek = lines;
+        std::string_view first;
+        if (!peek.next(first))
+            break;
+        const bool matches = contains(first, heading.texts[0]) || (heading.texts[1] && contains(first, heading.texts[1]));
+        if (matches) {
+            m_hooks.setChannelCaption(channel, QLatin1String(heading.caption));
+            lines = peek;
+        }
+    }
+    if (lines.atEnd())
+        return;
+    list.reserve(estimateLines(text));
+
+    runProtected([&] {
+        RollOver rollOver;
+        DateTimeStampStart stampStart;
+        std::string_view row;
+        bool first = true;
+        while (lines.next(row)) {
+            const StampTime stamp = readStamp(row, stampStart.startOf(row));
+            std::int64_t absolute = rollOver.absolute(stamp);
+            if (stamp.millis >= 500)
+                absolute += 1;
+            if (first)
+                m_run.timeBase = toSeconds(absolute);
+            else if (!list.empty() && toSeconds(absolute - m_run.timeBase) == list.back().seconds)
+                continue;
+            first = false;
+            std::string_view value = afterFirstTab(row);
+            if (hasTab(value))
+                value = upToFirstTab(value);
+            SampleData sample;
+            sample.seconds = toSeconds(absolute - m_run.timeBase);
+            sample.millis = static_cast<std::uint16_t>(stamp.millis);
+            sample.value = parseFloat(value);
+            list.push_back(sample);
+        }
+    });
+}
+
+} // namespace runscope

@@ -1,0 +1,157 @@
+#include "runloader.h"
+
+#include "folderlookup.h"
+#include "numbers.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace runscope {
+
+namespace {
+
+// The new file set: one two-column log per channel, read in this order.
+struct SeriesFile {
+    const char *name;
+    int channel;
+};
+constexpr SeriesFile kNewFileSet[] = {
+    {"pressureALog.txt", chPumpAPressure},       {"pressureBLog.txt", chPumpBPressure},
+    {"pressureSampleLog.txt", chPumpSPressure},  {"flowADesiredLog.txt", chPumpADesiredFlow},
+    {"flowBDesiredLog.txt", chPumpBDesiredFlow}, {"flowSampleLog.txt", chPumpSDesiredFlow},
+    {"flowAForwardLog.txt", chPumpAForwardFlow}, {"flowBForwardLog.txt", chPumpBForwardFlow},
+    {"flowARealLog.txt", chFlowSensorA},         {"flowBRealLog.txt", chFlowSensorB},
+};
+
+constexpr double kPressureForHighRange = 320.0;
+
+} // namespace
+
+RunLoader::RunLoader(RunData &run, LoadHooks &hooks) : m_run(run), m_hooks(hooks) {}
+
+void RunLoader::LoadRun(const QString &folder)
+{
+    m_run.runFolder = folder;
+    m_hooks.setBusyCursor(true);
+    m_run.yRangeLow = -22;
+    m_run.yRangeHigh = 389;
+    m_run.timeRangeLow = 0;
+    m_run.timeRangeHigh = 0;
+    m_run.dataLoaded = ReadRunFiles();
+    if (m_run.dataLoaded) {
+        m_run.totalSeconds = 0;
+        for (int ch = 0; ch < kChannelCount; ++ch) {
+            if (ch == chActivities)
+                continue;
+            const SampleList &list = m_run.samples(ch);
+            if (list.empty())
+                continue;
+            m_run.totalSeconds = std::max(m_run.totalSeconds, list.back().seconds);
+            // A pressure above 320 bar needs the high value range.
+            if ((ch == chPumpAPressure || ch == chPumpBPressure) && m_run.yRangeHigh == 389) {
+                for (const SampleData &s : list) {
+                    if (s.value > kPressureForHighRange) {
+                        m_run.yRangeLow = -22;
+                        m_run.yRangeHigh = 1089;
+                        break;
+                    }
+                }
+            }
+        }
+        m_run.timeRangeLow = 0;
+        m_run.timeRangeHigh = m_run.totalSeconds;
+        m_hooks.runReady();
+    }
+    m_hooks.setBusyCursor(false);
+    m_hooks.setStatusText(QStringLiteral("Ready."));
+}
+
+bool RunLoader::ReadRunFiles()
+{
+    m_run.missingPercent = -1;
+    m_run.continueLoading = true;
+    auto exists = [this](const char *name) {
+        return !findFileIgnoringCase(m_run.runFolder, QLatin1String(name)).isEmpty();
+    };
+
+    if (exists("pressureALog.txt")) {
+        bool first = true;
+        for (const SeriesFile &file : kNewFileSet) {
+            if (!first && !m_run.continueLoading)
+                break;
+            first = false;
+            ReadSeriesLog(file.channel, fileInRun(file.name));
+        }
+    } else if (exists("pressure_a.txt")) {
+        m_hooks.showMessage(QStringLiteral("Borland format not supported!"));
+        return false;
+    }
+
+    if (exists("Pump A.txt") || exists("Pump B.txt") || exists("Pump S.txt") || exists("Pump A2.txt")) {
+        if (m_run.continueLoading)
+            ReadPumpLog(chPumpADesiredFlow, chPumpAPressure, fileInRun("Pump A.txt"), chPumpAForwardFlow, chFlowSensorA);
+        if (m_run.continueLoading)
+            ReadPumpLog(chPumpBDesiredFlow, chPumpBPressure, fileInRun("Pump B.txt"), chPumpBForwardFlow, chFlowSensorB);
+        if (m_run.continueLoading) {
+            if (exists("Pump S.txt"))
+                ReadSamplePumpLog(chPumpSDesiredFlow, chPumpSPressure, fileInRun("Pump S.txt"), chNone,
+                                  chPumpSForwardFlow);
+            else if (exists("Pump A2.txt"))
+                ReadPumpLog(chPumpSDesiredFlow, chPumpSPressure, fileInRun("Pump A2.txt"), chNone, chNone);
+            else
+                ReadTemperatureLog(chTemperature1, chTemperature2, m_run.runFolder, chTemperature3);
+        }
+        if (m_run.continueLoading)
+            ReadCommandLog(chActivities, fileInRun("commandLog.txt"));
+        if (m_run.continueLoading)
+            ReadAutosamplerLog(chAutosampler, fileInRun("Autosampler.txt"));
+
+        m_run.missingPercent = CheckSampleGaps(fileInRun("Pump A.txt"), m_hooks);
+        if (m_run.missingPercent >= 1) {
+            m_hooks.setRunHint(QStringLiteral("Show graphs (Missing %1 % data)").arg(m_run.missingPercent));
+            m_hooks.setRunTextColor(255);
+        } else {
+            m_hooks.setRunHint(QStringLiteral("Show graphs"));
+        }
+    }
+
+    m_run.ensureAllSlots();
+    if (!m_run.continueLoading || m_run.sampleCount() == 0)
+        m_run.emptyAllSlots();
+    return true;
+}
+
+QString RunLoader::fileInRun(const char *name) const
+{
+    const QString found = findFileIgnoringCase(m_run.runFolder, QLatin1String(name));
+    return found.isEmpty() ? m_run.runFolder + QLatin1Char('/') + QLatin1String(name) : found;
+}
+
+void RunLoader::announce(const QString &path)
+{
+    m_hooks.setStatusText(QStringLiteral("Loading ") + QFileInfo(path).fileName() + QStringLiteral(", please wait..."));
+}
+
+void RunLoader::reportLoadError(const QString &message)
+{
+    const QString text =
+        QStringLiteral("Error during data load:\n") + message + QStringLiteral("\n\nContinue loading data set?");
+    if (m_hooks.loadErrorPrompt(text) == PromptAnswer::Cancel)
+        m_run.continueLoading = false;
+}
+
+void RunLoader::runProtected(const std::function<void()> &readLines)
+{
+    try {
+        readLines();
+    } catch (const ConversionError &e) {
+        reportLoadError(e.message());
+    } catch (const std::bad_alloc &) {
+        reportLoadError(QStringLiteral("Out of memory"));
+    } catch (const std::exception &e) {
+        reportLoadError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+} // namespace runscope

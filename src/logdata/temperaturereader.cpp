@@ -1,0 +1,72 @@
+// The lens temperature log: time first, then three temperatures separated by tabs.
+#include "folderlookup.h"
+#include "numbers.h"
+#include "readerkit.h"
+#include "runloader.h"
+#include "textlines.h"
+#include "timestamp.h"
+
+#include <QFileInfo>
+
+namespace runscope {
+
+void RunLoader::ReadTemperatureLog(int ch1, int ch2, const QString &folder, int ch3)
+{
+    using namespace reader;
+    const QStringList matches = findFilesMatching(folder, QStringLiteral("corvane-halden-lens*.txt"));
+    const QString path = matches.isEmpty() ? QString() : matches.first();
+    m_hooks.setStatusText(QStringLiteral("Loading ") + (path.isEmpty() ? QString() : QFileInfo(path).fileName()) +
+                          QStringLiteral(", please wait..."));
+    for (int ch : {ch1, ch2, ch3})
+        m_hooks.setChannelSource(ch, path);
+    const std::optional<LogFile> file = LogFile::open(path);
+    if (!file)
+        return; // no temperature log: the slots stay as they are
+    SampleList &list1 = m_run.newSampleList(ch1);
+    SampleList &list2 = m_run.newSampleList(ch2);
+    SampleList &list3 = m_run.newSampleList(ch3);
+    const std::string_view text = file->text();
+    LineReader lines(text);
+    std::string_view line;
+    if (!lines.next(line))
+        return;
+    LineReader dataLines = contains(line, "time") ? lines : LineReader(text);
+    const std::size_t estimate = estimateLines(text);
+    list1.reserve(estimate);
+    list2.reserve(estimate);
+    list3.reserve(estimate);
+
+    runProtected([&] {
+        RollOver rollOver;
+        std::string_view row;
+        bool first = true;
+        while (dataLines.next(row)) {
+            const StampTime stamp = readStamp(row, 1);
+            std::int64_t absolute = rollOver.absolute(stamp);
+            if (stamp.millis >= 500)
+                absolute += 1;
+            if (first)
+                m_run.timeBase = toSeconds(absolute);
+            else if (!list1.empty() && toSeconds(absolute - m_run.timeBase) == list1.back().seconds)
+                continue;
+            first = false;
+            const std::string_view r1 = afterFirstTab(row);
+            const std::string_view r2 = afterFirstTab(r1);
+            const std::string_view r3 = afterFirstTab(r2);
+            const double t1 = parseFloat(upToFirstTab(r1));
+            const double t2 = parseFloat(upToFirstTab(r2));
+            const double t3 = parseFloat(r3);
+            SampleData sample;
+            sample.seconds = toSeconds(absolute - m_run.timeBase);
+            sample.millis = static_cast<std::uint16_t>(stamp.millis);
+            sample.value = t1;
+            list1.push_back(sample);
+            sample.value = t2;
+            list2.push_back(sample);
+            sample.value = t3;
+            list3.push_back(sample);
+        }
+    });
+}
+
+} // namespace runscope

@@ -1,0 +1,96 @@
+#include "textlines.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace runscope {
+
+LogFile::LogFile() = default;
+LogFile::LogFile(LogFile &&) noexcept = default;
+LogFile &LogFile::operator=(LogFile &&) noexcept = default;
+LogFile::~LogFile() = default;
+
+std::optional<LogFile> LogFile::open(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return std::nullopt;
+    LogFile log;
+    log.m_file = std::make_unique<QFile>(path);
+    if (!log.m_file->open(QIODevice::ReadOnly))
+        throw FileOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, log.m_file->errorString()));
+    const qint64 size = log.m_file->size();
+    if (size > 0) {
+        if (uchar *mapped = log.m_file->map(0, size)) {
+            log.m_text = std::string_view(reinterpret_cast<const char *>(mapped), static_cast<std::size_t>(size));
+        } else {
+            log.m_copy = log.m_file->readAll();
+            if (log.m_file->error() != QFileDevice::NoError)
+                throw FileOpenError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, log.m_file->errorString()));
+            log.m_text = std::string_view(log.m_copy.constData(), static_cast<std::size_t>(log.m_copy.size()));
+        }
+    }
+    return log;
+}
+
+bool LineReader::next(std::string_view &line)
+{
+    if (m_rest.empty())
+        return false;
+    const char *begin = m_rest.data();
+    const std::size_t n = m_rest.size();
+    // Find the first CR or LF; LF is by far the most common end.
+    const void *lf = m_noLineFeed ? nullptr : std::memchr(begin, '\n', n);
+    if (!lf)
+        m_noLineFeed = true;
+    std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char *>(lf) - begin) : n;
+    const void *cr = std::memchr(begin, '\r', end);
+    if (cr)
+        end = static_cast<std::size_t>(static_cast<const char *>(cr) - begin);
+    line = std::string_view(begin, end);
+    std::size_t skip = end;
+    if (end < n) {
+        if (begin[end] == '\r' && end + 1 < n && begin[end + 1] == '\n')
+            skip += 2;
+        else
+            skip += 1;
+    }
+    m_rest.remove_prefix(skip);
+    return true;
+}
+
+std::size_t countLines(std::string_view text)
+{
+    LineReader reader(text);
+    std::string_view line;
+    std::size_t n = 0;
+    while (reader.next(line))
+        ++n;
+    return n;
+}
+
+std::size_t estimateLines(std::string_view text)
+{
+    std::size_t n = 0;
+    const char *p = text.data();
+    const char *end = p + text.size();
+    while (p < end) {
+        const void *hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        if (!hit)
+            break;
+        ++n;
+        p = static_cast<const char *>(hit) + 1;
+    }
+    if (n == 0 && !text.empty()) {
+        // Old Mac line ends, or a single line.
+        for (char c : text)
+            n += c == '\r';
+    }
+    return n + 1;
+}
+
+} // namespace runscope

@@ -1,0 +1,68 @@
+#pragma once
+// Log files as 8-bit text, mapped rather than copied, and walked line by line.
+// Lines end at CR LF, LF or a lone CR; a last line without a line end counts.
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+class QFile;
+
+namespace runscope {
+
+// A log file that exists but cannot be opened or read.
+class FileOpenError : public std::runtime_error {
+public:
+    explicit FileOpenError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+class LogFile {
+public:
+    // Nothing when the file does not exist; throws FileOpenError when it exists but
+    // cannot be read.
+    static std::optional<LogFile> open(const QString &path);
+
+    LogFile(LogFile &&) noexcept;
+    LogFile &operator=(LogFile &&) noexcept;
+    ~LogFile();
+
+    std::string_view text() const { return m_text; }
+
+private:
+    LogFile();
+    std::unique_ptr<QFile> m_file; // keeps the mapping alive
+    QByteArray m_copy;             // used where mapping is not possible
+    std::string_view m_text;
+};
+
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : m_rest(text) {}
+    // The next line without its line end; false when none is left.
+    bool next(std::string_view &line);
+    bool atEnd() const { return m_rest.empty(); }
+
+private:
+    std::string_view m_rest;
+    bool m_noLineFeed = false; // once no LF is left, stop searching for one (CR-only files)
+};
+
+// Number of lines by the rules above.
+std::size_t countLines(std::string_view text);
+// A quick upper estimate of the line count (used to size storage once).
+std::size_t estimateLines(std::string_view text);
+
+inline bool contains(std::string_view line, std::string_view what)
+{
+    return line.find(what) != std::string_view::npos;
+}
+
+} // namespace runscope
