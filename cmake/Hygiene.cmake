@@ -1,8 +1,11 @@
 # Shared compile settings: one interface target every Runscope target links.
 add_library(runscope_hygiene INTERFACE)
 target_compile_options(runscope_hygiene INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+# Program code never turns bytes into text implicitly (log text is Latin-1, not UTF-8);
+# tests, marked RUNSCOPE_TEST, may use plain literals.
 target_compile_definitions(runscope_hygiene INTERFACE
-  QT_NO_CAST_FROM_ASCII QT_NO_KEYWORDS _GLIBCXX_ASSERTIONS
+  $<$<NOT:$<BOOL:$<TARGET_PROPERTY:RUNSCOPE_TEST>>>:QT_NO_CAST_FROM_ASCII>
+  QT_NO_KEYWORDS _GLIBCXX_ASSERTIONS
   RUNSCOPE_VERSION="${PROJECT_VERSION}")
 if(RUNSCOPE_WERROR)
   target_compile_options(runscope_hygiene INTERFACE -Werror)

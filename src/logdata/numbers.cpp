@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace runscope {
@@ -102,7 +103,8 @@ bool tryParseFloat(std::string_view text, double &out)
     const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
         // Underflow reads as zero; overflow is not a number we can hold.
-        if (std::fabs(value) > 1.0)
+        const double wide = std::strtod(std::string(s).c_str(), nullptr);
+        if (std::isinf(wide))
             return false;
         value = 0.0;
     } else if (ec != std::errc() || ptr != s.data() + s.size()) {

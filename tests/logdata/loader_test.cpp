@@ -1,0 +1,221 @@
+// The whole load: file sets, reader order, the prompt, ranges and the run hint.
+#include "loadfixture.h"
+#include "textlines.h"
+
+#include <QProcess>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonArray>
+
+using namespace runscope;
+using namespace runscope::test;
+
+namespace {
+QByteArray seriesLog(std::initializer_list<double> values)
+{
+    QByteArray text;
+    int s = 0;
+    for (double v : values)
+        text += "10:00:" + QByteArray::number(s++).rightJustified(2, '0') + ".000\t" + QByteArray::number(v) + "\r\n";
+    return text;
+}
+QByteArray pumpLog(int lines, const char *pressure = "200", int badLine = -1)
+{
+    QByteArray text = "date time\tflow\tpressure\tsensor\tforward\r\n";
+    for (int i = 0; i < lines; ++i) {
+        const QByteArray stamp = "10:" + QByteArray::number(i / 60).rightJustified(2, '0') + ":" +
+                                 QByteArray::number(i % 60).rightJustified(2, '0') + ".000";
+        text += pumpLine(stamp.constData(), {"1.0", i == badLine ? "1,5" : pressure, "0.9", "1.1"});
+    }
+    return text;
+}
+const char *const kNewSet[] = {"pressureALog.txt",    "pressureBLog.txt",    "pressureSampleLog.txt", "flowADesiredLog.txt",
+                               "flowBDesiredLog.txt", "flowSampleLog.txt",   "flowAForwardLog.txt",   "flowBForwardLog.txt",
+                               "flowARealLog.txt",    "flowBRealLog.txt"};
+} // namespace
+
+class Loading : public RunFolderTest {};
+
+TEST_F(Loading, NewFileSetOnlyFillsChannelsZeroToNine)
+{
+    int k = 0;
+    for (const char *name : kNewSet)
+        write(QLatin1String(name), seriesLog({double(k++), 1.0}));
+    load();
+    EXPECT_TRUE(run.dataLoaded);
+    for (int ch = 0; ch < 16; ++ch)
+        EXPECT_EQ(run.samples(ch).size(), ch < 10 ? 2u : 0u) << ch;
+    EXPECT_EQ(values(4), (std::vector<double>{4, 1}));
+    EXPECT_EQ(run.missingPercent, -1);
+    EXPECT_EQ(hooks.hint, QString());
+    EXPECT_EQ(run.totalSeconds, 1);
+    EXPECT_TRUE(hooks.ready);
+    EXPECT_EQ(hooks.status.size(), 11);
+    EXPECT_EQ(hooks.status.last(), QStringLiteral("Ready."));
+}
+
+TEST_F(Loading, LegacyPumpLogsReplaceTheNewSetsChannels)
+{
+    for (const char *name : kNewSet)
+        write(QLatin1String(name), seriesLog({5, 5, 5}));
+    write("Pump A.txt", pumpLog(10));
+    write("Pump S.txt", pumpLine("10:00:00.000", {"3", "4", "5"}));
+    write("corvane-halden-lens.txt", "10:00:00.000\t1\t2\t3\n");
+    load();
+    EXPECT_EQ(run.samples(0).size(), 10u);
+    EXPECT_EQ(values(0).front(), 200);
+    EXPECT_EQ(values(2), std::vector<double>{4});
+    EXPECT_EQ(values(1), (std::vector<double>{5, 5, 5})); // no Pump B.txt: pump B's new-set data stay
+    EXPECT_TRUE(run.samples(10).empty());                 // Pump S present: no temperature log read
+    EXPECT_EQ(hooks.hint, QStringLiteral("Show graphs"));
+}
+
+TEST_F(Loading, OlderFileSetIsRefused)
+{
+    write("pressure_a.txt", "10:00:00.000\t1\n");
+    load();
+    EXPECT_FALSE(run.dataLoaded);
+    EXPECT_EQ(hooks.messages, QStringList{QStringLiteral("Borland format not supported!")});
+    EXPECT_FALSE(run.hasSlot(0));
+    EXPECT_FALSE(hooks.ready);
+    EXPECT_EQ(hooks.status.last(), QStringLiteral("Ready."));
+}
+
+TEST_F(Loading, NoKnownFileGivesSixteenEmptySeries)
+{
+    write("readme.txt", "hello");
+    load();
+    EXPECT_TRUE(run.dataLoaded);
+    for (int ch = 0; ch < 16; ++ch)
+        EXPECT_TRUE(run.hasSlot(ch));
+    EXPECT_EQ(run.totalSeconds, 0);
+    EXPECT_TRUE(hooks.messages.isEmpty());
+}
+
+TEST_F(Loading, ABadValueAnsweredWithOkKeepsLoading)
+{
+    write("Pump A.txt", pumpLog(200, "200", 99));
+    write("Pump A2.txt", pumpLine("10:00:00.000", {"1", "n/a"}) + pumpLine("10:00:01.000", {"1", "2"}));
+    write("Pump B.txt", pumpLog(30));
+    load(PromptAnswer::Ok);
+    // Pump logs turn damaged values into gaps; the two-value pressure is what prompts.
+    EXPECT_EQ(run.samples(0).size(), 200u);
+    EXPECT_TRUE(std::isnan(run.samples(0)[99].value));
+    EXPECT_EQ(hooks.prompts.size(), 1);
+    EXPECT_EQ(run.samples(1).size(), 30u);
+    EXPECT_TRUE(run.samples(2).empty());
+}
+
+TEST_F(Loading, CancelStopsLaterReadersEmptiesEverythingButStillChecksSampling)
+{
+    write("Pump A.txt", "date time\tflow\tpressure\r\n" + pumpLine("10:00:00.000", {"1", "1"}) +
+                            pumpLine("xx:00:01.000", {"1", "1"}));
+    write("Pump B.txt", pumpLog(30));
+    load(PromptAnswer::Cancel);
+    EXPECT_FALSE(run.continueLoading);
+    EXPECT_EQ(hooks.status.size(), 2); // Pump A, then "Ready."
+    for (int ch = 0; ch < 16; ++ch)
+        EXPECT_TRUE(run.hasSlot(ch) && (ch == chActivities ? run.activities().empty() : run.samples(ch).empty()));
+    EXPECT_EQ(hooks.hint, QStringLiteral("Show graphs"));
+    EXPECT_TRUE(hooks.ready);
+}
+
+TEST_F(Loading, MissingFilesLeaveTheNewSetAlone)
+{
+    write("pressureALog.txt", seriesLog({1, 2}));
+    write("flowADesiredLog.txt", seriesLog({3}));
+    write("Pump B.txt", pumpLog(3));
+    load();
+    EXPECT_EQ(values(0), (std::vector<double>{1, 2}));
+    EXPECT_EQ(values(3), std::vector<double>{3});
+    EXPECT_EQ(hooks.sources[0], path("Pump A.txt")); // the source still names the file asked for
+    EXPECT_TRUE(hooks.status.contains(QStringLiteral("Loading Pump A.txt, please wait...")));
+}
+
+TEST_F(Loading, HighPressureWidensTheValueRange)
+{
+    const struct {
+        const char *pressure;
+        double high;
+    } cases[] = {{"320.5", 1089}, {"320", 389}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pressure);
+        QTemporaryDir folder;
+        writeFile(folder.path(), QStringLiteral("Pump A.txt"), pumpLog(10, c.pressure));
+        RunData data;
+        RecordingLoadHooks h;
+        RunLoader(data, h).LoadRun(folder.path());
+        EXPECT_EQ(data.yRangeLow, -22);
+        EXPECT_EQ(data.yRangeHigh, c.high);
+    }
+}
+
+TEST_F(Loading, MissingDataShowInTheHintInRed)
+{
+    QByteArray text = "date time\tflow\tpressure\r\n";
+    for (int i = 0; i <= 105; ++i)
+        if (i < 6 || i > 12) // seven seconds missing of a 100 s span
+            text += pumpLine(("10:" + QByteArray::number(i / 60).rightJustified(2, '0') + ":" +
+                              QByteArray::number(i % 60).rightJustified(2, '0') + ".000").constData(),
+                             {"1", "2", "3", "4"});
+    write("Pump A.txt", text);
+    load();
+    EXPECT_EQ(run.missingPercent, 7);
+    EXPECT_EQ(hooks.hint, QStringLiteral("Show graphs (Missing 7 % data)"));
+    EXPECT_EQ(hooks.textColor, 255u);
+}
+
+TEST_F(Loading, FileNamesMatchIgnoringCase)
+{
+    write("PUMP A.TXT", pumpLog(5));
+    write("commandlog.txt", "2024-03-05 10:00:01 Starting job 'J' go\r\n");
+    load();
+    EXPECT_EQ(run.samples(0).size(), 5u);
+    EXPECT_EQ(run.activities().size(), 1u);
+}
+
+TEST_F(Loading, AnUnreadableLogEndsTheLoadWithAnError)
+{
+    const QString file = write("Pump A.txt", pumpLog(5));
+    QFile(file).setPermissions(QFileDevice::WriteOwner);
+    if (QFile(file).open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "running with rights that read any file";
+    EXPECT_THROW(load(), FileOpenError);
+    EXPECT_FALSE(hooks.ready);
+}
+
+// The command-line contract: one JSON object, keys in order, NaN as null.
+TEST_F(Loading, CommandLineLoadPrintsTheRunAsJson)
+{
+    write("Pump A.txt", pumpLog(3) + pumpLine("10:00:03.000", {"1", "n/a", "1", ""}));
+    write("Autosampler.txt", "date time\tload [N]\r\n" + pumpLine("10:00:00.000", {"5"}));
+    QProcess cli;
+    cli.start(binDir() + QStringLiteral("/runscope-cli"), {QStringLiteral("load"), dir.path()});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QByteArray out = cli.readAllStandardOutput();
+    const QJsonObject json = QJsonDocument::fromJson(out).object();
+    const QStringList keys = {"dataLoaded", "timeBase", "totalSeconds", "missingPercent", "yRangeLow", "yRangeHigh",
+                              "hint", "textColor", "captions", "sources", "status", "prompts", "messages",
+                              "series", "activities"};
+    qsizetype last = -1;
+    for (const QString &key : keys) {
+        const qsizetype at = out.indexOf("\"" + key.toLatin1() + "\":");
+        EXPECT_GT(at, last) << key.toStdString();
+        last = at;
+    }
+    EXPECT_EQ(json["timeBase"].toInt(), 36000);
+    EXPECT_EQ(json["captions"].toObject()["14"].toString(), QStringLiteral("Autosampler load [N]"));
+    EXPECT_EQ(json["sources"].toObject()["0"].toString(), path("Pump A.txt"));
+    EXPECT_FALSE(json["sources"].toObject().contains(QStringLiteral("16")));
+    const QJsonArray series = json["series"].toArray();
+    ASSERT_EQ(series.size(), 16);
+    EXPECT_EQ(series[0].toArray()[3].toArray(), (QJsonArray{3, 0, QJsonValue::Null}));
+    EXPECT_EQ(series[14].toArray()[0].toArray(), (QJsonArray{0, 0, 5}));
+    EXPECT_EQ(series[13].toArray().size(), 0);
+
+    QProcess missing;
+    missing.start(binDir() + QStringLiteral("/runscope-cli"), {QStringLiteral("load"), path("nope")});
+    ASSERT_TRUE(missing.waitForFinished(30000));
+    EXPECT_EQ(missing.exitCode(), 2);
+}
