@@ -1,0 +1,102 @@
+#include "decorations.h"
+
+#include "gridsteps.h"
+#include "layer.h"
+#include "timeformat.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace runscope {
+
+namespace {
+int cut(double v) { return static_cast<int>(std::trunc(v)); }
+
+// Text whose top-left corner is at (x, y), as the program writes all its texts.
+void writeAt(QPainter &p, int x, int y, const QString &text, const QColor *ground,
+             bool transparentWhite)
+{
+    const QFontMetrics fm = p.fontMetrics();
+    const QRect box(x, y, fm.horizontalAdvance(text), fm.height());
+    if (ground)
+        p.fillRect(box, *ground);
+    else
+        FillWhite(p, box, transparentWhite);
+    p.drawText(x, y + fm.ascent(), text);
+}
+
+QString integerText(double v) { return QString::number(static_cast<long long>(v)); }
+} // namespace
+
+void DrawTitle(QImage &control, const QString &title)
+{
+    if (control.isNull())
+        return;
+    QPainter p(&control);
+    p.setPen(Qt::black);
+    const QFontMetrics fm = p.fontMetrics();
+    const QColor ground = ToQColor(kNearWhite);
+    writeAt(p, (control.width() - fm.horizontalAdvance(title)) / 2, 10, title, &ground, true);
+}
+
+void DrawGrid(QImage &background, ViewParams view, int panelHeight, int panelWidth)
+{
+    if (background.isNull())
+        return;
+    if (view.xScale < 0.0001)
+        view.xScale = 1.0;
+    QPainter p(&background);
+    QPen pen(ToQColor(kGridColor));
+    pen.setWidth(1);
+    pen.setStyle(Qt::DotLine);
+    p.setPen(pen);
+    for (double f : GridRows(view, panelHeight)) {
+        const int row = cut(f + 0.5);
+        p.drawLine(0, row, panelWidth, row);
+    }
+    for (double r : GridColumns(view, panelWidth)) {
+        const int col = cut(r + 0.5);
+        p.drawLine(col, 0, col, panelHeight);
+    }
+}
+
+int ValueLabelColumn(const QImage &target, const ViewParams &view)
+{
+    QPainter p(const_cast<QImage *>(&target));
+    const QFontMetrics fm = p.fontMetrics();
+    // Whole numbers, halves to even.
+    const double topValue = std::nearbyint(target.height() * view.yScale + view.yOffset);
+    const double bottomValue = std::nearbyint(view.yOffset);
+    return std::max(fm.horizontalAdvance(integerText(topValue)) + 10,
+                    fm.horizontalAdvance(integerText(bottomValue)) + 10);
+}
+
+void DrawAxisLabels(QImage &target, const ViewParams &view, int panelHeight, bool transparentWhite)
+{
+    if (target.isNull() || view.xScale == 0 || view.yScale == 0)
+        return;
+    const int labelColumn = ValueLabelColumn(target, view);
+    QPainter p(&target);
+    p.setPen(Qt::black);
+    const QFontMetrics fm = p.fontMetrics();
+    for (double f : GridRows(view, panelHeight)) {
+        double n = std::trunc((panelHeight - f) * view.yScale + view.yOffset + 0.5);
+        if (n < 0 && view.yScale > kCoarseScale)
+            n -= 1;
+        const QString text = integerText(n);
+        writeAt(p, labelColumn - fm.horizontalAdvance(text), cut(f - (fm.height() / 2)), text,
+                nullptr, transparentWhite);
+    }
+    for (double r : GridColumns(view, target.width(), kCoarseTimeLabelScale)) {
+        const auto t = static_cast<std::int64_t>(std::trunc(r * view.xScale + view.xOffset + 0.5));
+        const QString text = FormatSeconds(t);
+        writeAt(p, cut(r - (fm.horizontalAdvance(text) / 2)), target.height() - 20, text, nullptr,
+                transparentWhite);
+    }
+}
+
+} // namespace runscope

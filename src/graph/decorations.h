@@ -1,0 +1,23 @@
+#pragma once
+// The window's own drawing: title, grid and axis labels (and the overlap box) on the
+// background and control bitmaps. User-interface thread; callers hold the layer locks.
+
+#include "viewparams.h"
+
+#include <QImage>
+#include <QString>
+
+namespace runscope {
+
+// The run folder centred at the top (y = 10) on a near-white ground.
+void DrawTitle(QImage &control, const QString &title);
+// Dotted grey grid lines on the background; H and W are the panel's size.
+void DrawGrid(QImage &background, ViewParams view, int panelHeight, int panelWidth);
+// Value labels right-aligned at the label column and time labels along the bottom.
+// Nothing when either scale is 0. `panelHeight` places the rows as the grid does.
+void DrawAxisLabels(QImage &target, const ViewParams &view, int panelHeight, bool transparentWhite);
+
+// The label column: the right end of the value labels.
+int ValueLabelColumn(const QImage &target, const ViewParams &view);
+
+} // namespace runscope

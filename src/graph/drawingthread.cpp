@@ -1,0 +1,115 @@
+#include "drawingthread.h"
+
+#include <exception>
+
+namespace runscope {
+
+TDrawingThread::TDrawingThread(Layer &layer, int channel, DrawingThreadOwner &owner)
+    : m_layer(layer), m_channel(channel), m_owner(owner)
+{
+}
+
+TDrawingThread::~TDrawingThread() { Shutdown(); }
+
+void TDrawingThread::Start() { m_thread = std::thread([this] { Loop(); }); }
+
+void TDrawingThread::Shutdown()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_cancelRequested.store(true);
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TDrawingThread::SetParametersAndWake(const DrawingParameters &parameters)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending = parameters;
+        m_hasPending = true;
+    }
+    m_wake.notify_all();
+}
+
+void TDrawingThread::CancelPass()
+{
+    bool hide = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_drawing)
+            m_cancelRequested.store(true);
+        else
+            hide = true;
+    }
+    if (hide)
+        SetLayerVisible(false);
+}
+
+bool TDrawingThread::IsIdle() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_drawing && !m_hasPending;
+}
+
+bool TDrawingThread::AddLabel(const data_point_label *) { return true; }
+const data_point_label *TDrawingThread::FindLabel(const data_point_label &) const { return nullptr; }
+bool TDrawingThread::RemoveLastLabel(const data_point_label *) { return false; }
+QString TDrawingThread::LabelText(const data_point_label &) const { return QString(); }
+
+void TDrawingThread::SetLayerVisible(bool on)
+{
+    if (m_layer.visible() == on)
+        return;
+    m_layer.setVisible(on);
+    m_owner.LayerVisibilityChanged(m_channel);
+}
+
+void TDrawingThread::Loop()
+{
+    for (;;) {
+        DrawingParameters params;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_hasPending || m_stop; });
+            if (m_stop)
+                return;
+            if (!m_error.isEmpty()) {
+                m_owner.DrawingThreadError(m_channel, m_error);
+                m_error.clear();
+            }
+            params = m_pending;
+            m_hasPending = false;
+            m_drawing = true;
+            m_cancelRequested.store(false);
+        }
+        PassOutcome outcome = PassOutcome::Cancelled;
+        QString error;
+        SetLayerVisible(false);
+        try {
+            std::lock_guard canvas(m_layer.mutex);
+            m_layer.ensureSizeLocked(params.width, params.height);
+            outcome = RunPass(m_layer.image, params, m_cancelRequested);
+        } catch (const std::exception &e) {
+            error = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            error = QStringLiteral("Unknown error while drawing");
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_drawing = false;
+            m_error = error;
+        }
+        if (!error.isEmpty() || outcome == PassOutcome::Cancelled)
+            continue;
+        if (outcome == PassOutcome::Completed)
+            SetLayerVisible(true);
+        m_owner.LayerFinished(m_channel, params.token);
+        m_owner.CheckLayersFinished();
+    }
+}
+
+} // namespace runscope

@@ -1,0 +1,461 @@
+#include "graphcanvas.h"
+
+#include "decorations.h"
+#include "graphdrawingthread.h"
+#include "methoddrawingthread.h"
+
+#include <logdata/runloader.h>
+
+#include <QDir>
+
+#include <cmath>
+
+namespace runscope {
+
+namespace {
+
+// The loader's hooks, answered by the window's host; `runReady` makes the window ready.
+class WindowLoadHooks : public LoadHooks {
+public:
+    WindowLoadHooks(GraphWindowHost &host, std::function<void()> ready)
+        : m_host(host), m_ready(std::move(ready)) {}
+    void setStatusText(const QString &text) override { m_host.setStatusText(text); }
+    void setBusyCursor(bool busy) override { m_host.setBusyCursor(busy); }
+    void setChannelSource(int channel, const QString &path) override { m_host.setChannelSource(channel, path); }
+    void setChannelCaption(int channel, const QString &caption) override { m_host.setChannelCaption(channel, caption); }
+    void setRunHint(const QString &hint) override { m_host.setRunHint(hint); }
+    void setRunTextColor(std::uint32_t color) override { m_host.setRunTextColor(color); }
+    void runReady() override { m_ready(); }
+    void showMessage(const QString &text) override { m_host.prompter().message(text); }
+    PromptAnswer loadErrorPrompt(const QString &text) override
+    {
+        return m_host.prompter().warnOkCancel(text) ? PromptAnswer::Ok : PromptAnswer::Cancel;
+    }
+    bool expertMode() const override { return m_host.expertMode(); }
+    void trace(const QString &line) override { m_host.trace(line); }
+
+private:
+    GraphWindowHost &m_host;
+    std::function<void()> m_ready;
+};
+
+// The on-screen order of the channel layers, bottom first.
+constexpr std::array<int, kChannelCount> kScreenOrder{12, 0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 15};
+
+} // namespace
+
+GraphCanvas::GraphCanvas(GraphWindowHost &host, QObject *parent) : QObject(parent), m_host(&host)
+{
+    for (auto &layer : m_layers) {
+        layer = std::make_unique<Layer>(true);
+        layer->image = NewLayerImage(1, 1, true);
+    }
+    m_background.image = NewLayerImage(1, 1, false);
+    m_background.setVisible(true);
+    m_control.image = NewLayerImage(1, 1, true);
+    m_control.setVisible(true);
+
+    DrawTimer.setInterval(10);
+    connect(&DrawTimer, &QTimer::timeout, this, [this] {
+        if (!m_pending)
+            return;
+        m_pending = false;
+        CarryOutRequest();
+    });
+    DrawTimer.start();
+    NotifyTimer.setInterval(1);
+    NotifyTimer.setSingleShot(true);
+    connect(&NotifyTimer, &QTimer::timeout, this, [this] { NotifyDrawingFinished(); });
+}
+
+GraphCanvas::~GraphCanvas() { Close(); }
+
+// --- loading ---
+
+void GraphCanvas::LoadRun(const QString &runFolder)
+{
+    WindowLoadHooks hooks(*m_host, [this] { RunReady(); });
+    RunLoader loader(m_run, hooks);
+    loader.LoadRun(runFolder);
+}
+
+void GraphCanvas::AdoptRun(RunData run)
+{
+    m_run = std::move(run);
+    m_run.dataLoaded = true;
+    m_run.ensureAllSlots();
+    RunReady();
+}
+
+void GraphCanvas::RunReady()
+{
+    m_notReady = false;
+    RequestRedraw(true, false, false, true);
+}
+
+// --- panel ---
+
+void GraphCanvas::SetPanelSize(QSize size)
+{
+    m_panelSize = size;
+    if (m_resizeGuard)
+        return;
+    m_resizeGuard = true;
+    UpdateFitScale();
+    RequestRedraw(true, false, false, true);
+}
+
+// --- redraw ---
+
+void GraphCanvas::RequestRedraw(bool redrawAll, bool immediate, bool notifyOnly, bool recalc)
+{
+    if (m_notReady || m_busy || m_pending || m_closing)
+        return;
+    m_busy = true;
+    if (redrawAll)
+        for (auto &thread : m_threads)
+            if (thread)
+                thread->CancelPass();
+    m_redrawAll = redrawAll;
+    m_notifyOnly = notifyOnly;
+    m_recalc = recalc;
+    if (immediate)
+        CarryOutRequest();
+    else
+        m_pending = true;
+}
+
+void GraphCanvas::CarryOutRequest()
+{
+    // A resize whose request was dropped must still bring the bitmaps to the panel size.
+    const bool sizeStale = m_background.image.size() != m_panelSize && !m_panelSize.isEmpty();
+    const bool recalc = m_recalc || sizeStale;
+    const bool all = m_redrawAll || sizeStale;
+    if (recalc || all)
+        m_drawnView = m_requestedView;
+    if (recalc) {
+        UpdateFitScale();
+        {
+            std::lock_guard lock(m_background.mutex);
+            m_background.ensureSizeLocked(m_panelSize.width(), m_panelSize.height());
+        }
+        std::lock_guard lock(m_control.mutex);
+        m_control.ensureSizeLocked(m_panelSize.width(), m_panelSize.height());
+    }
+    if (all)
+        FullRedraw();
+    else if (m_notifyOnly)
+        NotifyDrawingFinished();
+    m_redrawAll = m_notifyOnly = m_recalc = false;
+    m_resizeGuard = false;
+    m_busy = false;
+}
+
+void GraphCanvas::DrawDecorations()
+{
+    const int W = m_panelSize.width();
+    const int H = m_panelSize.height();
+    {
+        std::lock_guard lock(m_control.mutex);
+        m_control.image.fill(Qt::transparent);
+        if (m_showDecorations) {
+            DrawTitle(m_control.image, QDir::toNativeSeparators(m_run.runFolder));
+            DrawAxisLabels(m_control.image, m_drawnView, H, true);
+        }
+    }
+    std::lock_guard lock(m_background.mutex);
+    m_background.image.fill(Qt::white);
+    if (m_showDecorations)
+        DrawGrid(m_background.image, m_drawnView, H, W);
+}
+
+void GraphCanvas::FullRedraw()
+{
+    DrawDecorations();
+    for (int c = 0; c < kChannelCount; ++c)
+        StartLayer(c);
+    if (GraphCanvas *other = m_host->otherRunWindow(); other && other != this)
+        other->ShowOverlap(*this);
+    PostRepaint();
+}
+
+bool GraphCanvas::StartLayer(int c)
+{
+    if (m_notReady || m_closing)
+        return false;
+    auto &thread = m_threads[idx(c)];
+    if (!m_channelShown[idx(c)]) {
+        if (thread)
+            thread->CancelPass();
+        return false;
+    }
+    if (!thread) {
+        DrawingThreadOwner &owner = *this;
+        if (c == chActivities)
+            thread = std::make_unique<TMethodDrawingThread>(*m_layers[idx(c)], owner, m_run.activities());
+        else
+            thread = std::make_unique<TGraphDrawingThread>(*m_layers[idx(c)], c, owner, m_run.samples(c));
+    }
+    DrawingParameters p;
+    p.color = m_channelColor[idx(c)];
+    p.height = m_panelSize.height();
+    p.width = m_panelSize.width();
+    p.view = m_drawnView;
+    if (c == chActivities) {
+        p.view.yOffset = 0;
+        p.view.yScale = 1.0;
+    }
+    p.token = m_startToken[idx(c)].fetch_add(1) + 1;
+    thread->SetParametersAndWake(p);
+    return true;
+}
+
+void GraphCanvas::ShowChannel(int channel, bool shown)
+{
+    if (channel < 0 || channel >= kChannelCount)
+        return;
+    m_channelShown[idx(channel)] = shown;
+    if (!StartLayer(channel))
+        NotifyDrawingFinished();
+    PostRepaint();
+}
+
+void GraphCanvas::SetChannelColor(int channel, std::uint32_t color)
+{
+    if (channel < 0 || channel >= kChannelCount)
+        return;
+    m_channelColor[idx(channel)] = color;
+    if (!StartLayer(channel))
+        NotifyDrawingFinished();
+}
+
+void GraphCanvas::SetShowDecorations(bool on)
+{
+    m_showDecorations = on;
+    RequestRedraw(true, true, false, false);
+}
+
+void GraphCanvas::UpdateFitScale()
+{
+    if (m_requestedView.xScale == 0)
+        m_requestedView.xScale = 1.0;
+    if (m_panelSize.width() > 0)
+        m_fitXScale = (m_run.totalSeconds - m_requestedView.xOffset) / m_panelSize.width();
+    if (GraphCanvas *other = m_host->otherRunWindow(); other && other != this)
+        other->ShowOverlap(*this);
+}
+
+// --- view ---
+
+void GraphCanvas::ScaleCommand(const ViewParams &view)
+{
+    if (m_host->labelMode())
+        return;
+    m_requestedView = view;
+    RequestRedraw(true, true, false, true);
+    Q_EMIT ViewChanged();
+}
+
+void GraphCanvas::ScaleOneToOne() { ScaleCommand(kDefaultView); }
+
+void GraphCanvas::ScaleToFitWindow()
+{
+    ScaleCommand(FitWindowView(m_requestedView, m_run.totalSeconds, m_run.yRangeLow, m_run.yRangeHigh,
+                               m_panelSize.width(), m_panelSize.height()));
+}
+
+void GraphCanvas::ScaleToMaxY()
+{
+    ScaleCommand(MaxYView(m_requestedView, m_run.totalSeconds, m_run.yRangeLow, m_panelSize.width(),
+                          m_panelSize.height()));
+}
+
+DataRect GraphCanvas::ViewRect() const
+{
+    std::lock_guard lock(m_control.mutex);
+    return ViewRectOf(m_requestedView, m_control.image.width(), m_control.image.height());
+}
+
+void GraphCanvas::ShowOverlap(const GraphCanvas &other)
+{
+    const DataRect a = other.ViewRect();
+    const DataRect b = ViewRect();
+    DataRect c = b;
+    bool taken = false, takenX = false;
+    if (b.bottom < a.bottom && a.bottom < b.top)
+        c.bottom = a.bottom, taken = true;
+    if (b.bottom < a.top && a.top < b.top)
+        c.top = a.top, taken = true;
+    if (b.left < a.left && a.left < b.right)
+        c.left = a.left, taken = takenX = true;
+    if (b.left < a.right && a.right < b.right)
+        c.right = a.right, taken = takenX = true;
+    const bool smaller = (b.right - b.left) - (a.right - a.left) >= 20 || (b.top - b.bottom) - (a.top - a.bottom) >= 20;
+    if (taken && smaller && takenX) {
+        const ViewParams &v = m_requestedView;
+        const int H = m_panelSize.height();
+        auto col = [&](double t) { return static_cast<int>(std::trunc((t - v.xOffset) / v.xScale)); };
+        auto row = [&](double value) { return static_cast<int>(std::trunc(H - (value - v.yOffset) / v.yScale)); };
+        DrawDecorations();
+        {
+            std::lock_guard lock(m_background.mutex);
+            QPainter p(&m_background.image);
+            p.fillRect(QRect(QPoint(col(double(c.left)), row(double(c.top))),
+                             QPoint(col(double(c.right)) - 1, row(double(c.bottom)) - 1)),
+                       ToQColor(kGridColor));
+        }
+        m_overlapShown = true;
+        PostRepaint();
+    } else if (m_overlapShown) {
+        m_overlapShown = false;
+        DrawDecorations();
+        PostRepaint();
+    }
+}
+
+// --- pictures ---
+
+void GraphCanvas::PaintLayers(QPainter &painter) const
+{
+    auto paint = [&painter](const Layer &layer) {
+        if (!layer.visible())
+            return;
+        std::unique_lock lock(layer.mutex, std::try_to_lock);
+        if (lock.owns_lock())
+            painter.drawImage(0, 0, layer.image);
+    };
+    paint(m_background);
+    for (int c : kScreenOrder)
+        paint(*m_layers[idx(c)]);
+    paint(m_control);
+}
+
+void GraphCanvas::ComposeLayers(QImage &target) const
+{
+    QPainter p(&target);
+    for (int c = 0; c < kChannelCount; ++c) {
+        if (!m_channelShown[idx(c)])
+            continue;
+        std::lock_guard lock(m_layers[idx(c)]->mutex);
+        p.drawImage(0, 0, m_layers[idx(c)]->image);
+    }
+}
+
+QImage GraphCanvas::FlattenLayers(FlattenFor purpose)
+{
+    std::lock_guard lock(m_background.mutex);
+    QPainter p(&m_background.image);
+    for (int c = 0; c < kChannelCount; ++c) {
+        const Layer &layer = *m_layers[idx(c)];
+        const bool take = purpose == FlattenFor::Copy ? layer.visible() : m_channelShown[idx(c)];
+        if (!take)
+            continue;
+        std::lock_guard layerLock(m_layers[idx(c)]->mutex);
+        p.drawImage(0, 0, layer.image);
+    }
+    if (m_control.visible()) {
+        std::lock_guard controlLock(m_control.mutex);
+        p.drawImage(0, 0, m_control.image);
+    }
+    p.end();
+    return m_background.image.copy();
+}
+
+QImage GraphCanvas::LayerImage(int layer) const
+{
+    const Layer &l = layer == kBackgroundLayer ? m_background : layer == kControlLayer ? m_control : *m_layers[idx(layer)];
+    std::lock_guard lock(l.mutex);
+    return l.image.copy();
+}
+
+// --- completion ---
+
+void GraphCanvas::LayerFinished(int channel, std::uint64_t token)
+{
+    // A report of an older start of the layer does not count for the newest one.
+    if (token != m_startToken[idx(channel)].load())
+        return;
+    m_finishedToken[idx(channel)].store(token);
+    m_layerDone[idx(channel)].store(true);
+}
+
+void GraphCanvas::CheckLayersFinished()
+{
+    QMetaObject::invokeMethod(this, [this] { CheckLayersFinishedNow(); }, Qt::QueuedConnection);
+}
+
+void GraphCanvas::CheckLayersFinishedNow()
+{
+    for (int c = 0; c < kChannelCount; ++c)
+        if (m_channelShown[idx(c)] && !m_layerDone[idx(c)].load())
+            return;
+    for (auto &done : m_layerDone)
+        done.store(false);
+    if (!NotifyTimer.isActive())
+        NotifyTimer.start();
+}
+
+void GraphCanvas::NotifyDrawingFinished()
+{
+    NotifyTimer.stop();
+    if (m_closing)
+        return;
+    m_host->drawingFinished();
+    Q_EMIT DrawingFinished();
+}
+
+bool GraphCanvas::IsDrawingComplete() const
+{
+    if (m_notReady || m_pending || m_busy)
+        return false;
+    for (int c = 0; c < kChannelCount; ++c)
+        if (m_channelShown[idx(c)] && m_finishedToken[idx(c)].load() != m_startToken[idx(c)].load())
+            return false;
+    return true;
+}
+
+void GraphCanvas::LayerVisibilityChanged(int) { PostRepaint(); }
+
+void GraphCanvas::PostRepaint()
+{
+    if (m_repaintPosted.exchange(true))
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        m_repaintPosted.store(false);
+        Q_EMIT LayersChanged();
+    }, Qt::QueuedConnection);
+}
+
+void GraphCanvas::DrawingThreadError(int channel, const QString &message)
+{
+    Q_UNUSED(channel);
+    QMetaObject::invokeMethod(this, [this, message] { m_host->showError(message); }, Qt::QueuedConnection);
+}
+
+// --- closing ---
+
+void GraphCanvas::Close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_closing = true;
+    m_host->setBusyCursor(true);
+    m_host->setStatusText(QStringLiteral("Freeing up memory, please wait..."));
+    m_host->markNodeInactive(true);
+    DrawTimer.stop();
+    NotifyTimer.stop();
+    for (auto &thread : m_threads) {
+        if (thread) {
+            thread->Shutdown();
+            thread.reset();
+        }
+    }
+    m_run.releaseAll();
+    m_run.labels.reset();
+    m_host->windowClosed();
+    m_host->setBusyCursor(false);
+    m_host->setStatusText(QStringLiteral("Ready."));
+}
+
+} // namespace runscope

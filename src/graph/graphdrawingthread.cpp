@@ -1,0 +1,55 @@
+#include "graphdrawingthread.h"
+
+namespace runscope {
+
+TGraphDrawingThread::TGraphDrawingThread(Layer &layer, int channel, DrawingThreadOwner &owner,
+                                         const SampleList &series)
+    : TDrawingThread(layer, channel, owner), m_series(series), m_stats(ComputeSeriesStats(series))
+{
+    Start();
+}
+
+TGraphDrawingThread::~TGraphDrawingThread() { Shutdown(); }
+
+bool TGraphDrawingThread::AddLabel(const data_point_label *label)
+{
+    std::lock_guard lock(m_labelsMutex);
+    for (const data_point_label *l : m_labels)
+        if (l->value == label->value && l->seconds == label->seconds)
+            return false;
+    m_labels.push_back(label);
+    return true;
+}
+
+const data_point_label *TGraphDrawingThread::FindLabel(const data_point_label &label) const
+{
+    std::lock_guard lock(m_labelsMutex);
+    for (const data_point_label *l : m_labels)
+        if (l->value == label.value && l->seconds == label.seconds)
+            return l;
+    return nullptr;
+}
+
+bool TGraphDrawingThread::RemoveLastLabel(const data_point_label *label)
+{
+    std::lock_guard lock(m_labelsMutex);
+    if (m_labels.empty() || m_labels.back() != label)
+        return false;
+    m_labels.pop_back();
+    return true;
+}
+
+QString TGraphDrawingThread::LabelText(const data_point_label &label) const { return LabelTextOf(label); }
+
+PassOutcome TGraphDrawingThread::RunPass(QImage &image, const DrawingParameters &parameters,
+                                         const std::atomic<bool> &cancel)
+{
+    const PassOutcome outcome = DrawSeriesPass(image, m_series, m_stats, parameters, cancel);
+    if (outcome != PassOutcome::Completed)
+        return outcome;
+    std::lock_guard lock(m_labelsMutex);
+    return DrawSeriesLabels(image, m_labels, parameters, cancel) ? PassOutcome::Completed
+                                                                 : PassOutcome::Cancelled;
+}
+
+} // namespace runscope

@@ -1,0 +1,35 @@
+#pragma once
+// The drawing thread of a sample channel (every channel but 13) and its labels.
+
+#include "drawingthread.h"
+#include "seriespass.h"
+
+#include <vector>
+
+namespace runscope {
+
+class TGraphDrawingThread : public TDrawingThread {
+public:
+    // `series` must stay unchanged and alive until Shutdown returns.
+    TGraphDrawingThread(Layer &layer, int channel, DrawingThreadOwner &owner, const SampleList &series);
+    ~TGraphDrawingThread() override;
+
+    // Labels are not owned; each must keep its address while it is in the list.
+    // Guarded against the pass: these may be called while the layer draws.
+    bool AddLabel(const data_point_label *label) override;
+    const data_point_label *FindLabel(const data_point_label &label) const override;
+    bool RemoveLastLabel(const data_point_label *label) override;
+    QString LabelText(const data_point_label &label) const override;
+
+protected:
+    PassOutcome RunPass(QImage &image, const DrawingParameters &parameters,
+                        const std::atomic<bool> &cancel) override;
+
+private:
+    const SampleList &m_series;
+    const SeriesStats m_stats;
+    mutable std::mutex m_labelsMutex;
+    std::vector<const data_point_label *> m_labels;
+};
+
+} // namespace runscope

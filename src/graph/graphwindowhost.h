@@ -1,0 +1,85 @@
+#pragma once
+// What a graph window needs from the program around it: the status bar and cursor, the
+// run's tree record (channel sources and captions, hint and colour, the run's other
+// window, activation marks), the compare windows, the label mode and the prompter.
+// The main window gives each graph window its own host (one per run window).
+// StandaloneGraphHost serves a window created on its own (tests, runscope-cli render).
+// User-interface thread only.
+
+#include <logdata/seams.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <map>
+
+namespace runscope {
+
+class GraphCanvas;
+
+class GraphWindowHost {
+public:
+    virtual ~GraphWindowHost() = default;
+
+    // --- main window ---
+    virtual void setStatusText(const QString &) {}
+    // true: hourglass; false: the cross-hair.
+    virtual void setBusyCursor(bool) {}
+    virtual Prompter &prompter() = 0;
+    virtual bool expertMode() const { return false; }
+    // Label mode ("ApplyCoordinate1") on: the scale commands do nothing.
+    virtual bool labelMode() const { return false; }
+    virtual void trace(const QString &) {}
+    // An error of a drawing thread, shown as the program shows unhandled errors.
+    virtual void showError(const QString &text) { prompter().message(text); }
+
+    // --- the run's tree record ---
+    virtual void setChannelSource(int, const QString &) {}
+    virtual void setChannelCaption(int, const QString &) {}
+    virtual void setRunHint(const QString &) {}
+    virtual void setRunTextColor(std::uint32_t) {}
+    // The run's other graph window, if it has two; nullptr otherwise.
+    virtual GraphCanvas *otherRunWindow() { return nullptr; }
+    virtual void markNodeActive() {}
+    virtual void markNodeInactive(bool /*closing*/) {}
+    // The window is closing: the run record forgets it.
+    virtual void windowClosed() {}
+
+    // --- compare windows ---
+    // The window has drawn all its shown layers (NotifyDrawingFinished).
+    virtual void drawingFinished() {}
+};
+
+// A host without a main window: records what a window reports, answers from a script.
+class StandaloneGraphHost : public GraphWindowHost {
+public:
+    explicit StandaloneGraphHost(bool expert = false) : expert(expert) {}
+
+    void setStatusText(const QString &text) override { status.append(text); }
+    void setBusyCursor(bool b) override { busy = b; }
+    Prompter &prompter() override { return scriptedPrompter; }
+    bool expertMode() const override { return expert; }
+    bool labelMode() const override { return labelModeOn; }
+    void trace(const QString &line) override { traces.append(line); }
+    void showError(const QString &text) override { errors.append(text); }
+    void setChannelSource(int channel, const QString &path) override { sources[channel] = path; }
+    void setChannelCaption(int channel, const QString &caption) override { captions[channel] = caption; }
+    void setRunHint(const QString &h) override { hint = h; }
+    void setRunTextColor(std::uint32_t c) override { textColor = c; }
+    GraphCanvas *otherRunWindow() override { return other; }
+    void drawingFinished() override { ++finishedCount; }
+
+    bool expert = false;
+    bool labelModeOn = false;
+    bool busy = false;
+    GraphCanvas *other = nullptr;
+    int finishedCount = 0;
+    ScriptedPrompter scriptedPrompter;
+    QStringList status, traces, errors;
+    std::map<int, QString> sources, captions;
+    QString hint;
+    std::uint32_t textColor = 0;
+};
+
+} // namespace runscope

@@ -1,0 +1,23 @@
+#include "methoddrawingthread.h"
+
+namespace runscope {
+
+TMethodDrawingThread::TMethodDrawingThread(Layer &layer, DrawingThreadOwner &owner,
+                                           const ActivityList &activities)
+    : TDrawingThread(layer, chActivities, owner), m_activities(activities)
+{
+    Start();
+}
+
+TMethodDrawingThread::~TMethodDrawingThread() { Shutdown(); }
+
+bool TMethodDrawingThread::AddLabel(const data_point_label *) { return false; }
+bool TMethodDrawingThread::RemoveLastLabel(const data_point_label *) { return false; }
+
+PassOutcome TMethodDrawingThread::RunPass(QImage &image, const DrawingParameters &parameters,
+                                          const std::atomic<bool> &cancel)
+{
+    return DrawActivityPass(image, m_activities, parameters, cancel);
+}
+
+} // namespace runscope

@@ -1,0 +1,26 @@
+#pragma once
+// The drawing thread of the activity channel (13). It carries no labels.
+
+#include "activitypass.h"
+#include "drawingthread.h"
+
+namespace runscope {
+
+class TMethodDrawingThread : public TDrawingThread {
+public:
+    // `activities` must stay unchanged and alive until Shutdown returns.
+    TMethodDrawingThread(Layer &layer, DrawingThreadOwner &owner, const ActivityList &activities);
+    ~TMethodDrawingThread() override;
+
+    bool AddLabel(const data_point_label *label) override;
+    bool RemoveLastLabel(const data_point_label *label) override;
+
+protected:
+    PassOutcome RunPass(QImage &image, const DrawingParameters &parameters,
+                        const std::atomic<bool> &cancel) override;
+
+private:
+    const ActivityList &m_activities;
+};
+
+} // namespace runscope
