@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -74,6 +75,33 @@ bool tryParseFloat(std::string_view text, double &out)
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
         s.remove_prefix(1);
+    }
+    // Fast path for the plain decimals that fill the logs ("123.456"): with at most 15
+    // digits the mantissa and the power of ten are exact, so one division rounds correctly.
+    {
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        std::uint64_t mantissa = 0;
+        int count = 0;
+        int fraction = -1;
+        std::size_t k = 0;
+        for (; k < s.size(); ++k) {
+            const char c = s[k];
+            if (isDigit(c)) {
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+                ++count;
+                if (fraction >= 0)
+                    ++fraction;
+            } else if (c == '.' && fraction < 0) {
+                fraction = 0;
+            } else {
+                break;
+            }
+        }
+        if (k == s.size() && count > 0 && count <= 15) {
+            const double v = static_cast<double>(mantissa) / kPow10[fraction > 0 ? fraction : 0];
+            out = negative ? -v : v;
+            return true;
+        }
     }
     // Validate the shape ourselves: from_chars would also take "inf", "nan" and hex forms.
     std::size_t i = 0;
