@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libminizip-dev libssh-dev libssl-dev libxslt1-dev libxml2-dev
   libgtest-dev googletest
   clang libclang-rt-14-dev
-  zip unzip xvfb xauth
+  zip unzip xvfb xauth fonts-dejavu-core
   python3
 )
 # Extra packages a part of the test suite needs (added by the parts that need them).
