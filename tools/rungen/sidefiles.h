@@ -1,0 +1,21 @@
+#pragma once
+// The files beside the logs: the error logs of the instrument software (with older copies)
+// and the XML method and device-configuration files.
+
+#include "prng.h"
+#include "runspec.h"
+#include "schedule.h"
+
+#include <QStringList>
+
+namespace runscope::rungen {
+
+// Writes error.log, errorServer.log, protocol.log, unhandleerrors.log, message.log and
+// older copies into `folder`; returns the paths written.
+QStringList writeErrorLogs(const RunSpec &spec, const Schedule &schedule, const QString &folder, Prng &random);
+
+// Writes the method file (methodName + ".xml", root <batch>) and "configdump.xml" (root
+// <configuration>) into `folder`; returns the paths written.
+QStringList writeXmlFiles(const RunSpec &spec, const Schedule &schedule, const QString &folder, Prng &random);
+
+} // namespace runscope::rungen
