@@ -46,35 +46,62 @@ public:
 
 // --- stand-ins for tests and the command-line tool ---
 
-// Answers from queues given in advance; records every question asked.
+// Answers from queues given in advance; records every question asked. An empty queue
+// answers Yes / OK, and cancels input, colour and file dialogs. A null QString or a
+// negative colour in a queue stands for Cancel.
 class ScriptedPrompter : public Prompter {
 public:
     void message(const QString &text) override { asked.append(text); }
-    bool confirm(const QString &text) override { asked.append(text); return take(confirmAnswers, true); }
-    bool warnOkCancel(const QString &text) override { asked.append(text); return take(okCancelAnswers, true); }
+    bool confirm(const QString &text) override
+    {
+        asked.append(text);
+        return takeFlag(confirmAnswers);
+    }
+    bool warnOkCancel(const QString &text) override
+    {
+        asked.append(text);
+        return takeFlag(okCancelAnswers);
+    }
     std::optional<QString> inputText(const QString &, const QString &prompt, const QString &) override
     {
         asked.append(prompt);
-        return take(inputAnswers, std::optional<QString>{});
+        return takeText(inputAnswers);
     }
-    std::optional<std::uint32_t> pickColor(std::uint32_t) override { return take(colorAnswers, std::optional<std::uint32_t>{}); }
-    std::optional<QString> openFileName(const QString &, const QString &) override
+    std::optional<std::uint32_t> pickColor(std::uint32_t) override
     {
-        return take(fileAnswers, std::optional<QString>{});
+        if (colorAnswers.empty() || colorAnswers.front() < 0) {
+            if (!colorAnswers.empty())
+                colorAnswers.pop_front();
+            return std::nullopt;
+        }
+        const auto color = static_cast<std::uint32_t>(colorAnswers.front());
+        colorAnswers.pop_front();
+        return color;
     }
+    std::optional<QString> openFileName(const QString &, const QString &) override { return takeText(fileAnswers); }
 
     QStringList asked;
     std::deque<bool> confirmAnswers, okCancelAnswers;
-    std::deque<std::optional<QString>> inputAnswers, fileAnswers;
-    std::deque<std::optional<std::uint32_t>> colorAnswers;
+    std::deque<QString> inputAnswers, fileAnswers;
+    std::deque<long long> colorAnswers;
 
 private:
-    template <typename T, typename D> static T take(std::deque<T> &q, D fallback)
+    static bool takeFlag(std::deque<bool> &q)
     {
         if (q.empty())
-            return T(fallback);
-        T v = q.front();
+            return true;
+        const bool v = q.front();
         q.pop_front();
+        return v;
+    }
+    static std::optional<QString> takeText(std::deque<QString> &q)
+    {
+        if (q.empty())
+            return std::nullopt;
+        QString v = q.front();
+        q.pop_front();
+        if (v.isNull())
+            return std::nullopt;
         return v;
     }
 };
