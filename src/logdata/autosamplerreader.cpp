@@ -42,7 +42,7 @@ void RunLoader::ReadAutosamplerLog(int channel, const QString &path)
     }
     if (lines.atEnd())
         return;
-    list.reserve(estimateLines(text));
+    list.reserve(sampleCapacityFor(text));
 
     runProtected([&] {
         RollOver rollOver;

@@ -65,7 +65,7 @@ void RunLoader::readPumpFile(PumpForm form, int col2, int col3, const QString &p
     } else if (form == PumpForm::SamplePump) {
         list4 = &m_run.newSampleList(col4);
     }
-    const std::size_t estimate = estimateLines(text);
+    const std::size_t estimate = sampleCapacityFor(text);
     for (SampleList *l : {&list2, &list3, list4, list5})
         if (l)
             l->reserve(estimate);

@@ -17,7 +17,7 @@ void RunLoader::ReadSeriesLog(int channel, const QString &path)
     const std::string_view text = file->text();
     if (text.empty())
         return;
-    list.reserve(estimateLines(text));
+    list.reserve(sampleCapacityFor(text));
 
     runProtected([&] {
         LineReader lines(text);

@@ -31,7 +31,7 @@ void RunLoader::ReadTemperatureLog(int ch1, int ch2, const QString &folder, int 
     if (!lines.next(line))
         return;
     LineReader dataLines = contains(line, "time") ? lines : LineReader(text);
-    const std::size_t estimate = estimateLines(text);
+    const std::size_t estimate = sampleCapacityFor(text);
     list1.reserve(estimate);
     list2.reserve(estimate);
     list3.reserve(estimate);

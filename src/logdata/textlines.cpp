@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 namespace runscope {
@@ -65,6 +66,10 @@ bool LineReader::next(std::string_view &line)
 
 std::size_t countLines(std::string_view text)
 {
+    if (text.empty())
+        return 0;
+    if (!std::memchr(text.data(), '\r', text.size())) // LF only: count the ends
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + (text.back() != '\n');
     LineReader reader(text);
     std::string_view line;
     std::size_t n = 0;
@@ -91,6 +96,16 @@ std::size_t estimateLines(std::string_view text)
             n += c == '\r';
     }
     return n + 1;
+}
+
+} // namespace runscope
+
+namespace runscope {
+
+std::size_t sampleCapacityFor(std::string_view text)
+{
+    constexpr std::size_t kShortestSampleLine = 12; // "HH:MM:SS.mmm" without a value
+    return std::min(estimateLines(text), text.size() / kShortestSampleLine + 1);
 }
 
 } // namespace runscope

@@ -57,8 +57,11 @@ private:
 
 // Number of lines by the rules above.
 std::size_t countLines(std::string_view text);
-// A quick upper estimate of the line count (used to size storage once).
+// A quick upper estimate of the line count.
 std::size_t estimateLines(std::string_view text);
+// How many samples a reader should make room for: one per line, but never more than a
+// line holding at least a time stamp could give, so a file of empty lines costs nothing.
+std::size_t sampleCapacityFor(std::string_view text);
 
 inline bool contains(std::string_view line, std::string_view what)
 {
