@@ -45,26 +45,15 @@ void RunLoader::ReadAutosamplerLog(int channel, const QString &path)
     list.reserve(sampleCapacityFor(text));
 
     runProtected([&] {
-        RollOver rollOver;
-        DateTimeStampStart stampStart;
+        WholeSecondClock clock(m_run.timeBase, WholeSecondClock::StampAt::AfterDate);
         std::string_view row;
-        bool first = true;
         while (lines.next(row)) {
-            const StampTime stamp = readStamp(row, stampStart.startOf(row));
-            std::int64_t absolute = rollOver.absolute(stamp);
-            if (stamp.millis >= 500)
-                absolute += 1;
-            if (first)
-                m_run.timeBase = toSeconds(absolute);
-            else if (!list.empty() && toSeconds(absolute - m_run.timeBase) == list.back().seconds)
+            SampleData sample;
+            if (!clock.take(row, list, sample))
                 continue;
-            first = false;
             std::string_view value = afterFirstTab(row);
             if (hasTab(value))
                 value = upToFirstTab(value);
-            SampleData sample;
-            sample.seconds = toSeconds(absolute - m_run.timeBase);
-            sample.millis = static_cast<std::uint16_t>(stamp.millis);
             sample.value = parseFloat(value);
             list.push_back(sample);
         }

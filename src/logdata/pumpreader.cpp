@@ -71,24 +71,12 @@ void RunLoader::readPumpFile(PumpForm form, int col2, int col3, const QString &p
             l->reserve(estimate);
 
     runProtected([&] {
-        RollOver rollOver;
-        DateTimeStampStart stampStart;
+        WholeSecondClock clock(m_run.timeBase, WholeSecondClock::StampAt::AfterDate);
         std::string_view row;
-        bool first = true;
         while (dataLines.next(row)) {
-            const StampTime stamp = readStamp(row, stampStart.startOf(row));
-            std::int64_t absolute = rollOver.absolute(stamp);
-            if (stamp.millis >= 500)
-                absolute += 1;
-            if (first) {
-                m_run.timeBase = toSeconds(absolute);
-            } else if (!list2.empty() && toSeconds(absolute - m_run.timeBase) == list2.back().seconds) {
-                continue; // one sample per second: later lines of the same second are skipped whole
-            }
-            first = false;
             SampleData sample;
-            sample.seconds = toSeconds(absolute - m_run.timeBase);
-            sample.millis = static_cast<std::uint16_t>(stamp.millis);
+            if (!clock.take(row, list2, sample))
+                continue; // one sample per second: later lines of the same second are skipped whole
 
             const std::string_view r1 = afterFirstTab(row);
             const std::string_view r2 = afterFirstTab(r1);

@@ -37,28 +37,18 @@ void RunLoader::ReadTemperatureLog(int ch1, int ch2, const QString &folder, int 
     list3.reserve(estimate);
 
     runProtected([&] {
-        RollOver rollOver;
+        WholeSecondClock clock(m_run.timeBase, WholeSecondClock::StampAt::LineStart);
         std::string_view row;
-        bool first = true;
         while (dataLines.next(row)) {
-            const StampTime stamp = readStamp(row, 1);
-            std::int64_t absolute = rollOver.absolute(stamp);
-            if (stamp.millis >= 500)
-                absolute += 1;
-            if (first)
-                m_run.timeBase = toSeconds(absolute);
-            else if (!list1.empty() && toSeconds(absolute - m_run.timeBase) == list1.back().seconds)
+            SampleData sample;
+            if (!clock.take(row, list1, sample))
                 continue;
-            first = false;
             const std::string_view r1 = afterFirstTab(row);
             const std::string_view r2 = afterFirstTab(r1);
             const std::string_view r3 = afterFirstTab(r2);
             const double t1 = parseFloat(upToFirstTab(r1));
             const double t2 = parseFloat(upToFirstTab(r2));
             const double t3 = parseFloat(r3);
-            SampleData sample;
-            sample.seconds = toSeconds(absolute - m_run.timeBase);
-            sample.millis = static_cast<std::uint16_t>(stamp.millis);
             sample.value = t1;
             list1.push_back(sample);
             sample.value = t2;
