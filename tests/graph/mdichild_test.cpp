@@ -1,0 +1,83 @@
+// The graph window widget under the offscreen platform.
+#include "graphtestutil.h"
+#include "mdichild.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPointer>
+
+#include <cmath>
+
+using namespace runscope;
+using namespace runscope::test;
+
+namespace {
+
+class MarkingHost : public StandaloneGraphHost {
+public:
+    void markNodeActive() override { marks.append(QStringLiteral("active")); }
+    void markNodeInactive(bool closing) override
+    {
+        marks.append(closing ? QStringLiteral("inactive closing") : QStringLiteral("inactive"));
+    }
+    void windowClosed() override { marks.append(QStringLiteral("closed")); }
+    QStringList marks;
+};
+
+double wave(int c, int t) { return 100 + 40 * c + 30 * std::sin(t / 20.0); }
+
+} // namespace
+
+TEST(TMDIChild, ShowsTheRunOnScreen)
+{
+    TMDIChild window;
+    window.resize(500, 400);
+    window.show();
+    window.SetShowDecorations(true);
+    window.ShowChannel(0, true);
+    window.SetChannelColor(0, 0x0000FF);
+    window.canvas().AdoptRun(syntheticRun(900, {0}, wave));
+    ASSERT_TRUE(waitDrawn(window.canvas()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.canvas().PanelSize(), window.ImagePanel()->size());
+    const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIsSet("RUNSCOPE_SCREENSHOT"))
+        shot.save(qEnvironmentVariable("RUNSCOPE_SCREENSHOT"));
+    EXPECT_GT(countColor(shot, QColor(255, 0, 0)), 300);
+    EXPECT_GT(countColor(shot, QColor(0xC0, 0xC0, 0xC0)), 100);
+    EXPECT_FALSE(window.IsCompareWindow());
+}
+
+TEST(TMDIChild, CopyPutsTheFlattenedPictureOnTheClipboard)
+{
+    TMDIChild window;
+    window.resize(300, 200);
+    window.show();
+    window.ShowChannel(1, true);
+    window.SetChannelColor(1, 0xFF0000);
+    window.canvas().AdoptRun(syntheticRun(300, {1}, [](int, int) { return 50.0; }));
+    ASSERT_TRUE(waitDrawn(window.canvas()));
+    window.CopyToClipboard();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_GT(countColor(copied.convertToFormat(QImage::Format_RGB32), QColor(0, 0, 255)), 200);
+}
+
+TEST(TMDIChild, ClosingWhileDrawingStopsThreadsAndTellsTheHost)
+{
+    MarkingHost host;
+    QPointer<TMDIChild> window = new TMDIChild(&host);
+    window->resize(1400, 800);
+    window->show();
+    for (int c : {0, 1, 3, 4})
+        window->ShowChannel(c, true);
+    window->canvas().AdoptRun(syntheticRun(400000, {0, 1, 3, 4}, wave));
+    ASSERT_TRUE(waitFor([&] { return window->canvas().DrawingThread(0) != nullptr; }));
+    window->ActivationChanged(true);
+    window->close();
+    EXPECT_EQ(host.marks, (QStringList{QStringLiteral("active"), QStringLiteral("inactive closing"), QStringLiteral("closed")}));
+    EXPECT_EQ(host.status.last(), QStringLiteral("Ready."));
+    ASSERT_TRUE(waitFor([&] { return window.isNull(); })); // freed when the close completes
+}
