@@ -1,8 +1,11 @@
 #include "commands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 using namespace runscope::cli;
 
@@ -26,7 +29,13 @@ int runscope::cli::usageError(const QString &text)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // render draws text, which needs the font database of a GUI application; it runs on
+    // the offscreen platform, so no display is needed.
+    const bool drawsText = argc > 1 && std::strcmp(argv[1], "render") == 0;
+    if (drawsText)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app = drawsText ? std::make_unique<QGuiApplication>(argc, argv)
+                                                      : std::make_unique<QCoreApplication>(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
         std::fputs(kUsage, stderr);

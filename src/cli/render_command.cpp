@@ -1,10 +1,186 @@
+// runscope-cli render: a run drawn by the graph window's own code, saved as PNG.
 #include "commands.h"
+
+#include <graphcanvas.h>
+#include <graphwindowhost.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QThread>
+
+#include <array>
+#include <cstdio>
 
 namespace runscope::cli {
 
-int runRenderCommand(const QStringList &)
+namespace {
+
+// The built-in colour profile (line colours 0x00BBGGRR and the channels shown at first).
+constexpr std::array<std::uint32_t, kChannelCount> kProfileColor{
+    0x0000FF, 0xFF0000, 0x3E8FFF, 0x000080, 0x800000, 0x000000, 0x008080, 0x808000,
+    0x008000, 0x00FF00, 0x1E6482, 0xFF4600, 0x08CD1C, 0x000000, 0x900090, 0x546490};
+const QList<int> kProfileShown{0, 1, 3, 4};
+
+enum class ViewChoice { Default, Given, Fit, MaxY };
+
+struct RenderOptions {
+    QString folder;
+    QString out;
+    QSize size{1200, 700};
+    QList<int> channels = kProfileShown;
+    ViewChoice view = ViewChoice::Default;
+    ViewParams given = kDefaultView;
+    bool expert = false;
+};
+
+bool parseSize(const QString &text, QSize &size)
 {
-    return usageError(QStringLiteral("'render' is not available in this build"));
+    const QStringList parts = text.split(QLatin1Char('x'));
+    if (parts.size() != 2)
+        return false;
+    bool okW = false, okH = false;
+    const int w = parts[0].toInt(&okW);
+    const int h = parts[1].toInt(&okH);
+    if (!okW || !okH || w <= 0 || h <= 0 || w > 20000 || h > 20000)
+        return false;
+    size = QSize(w, h);
+    return true;
+}
+
+bool parseChannels(const QString &text, QList<int> &channels)
+{
+    channels.clear();
+    if (text.isEmpty())
+        return true;
+    for (const QString &part : text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int c = part.trimmed().toInt(&ok);
+        if (!ok || c < 0 || c >= kChannelCount)
+            return false;
+        if (!channels.contains(c))
+            channels.append(c);
+    }
+    return true;
+}
+
+bool parseView(const QString &text, ViewParams &view)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return false;
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        v[i] = QLocale::c().toDouble(parts[i].trimmed(), &ok);
+        if (!ok)
+            return false;
+    }
+    if (v[0] < 0 || v[2] <= 0 || v[3] <= 0)
+        return false;
+    view = ViewParams{v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+// Returns an empty string on success, else the usage error.
+QString parseOptions(const QStringList &args, RenderOptions &o)
+{
+    int viewOptions = 0;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto value = [&](QString &out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("--out")) {
+            if (!value(o.out))
+                return QStringLiteral("--out needs a file name");
+        } else if (a == QLatin1String("--size")) {
+            if (!value(v) || !parseSize(v, o.size))
+                return QStringLiteral("--size needs WIDTHxHEIGHT");
+        } else if (a == QLatin1String("--channels")) {
+            if (!value(v) || !parseChannels(v, o.channels))
+                return QStringLiteral("--channels needs channel numbers 0..15 separated by commas");
+        } else if (a == QLatin1String("--view")) {
+            if (!value(v) || !parseView(v, o.given))
+                return QStringLiteral("--view needs xOffset,yOffset,xScale,yScale");
+            o.view = ViewChoice::Given;
+            ++viewOptions;
+        } else if (a == QLatin1String("--fit")) {
+            o.view = ViewChoice::Fit;
+            ++viewOptions;
+        } else if (a == QLatin1String("--max-y")) {
+            o.view = ViewChoice::MaxY;
+            ++viewOptions;
+        } else if (a == QLatin1String("--expert")) {
+            o.expert = true;
+        } else if (a.startsWith(QLatin1String("--")) || !o.folder.isEmpty()) {
+            return QStringLiteral("unexpected argument '%1'").arg(a);
+        } else {
+            o.folder = a;
+        }
+    }
+    if (o.folder.isEmpty())
+        return QStringLiteral("render needs a run folder");
+    if (o.out.isEmpty())
+        return QStringLiteral("render needs --out FILE.png");
+    if (viewOptions > 1)
+        return QStringLiteral("--view, --fit and --max-y exclude each other");
+    if (!QFileInfo(o.folder).isDir())
+        return QStringLiteral("'%1' is not a folder").arg(o.folder);
+    return QString();
+}
+
+} // namespace
+
+int runRenderCommand(const QStringList &args)
+{
+    RenderOptions o;
+    if (const QString error = parseOptions(args, o); !error.isEmpty())
+        return usageError(error);
+
+    StandaloneGraphHost host(o.expert);
+    GraphCanvas canvas(host);
+    canvas.SetPanelSize(o.size);
+    canvas.SetShowDecorations(true);
+    for (int c = 0; c < kChannelCount; ++c) {
+        canvas.ShowChannel(c, o.channels.contains(c));
+        canvas.SetChannelColor(c, kProfileColor[std::size_t(c)]);
+    }
+    try {
+        canvas.LoadRun(QFileInfo(o.folder).absoluteFilePath());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "runscope-cli: %s\n", e.what());
+        return 1;
+    }
+    for (const QString &m : host.scriptedPrompter.asked)
+        std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
+    if (!canvas.dataLoaded())
+        return 1;
+
+    // The loaded window waits for its first redraw; a view chosen now is what it draws.
+    switch (o.view) {
+    case ViewChoice::Default: break;
+    case ViewChoice::Given: canvas.SetRequestedView(o.given); break;
+    case ViewChoice::Fit: canvas.ScaleToFitWindow(); break;
+    case ViewChoice::MaxY: canvas.ScaleToMaxY(); break;
+    }
+    while (!canvas.IsDrawingComplete()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!canvas.IsDrawingComplete())
+            QThread::usleep(200);
+    }
+    for (const QString &e : host.errors)
+        std::fprintf(stderr, "runscope-cli: %s\n", e.toLocal8Bit().constData());
+    const QImage picture = canvas.FlattenLayers(GraphCanvas::FlattenFor::Print);
+    if (!picture.convertToFormat(QImage::Format_RGB32).save(o.out, "PNG")) {
+        std::fprintf(stderr, "runscope-cli: cannot write '%s'\n", o.out.toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace runscope::cli
