@@ -156,7 +156,7 @@ int runRenderCommand(const QStringList &args)
         std::fprintf(stderr, "runscope-cli: %s\n", e.what());
         return 1;
     }
-    for (const QString &m : host.scriptedPrompter.asked)
+    for (const QString &m : host.answeringPrompter.asked)
         std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
     if (!canvas.dataLoaded())
         return 1;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 
 namespace runscope {
 
@@ -51,14 +52,41 @@ public:
     virtual void drawingFinished() {}
 };
 
-// A host without a main window: records what a window reports, answers from a script.
+// Answers every question without a person: OK to the load error prompt (or Cancel when
+// `okCancelAnswer` is false), No to confirmations, nothing to dialogs; records the texts.
+class AnsweringPrompter : public Prompter {
+public:
+    void message(const QString &text) override { asked.append(text); }
+    bool confirm(const QString &text) override
+    {
+        asked.append(text);
+        return false;
+    }
+    bool warnOkCancel(const QString &text) override
+    {
+        asked.append(text);
+        return okCancelAnswer;
+    }
+    std::optional<QString> inputText(const QString &, const QString &prompt, const QString &) override
+    {
+        asked.append(prompt);
+        return std::nullopt;
+    }
+    std::optional<std::uint32_t> pickColor(std::uint32_t) override { return std::nullopt; }
+    std::optional<QString> openFileName(const QString &, const QString &) override { return std::nullopt; }
+
+    bool okCancelAnswer = true;
+    QStringList asked;
+};
+
+// A host without a main window: records what a window reports, answers unattended.
 class StandaloneGraphHost : public GraphWindowHost {
 public:
     explicit StandaloneGraphHost(bool expert = false) : expert(expert) {}
 
     void setStatusText(const QString &text) override { status.append(text); }
     void setBusyCursor(bool b) override { busy = b; }
-    Prompter &prompter() override { return scriptedPrompter; }
+    Prompter &prompter() override { return answeringPrompter; }
     bool expertMode() const override { return expert; }
     bool labelMode() const override { return labelModeOn; }
     void trace(const QString &line) override { traces.append(line); }
@@ -75,7 +103,7 @@ public:
     bool busy = false;
     GraphCanvas *other = nullptr;
     int finishedCount = 0;
-    ScriptedPrompter scriptedPrompter;
+    AnsweringPrompter answeringPrompter;
     QStringList status, traces, errors;
     std::map<int, QString> sources, captions;
     QString hint;
