@@ -6,7 +6,8 @@
 namespace runscope {
 
 namespace {
-Q_LOGGING_CATEGORY(viewsTrace, "runscope.trace")
+// Off unless switched on (QT_LOGGING_RULES="runscope.trace.debug=true"): diagnostics only.
+Q_LOGGING_CATEGORY(viewsTrace, "runscope.trace", QtWarningMsg)
 }
 
 void PageEnvironment::setFailureStatus(const QString &text) const

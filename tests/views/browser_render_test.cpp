@@ -1,0 +1,119 @@
+// The pages as a person sees them: each kind of page opened once in headless Chromium
+// (kept off the network), with a screenshot in the test's output folder.
+#include "commandlogpage.h"
+#include "errorlogpages.h"
+#include "testfiles.h"
+#include "viewstestsupport.h"
+#include "xmlpages.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace runscope;
+
+namespace {
+
+struct Shot {
+    QImage image;
+    QString dom;
+};
+
+// Renders the file with Chromium: the DOM as the browser built it, and a screenshot.
+Shot render(const QString &chromium, const QString &file, const QString &screenshot)
+{
+    QTemporaryDir profile;
+    const QStringList common{"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                             "--user-data-dir=" + profile.path(), "--window-size=1000,700"};
+    const QString url = QUrl::fromLocalFile(file).toString();
+    Shot shot;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(chromium, common + QStringList{"--screenshot=" + screenshot, "--dump-dom", url});
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        ADD_FAILURE() << "Chromium did not finish for " << file.toStdString();
+        return shot;
+    }
+    shot.dom = QString::fromUtf8(process.readAllStandardOutput());
+    shot.image.load(screenshot);
+    return shot;
+}
+
+// Whether any pixel is near the colour (anti-aliased text is never exact).
+bool hasColour(const QImage &image, QRgb colour, int tolerance = 40)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) < tolerance && std::abs(qGreen(p) - qGreen(colour)) < tolerance
+                && std::abs(qBlue(p) - qBlue(colour)) < tolerance)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST(BrowserRender, EveryKindOfPageRendersInChromium)
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (chromium.isEmpty())
+        GTEST_SKIP() << "chromium is not installed";
+
+    const QString output = QDir(test::binDir() + "/../test-output/views_browser").absolutePath();
+    QDir(output).removeRecursively();
+    QDir().mkpath(output);
+
+    test::RecordedEnvironment rec;
+    rec.env.tempFolder = output;
+    const QString runs = rec.folder("data/cust2345");
+    const QString run = rec.folder("data/cust2345/run7");
+    test::writeFile(run, "commandLog.txt",
+                    "2026-01-01 10:00:00\t[Prepare gradient] target pressure: 250.7\r\n"
+                    "2026-01-01 10:00:01\tPARAMETERS - flow=1.5 <ul/min>\r\n"
+                    "2026-01-01 10:00:02\tcheck flow sensor A & B\r\n"
+                    "2026-01-01 10:00:03\tSystem tight\r\n");
+    test::writeFile(run, "error.log", "System booting\r\nInvalid <value> in line 3\r\nnormal line\r\n");
+    test::writeFile(runs, "method.xml", "<batch>\n<name>Gradient 5-95</name>\n<step><flow unit=\"ul/min\">1.5</flow>"
+                                        "</step>\n</batch>\n");
+    test::writeFile(runs, "configdump.xml", "<configuration>\n<pump name=\"A\"><maxPressure>400</maxPressure></pump>\n"
+                                            "</configuration>\n");
+    const StyleSheetCopies sheets = installStyleSheets(test::binDir(), output);
+
+    viewCommandLog(rec.env, run);
+    viewErrorLogs(rec.env, run, true);
+    viewXmlPage(rec.env, run, XmlPageKind::Method, sheets.batch);
+    viewXmlPage(rec.env, run, XmlPageKind::Configuration, sheets.config);
+    ASSERT_EQ(rec.opener.opened, (QStringList{output + "/commandLog.html", output + "/error.log.html",
+                                              output + "/method.xml.html", output + "/configdump.xml.html"}));
+
+    const Shot commandLog = render(chromium, rec.opener.opened[0], output + "/commandLog.png");
+    EXPECT_TRUE(commandLog.dom.contains("250 bar"));
+    EXPECT_TRUE(commandLog.dom.contains("flow=1.5 &lt;ul/min&gt;")); // shown as text, not markup
+    EXPECT_TRUE(hasColour(commandLog.image, qRgb(255, 0, 0)));      // the problem line
+    EXPECT_TRUE(hasColour(commandLog.image, qRgb(0, 0, 255)));      // the informative line
+
+    const Shot errorLog = render(chromium, rec.opener.opened[1], output + "/error.log.png");
+    EXPECT_TRUE(errorLog.dom.contains("VIREO-LC"));
+    EXPECT_TRUE(errorLog.dom.contains(": 345"));
+    EXPECT_TRUE(hasColour(errorLog.image, qRgb(0x6e, 0x94, 0xb9), 6)); // header band
+    EXPECT_TRUE(hasColour(errorLog.image, qRgb(255, 0, 0)));
+
+    const Shot method = render(chromium, rec.opener.opened[2], output + "/method.png");
+    EXPECT_TRUE(method.dom.contains("Gradient 5-95"));
+    EXPECT_TRUE(method.dom.contains("<table"));
+    EXPECT_TRUE(hasColour(method.image, qRgb(0x6e, 0x94, 0xb9), 6));
+
+    const Shot config = render(chromium, rec.opener.opened[3], output + "/configdump.png");
+    EXPECT_TRUE(config.dom.contains("maxPressure"));
+    EXPECT_TRUE(config.dom.contains("400"));
+    EXPECT_FALSE(config.image.isNull());
+}

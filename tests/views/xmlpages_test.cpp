@@ -1,0 +1,179 @@
+#include "testfiles.h"
+#include "viewstestsupport.h"
+#include "xmlpages.h"
+#include "xslttransform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace runscope;
+
+namespace {
+
+const QByteArray kMethodHeader =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><?xml-stylesheet type='text/xsl' href='vireolc-batch.xsl'?><batch>";
+
+// Style sheet copies in the temporary folder, from the sheets the build placed beside the programs.
+StyleSheetCopies shippedSheets(const test::RecordedEnvironment &rec)
+{
+    return installStyleSheets(test::binDir(), rec.tempFolder());
+}
+
+} // namespace
+
+TEST(XmlHeader, ReplacesTheFirstLineOnlyWhenItHoldsTheRootAndNoStyleSheet)
+{
+    struct Case {
+        QStringList in;
+        QStringList out;
+    } cases[] = {
+        {{"<batch>", "<a>1</a>"}, {QString::fromLatin1(kMethodHeader), "<a>1</a>"}},
+        {{"<batch><a>lost</a>", "</batch>"}, {QString::fromLatin1(kMethodHeader), "</batch>"}},
+        {{"<?xml-stylesheet href='vireolc-batch.xsl'?><batch>", "x"},
+         {"<?xml-stylesheet href='vireolc-batch.xsl'?><batch>", "x"}},
+        {{"<?xml version=\"1.0\"?>", "<batch>"}, {"<?xml version=\"1.0\"?>", "<batch>"}},
+        {{"<Batch>"}, {"<Batch>"}},
+        {{}, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(withStyleSheetHeader(c.in, XmlPageKind::Method), c.out) << c.in.join('|').toStdString();
+    EXPECT_EQ(withStyleSheetHeader({"<configuration>"}, XmlPageKind::Configuration).first(),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><?xml-stylesheet type='text/xsl' "
+                             "href='vireolc-configdump.xsl'?><configuration>"));
+}
+
+TEST(XmlFiles, SearchedInTheRunFolderParent)
+{
+    test::RecordedEnvironment rec;
+    const QString runs = rec.folder("runs");
+    const QString run = rec.folder("runs/run7");
+    test::writeFile(run, "inside.xml", "<batch>\r\n");
+    EXPECT_EQ(xmlSearchFolder(run), runs + "/");
+    EXPECT_TRUE(findXmlFile(xmlSearchFolder(run), XmlPageKind::Method).isEmpty());
+
+    test::writeFile(runs, "CONFIGDUMP.XML", "<configuration>\r\n");
+    EXPECT_TRUE(findXmlFile(runs + "/", XmlPageKind::Method).isEmpty());
+    EXPECT_EQ(findXmlFile(runs + "/", XmlPageKind::Configuration), runs + "/CONFIGDUMP.XML");
+    QDir().mkpath(runs + "/folder.xml");
+    test::writeFile(runs, "method.xml", "<batch>\r\n");
+    EXPECT_EQ(findXmlFile(runs + "/", XmlPageKind::Method), runs + "/method.xml");
+}
+
+TEST(MethodPage, CopyGetsTheHeaderAndTheRenderedPageOpens)
+{
+    test::RecordedEnvironment rec;
+    const QString runs = rec.folder("runs");
+    const QString run = rec.folder("runs/run7");
+    test::writeFile(runs, "configdump.xml", "<configuration/>\r\n");
+    test::writeFile(runs, "Gradient.xml",
+                    "<batch>\n<name>Gradient &amp; wash</name>\n<step><flow unit=\"ul/min\">1.5</flow></step>\n</batch>\n");
+    viewXmlPage(rec.env, run, XmlPageKind::Method, shippedSheets(rec).batch);
+
+    const QString copy = rec.tempFolder() + "/Gradient.xml";
+    const QString page = copy + ".html";
+    EXPECT_EQ(rec.written, (QStringList{copy, page}));
+    EXPECT_EQ(rec.opener.opened, QStringList{page});
+    EXPECT_EQ(test::readFile(copy), kMethodHeader + "\r\n<name>Gradient &amp; wash</name>\r\n<step><flow "
+                                                    "unit=\"ul/min\">1.5</flow></step>\r\n</batch>\r\n");
+    const QByteArray html = test::readFile(page);
+    EXPECT_TRUE(html.contains("Gradient &amp; wash")) << html.constData();
+    EXPECT_TRUE(html.contains("1.5")) << html.constData();
+    EXPECT_TRUE(html.contains("<table")) << html.constData();
+    EXPECT_EQ(rec.status.texts, (QStringList{"Trying to open 'Gradient.xml' in default web browser, please wait...",
+                                             "XML method file 'Gradient.xml' opened in default web browser."}));
+    EXPECT_EQ(rec.cursor.depth, 0);
+}
+
+TEST(ConfigurationPage, BrokenXmlFallsBackToTheCopy)
+{
+    test::RecordedEnvironment rec;
+    const QString run = rec.folder("runs/run7");
+    test::writeFile(rec.root.path() + "/runs", "configdump.xml", "<configuration>\r\n<open>\r\n");
+    viewXmlPage(rec.env, run, XmlPageKind::Configuration, shippedSheets(rec).config);
+    const QString copy = rec.tempFolder() + "/configdump.xml";
+    EXPECT_EQ(rec.written, QStringList{copy});
+    EXPECT_EQ(rec.opener.opened, QStringList{copy});
+    EXPECT_EQ(rec.status.texts.last(), QStringLiteral("XML configdump file 'configdump.xml' opened in default web browser."));
+}
+
+TEST(XmlPages, MessagesWhenFileOrStyleSheetIsMissing)
+{
+    test::RecordedEnvironment rec;
+    const QString run = rec.folder("runs/run7");
+    test::writeFile(rec.root.path() + "/runs", "configdump.xml", "<configuration/>\r\n");
+    const StyleSheetCopies sheets = shippedSheets(rec);
+    viewXmlPage(rec.env, run, XmlPageKind::Method, sheets.batch);
+    viewXmlPage(rec.env, run, XmlPageKind::Configuration, QString());
+    QFile::remove(sheets.config);
+    viewXmlPage(rec.env, run, XmlPageKind::Configuration, sheets.config);
+    EXPECT_EQ(rec.prompter.asked, (QStringList{"No XML data found for Method!", "No XSL formatter found for configdump.xml",
+                                               "No XSL formatter found for configdump.xml"}));
+    test::RecordedEnvironment other;
+    viewXmlPage(other.env, other.folder("r/run"), XmlPageKind::Configuration, shippedSheets(other).config);
+    EXPECT_EQ(other.prompter.asked, QStringList{"No XML data found for Device!"});
+    EXPECT_TRUE(rec.written.isEmpty());
+}
+
+TEST(XmlPages, RunUnpackedIntoTheTempFolderOpensItsFileUnchanged)
+{
+    test::RecordedEnvironment rec;
+    const QString run = rec.folder("temp/run7");
+    const QByteArray original = "<batch>\n<a>1</a>\n</batch>";
+    test::writeFile(rec.tempFolder(), "m.xml", original);
+    viewXmlPage(rec.env, run, XmlPageKind::Method, shippedSheets(rec).batch);
+    EXPECT_EQ(test::readFile(rec.tempFolder() + "/m.xml"), original);
+    EXPECT_EQ(rec.opener.opened, QStringList{rec.tempFolder() + "/m.xml.html"});
+}
+
+TEST(XmlPages, ShellFailureReportsTheCode)
+{
+    test::RecordedEnvironment rec;
+    const QString run = rec.folder("runs/run7");
+    test::writeFile(rec.root.path() + "/runs", "configdump.xml", "<configuration/>\r\n");
+    rec.opener.result = 2;
+    viewXmlPage(rec.env, run, XmlPageKind::Configuration, shippedSheets(rec).config);
+    EXPECT_EQ(rec.failures, QStringList{"Error opening 'configdump.xml' using ShellExecute: Code: 2"});
+}
+
+TEST(StyleSheets, InstalledCopiesReplaceStaleOnesAndMissingSheetsGiveEmptyPaths)
+{
+    test::RecordedEnvironment rec;
+    test::writeFile(rec.tempFolder(), "vireolc-batch.xsl", "stale");
+    const StyleSheetCopies sheets = shippedSheets(rec);
+    EXPECT_EQ(sheets.batch, rec.tempFolder() + "/vireolc-batch.xsl");
+    EXPECT_EQ(test::readFile(sheets.batch), test::readFile(test::binDir() + "/vireolc-batch.xsl"));
+    const StyleSheetCopies none = installStyleSheets(rec.folder("empty"), rec.tempFolder());
+    EXPECT_TRUE(none.batch.isEmpty());
+    EXPECT_TRUE(none.config.isEmpty());
+}
+
+TEST(Xslt, TransformCannotReadOrWriteFilesNorExpandExternalEntities)
+{
+    test::RecordedEnvironment rec;
+    const QString dir = rec.folder("x");
+    test::writeFile(dir, "secret.xml", "<s>TOPSECRET</s>");
+    test::writeFile(dir, "input.xml",
+                    "<?xml version=\"1.0\"?>\n<!DOCTYPE batch [<!ENTITY x SYSTEM \"file://" + dir.toUtf8()
+                        + "/secret.xml\">]>\n<batch><a>&x;</a></batch>\n");
+    test::writeFile(dir, "reader.xsl",
+                    "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                    "<xsl:template match=\"/\"><out><xsl:value-of select=\"document('secret.xml')\"/>|<xsl:value-of "
+                    "select=\"batch/a\"/></out></xsl:template></xsl:stylesheet>");
+    const XsltResult read = transformXmlFile(dir + "/input.xml", dir + "/reader.xsl");
+    EXPECT_FALSE(read.output.contains("TOPSECRET")) << read.output.constData();
+
+    test::writeFile(dir, "writer.xsl",
+                    "<xsl:stylesheet version=\"1.1\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                    "<xsl:template match=\"/\"><xsl:document href=\"" + dir.toUtf8()
+                        + "/written.txt\" method=\"text\">x</xsl:document></xsl:template></xsl:stylesheet>");
+    const XsltResult write = transformXmlFile(dir + "/input.xml", dir + "/writer.xsl");
+    EXPECT_FALSE(write.ok);
+    EXPECT_FALSE(QFileInfo::exists(dir + "/written.txt"));
+
+    const XsltResult good = transformXmlFile(dir + "/input.xml", test::binDir() + "/vireolc-batch.xsl");
+    EXPECT_TRUE(good.ok) << good.error.toStdString();
+    EXPECT_FALSE(good.output.contains("TOPSECRET"));
+}
