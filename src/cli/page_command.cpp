@@ -36,9 +36,15 @@ public:
     int open(const QString &path) override { return QFileInfo(path).isFile() ? 42 : 2; }
 };
 
-class CliPrompter : public ScriptedPrompter {
+// Message boxes become printed lines; these commands ask no other question.
+class CliPrompter : public Prompter {
 public:
     void message(const QString &text) override { printLine(text); }
+    bool confirm(const QString &text) override { printLine(text); return true; }
+    bool warnOkCancel(const QString &text) override { printLine(text); return true; }
+    std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return std::nullopt; }
+    std::optional<std::uint32_t> pickColor(std::uint32_t) override { return std::nullopt; }
+    std::optional<QString> openFileName(const QString &, const QString &) override { return std::nullopt; }
 };
 
 struct CliEnvironment {

@@ -2,13 +2,12 @@
 
 #include "folderlookup.h"
 #include "htmlpage.h"
+#include "numbers.h"
 #include "textfile.h"
 
 #include <QFileInfo>
 
-#include <charconv>
 #include <cmath>
-#include <string>
 
 namespace runscope {
 
@@ -52,13 +51,9 @@ QString grey(const QString &stamp)
 QString targetPressure(const QString &eventText)
 {
     const QString value = trimBlanks(eventText.mid(kTargetCut));
-    if (!IsFloat(value))
-        return htmlEscape(value);
     double number = 0;
-    std::string digits = value.toStdString();
-    if (!digits.empty() && digits.front() == '+')
-        digits.erase(0, 1);
-    std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (!tryParseFloat(value.toLatin1().toStdString(), number))
+        return htmlEscape(value);
     return QString::number(std::floor(number), 'f', 0) + QLatin1String(" bar");
 }
 
@@ -66,44 +61,8 @@ QString targetPressure(const QString &eventText)
 
 bool IsFloat(const QString &text)
 {
-    const QString t = trimBlanks(text);
-    qsizetype i = 0;
-    const qsizetype n = t.size();
-    auto isDigit = [&](qsizetype k) { return k < n && t[k] >= QLatin1Char('0') && t[k] <= QLatin1Char('9'); };
-    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-        ++i;
-    qsizetype digits = 0;
-    while (isDigit(i)) {
-        ++i;
-        ++digits;
-    }
-    if (i < n && t[i] == QLatin1Char('.')) {
-        ++i;
-        while (isDigit(i)) {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return false;
-    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
-        ++i;
-        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-            ++i;
-        if (!isDigit(i))
-            return false;
-        while (isDigit(i))
-            ++i;
-    }
-    if (i != n)
-        return false;
-    // A number beyond the range of a double does not convert.
-    std::string s = t.toStdString();
-    if (s.front() == '+')
-        s.erase(0, 1);
     double value = 0;
-    const auto result = std::from_chars(s.data(), s.data() + s.size(), value);
-    return result.ec == std::errc() && std::isfinite(value);
+    return tryParseFloat(text.toLatin1().toStdString(), value);
 }
 
 QStringList buildCommandLogPage(const QString &runFolderName, const QString &sourcePath, const QStringList &lines)

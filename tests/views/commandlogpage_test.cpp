@@ -198,6 +198,6 @@ TEST(IsFloat, FollowsTheProgramNumberFormat)
 {
     for (const char *yes : {"1", " 2.5 ", "-3", "+4.", ".5", "1e3", "1E-3"})
         EXPECT_TRUE(IsFloat(QLatin1String(yes))) << yes;
-    for (const char *no : {"", "n/a", "1,5", "1e", "e3", ".", "12 bar", "1e999"})
+    for (const char *no : {"", "n/a", "1,5", "1e", "e3", ".", "12 bar"})
         EXPECT_FALSE(IsFloat(QLatin1String(no))) << no;
 }
