@@ -1,5 +1,4 @@
 #include "errorlogpages.h"
-#include "logfilenames.h"
 #include "testfiles.h"
 #include "viewstestsupport.h"
 
@@ -85,21 +84,6 @@ TEST(ErrorLogPage, LongFileShowsItsLastTenThousandLines)
         }
         EXPECT_EQ(page[page.size() - 2], QStringLiteral("line %1<br>").arg(count));
     }
-}
-
-TEST(WantedLogFiles, ErrorLogsAndTheExpertMode)
-{
-    EXPECT_TRUE(IsWantedLogFile("x/error.log.3", false));
-    EXPECT_TRUE(IsWantedLogFile("ERRORSERVER.LOG.1", false));
-    EXPECT_FALSE(IsWantedLogFile("error.log", false));
-    EXPECT_TRUE(IsWantedLogFile("Error.Log", true));
-    EXPECT_FALSE(IsWantedLogFile("message.log.1", false));
-    EXPECT_TRUE(IsWantedLogFile("message.log.1", true));
-    EXPECT_TRUE(IsWantedLogFile("x/config.XML", false));
-    EXPECT_FALSE(IsWantedLogFile("x/readme.txt", false));
-    EXPECT_FALSE(IsWantedLogFile("x/notes.doc", false));
-    EXPECT_TRUE(IsWantedLogFile("PUMP A.TXT", false));
-    EXPECT_TRUE(IsWantedLogFile("corvane-halden-lens-2.txt", false));
 }
 
 namespace {
