@@ -76,7 +76,9 @@ struct ContextFree {
     void operator()(xsltTransformContextPtr c) const { xsltFreeTransformContext(c); }
 };
 
-xmlDocPtr parseFile(const QString &path, QString &error)
+// `fallbackEncoding`: tried when the bytes do not parse as declared, for instrument files
+// whose 8-bit text sits under a UTF-8 declaration.
+xmlDocPtr parseFile(const QString &path, QString &error, const char *fallbackEncoding = nullptr)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -87,6 +89,9 @@ xmlDocPtr parseFile(const QString &path, QString &error)
     const QByteArray url = QFile::encodeName(path);
     xmlDocPtr doc = xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), url.constData(), nullptr,
                                   kParseOptions);
+    if (!doc && fallbackEncoding)
+        doc = xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), url.constData(), fallbackEncoding,
+                            kParseOptions);
     if (!doc) {
         const xmlError *last = xmlGetLastError();
         error = QLatin1String("cannot parse ") + path
@@ -118,7 +123,7 @@ XsltResult transformXmlFile(const QString &xmlPath, const QString &styleSheetPat
         result.error = QLatin1String("not a style sheet: ") + styleSheetPath + QLatin1Char(' ') + g_errors;
         return result;
     }
-    std::unique_ptr<xmlDoc, DocFree> doc(parseFile(xmlPath, error));
+    std::unique_ptr<xmlDoc, DocFree> doc(parseFile(xmlPath, error, "ISO-8859-1"));
     if (!doc) {
         result.error = error;
         return result;

@@ -99,6 +99,17 @@ TEST(ConfigurationPage, BrokenXmlFallsBackToTheCopy)
     EXPECT_EQ(rec.status.texts.last(), QStringLiteral("XML configdump file 'configdump.xml' opened in default web browser."));
 }
 
+TEST(MethodPage, EightBitTextUnderTheUtf8HeaderIsRenderedAsLatin1)
+{
+    test::RecordedEnvironment rec;
+    const QString run = rec.folder("runs/run7");
+    test::writeFile(rec.root.path() + "/runs", "m.xml", "<batch>\n<flow unit=\"\xB5l/min\">2</flow>\n</batch>\n");
+    viewXmlPage(rec.env, run, XmlPageKind::Method, shippedSheets(rec).batch);
+    ASSERT_EQ(rec.opener.opened, QStringList{rec.tempFolder() + "/m.xml.html"});
+    EXPECT_TRUE(test::readFile(rec.tempFolder() + "/m.xml.html").contains("unit=\xC2\xB5l/min"));
+    EXPECT_TRUE(test::readFile(rec.tempFolder() + "/m.xml").contains("\xB5l/min")); // the copy keeps its bytes
+}
+
 TEST(XmlPages, MessagesWhenFileOrStyleSheetIsMissing)
 {
     test::RecordedEnvironment rec;
