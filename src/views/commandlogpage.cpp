@@ -159,7 +159,9 @@ void viewCommandLog(const PageEnvironment &env, const QString &runFolder)
     }
     const QString pageFile = env.tempFolder + QLatin1String("/commandLog.html");
     const QString runName = QFileInfo(runFolder).fileName();
-    if (!savePage(env, pageFile, buildCommandLogPage(runName, source, lines)))
+    // The page names the file as the run folder + "commandLog.txt", whatever case the disk uses.
+    const QString shownSource = runFolder + QLatin1String("/commandLog.txt");
+    if (!savePage(env, pageFile, buildCommandLogPage(runName, shownSource, lines)))
         return;
     env.setStatus(QStringLiteral("Trying to open 'commandLog.html' in default web browser, please wait..."));
     const int result = env.open(pageFile);

@@ -161,6 +161,7 @@ TEST(CommandLogCommand, WritesOpensAndReports)
     const QByteArray bytes = test::readFile(page);
     EXPECT_TRUE(bytes.startsWith("<html><head><title>R1/commandLog.txt</title></head><body>\r\n"));
     EXPECT_TRUE(bytes.contains("<font color=\"gray\">a</font>&nbsp;&nbsp;b &amp; c<br>\r\n"));
+    EXPECT_TRUE(bytes.contains(("<strong><strong>Source File : " + run + "/commandLog.txt</strong></strong><br>\r\n").toLatin1()));
     EXPECT_EQ(rec.cursor.depth, 0);
     EXPECT_EQ(rec.cursor.shown, 1);
 }
