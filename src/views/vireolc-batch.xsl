@@ -22,7 +22,6 @@
           section section { margin-left: 18px; border-left: 3px solid #d5e0eb; padding-left: 10px; }
           h2, h3, h4, h5, h6 { margin: 12px 0 4px 0; color: #2f5478; }
           h2 { font-size: 13pt; } h3 { font-size: 12pt; } h4 { font-size: 11pt; } h5, h6 { font-size: 10pt; }
-          .attrs { font-weight: normal; color: #6b7785; font-size: 9pt; }
           table { border-collapse: collapse; margin: 2px 0 6px 0; min-width: 420px; }
           th, td { border: 1px solid #c9d4df; padding: 3px 8px; text-align: left; vertical-align: top; }
           th { background: #e8eef5; }
@@ -98,16 +97,26 @@
     </section>
   </xsl:template>
 
-  <!-- A simple parameter: its name, its text, its attributes beside the value. -->
+  <!-- A simple parameter. Written as <flow unit="ul/min">1.5</flow> or as
+       <param name="flow" value="1.5" unit="ul/min"/>: the name and the value are found in
+       either form, other attributes show beside the value. -->
   <xsl:template match="*" mode="row">
+    <xsl:variable name="label" select="(@name | @Name | @key | @Key)[1]"/>
+    <xsl:variable name="value" select="(@value | @Value)[1]"/>
     <tr>
-      <td class="name"><xsl:value-of select="name()"/></td>
+      <td class="name">
+        <xsl:choose>
+          <xsl:when test="normalize-space($label)"><xsl:value-of select="$label"/></xsl:when>
+          <xsl:otherwise><xsl:value-of select="name()"/></xsl:otherwise>
+        </xsl:choose>
+      </td>
       <td class="value">
         <xsl:choose>
           <xsl:when test="string-length(.) &gt; 0"><xsl:value-of select="."/></xsl:when>
+          <xsl:when test="$value"><xsl:value-of select="$value"/></xsl:when>
           <xsl:when test="not(@*)"><span class="empty">(empty)</span></xsl:when>
         </xsl:choose>
-        <xsl:for-each select="@*">
+        <xsl:for-each select="@*[not($label and count(. | $label) = 1) and not($value and count(. | $value) = 1)]">
           <xsl:text> </xsl:text>
           <span class="unit"><xsl:value-of select="name()"/>=<xsl:value-of select="."/></span>
         </xsl:for-each>

@@ -87,6 +87,19 @@ TEST(MethodPage, CopyGetsTheHeaderAndTheRenderedPageOpens)
     EXPECT_EQ(rec.cursor.depth, 0);
 }
 
+TEST(ConfigurationPage, ParametersInNameAndValueAttributesBecomeRows)
+{
+    test::RecordedEnvironment rec;
+    const QString run = rec.folder("runs/run7");
+    test::writeFile(rec.root.path() + "/runs", "configdump.xml",
+                    "<configuration>\n<device><param name=\"maxPressure\" value=\"400\" unit=\"bar\"/></device>\n"
+                    "</configuration>\n");
+    viewXmlPage(rec.env, run, XmlPageKind::Configuration, shippedSheets(rec).config);
+    const QByteArray html = test::readFile(rec.tempFolder() + "/configdump.xml.html");
+    EXPECT_TRUE(html.contains("<td class=\"name\">maxPressure</td>")) << html.constData();
+    EXPECT_TRUE(html.contains("<td class=\"value\">400 <span class=\"unit\">unit=bar</span>")) << html.constData();
+}
+
 TEST(ConfigurationPage, BrokenXmlFallsBackToTheCopy)
 {
     test::RecordedEnvironment rec;
