@@ -37,15 +37,12 @@ void TDrawingThread::SetParametersAndWake(const DrawingParameters &parameters)
 
 void TDrawingThread::CancelPass()
 {
-    bool hide = false;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_drawing)
-            m_cancelRequested.store(true);
-        else
-            hide = true;
-    }
-    if (hide)
+    std::lock_guard lock(m_mutex);
+    // A request not yet taken up is dropped too: a cancelled layer must stay hidden.
+    m_hasPending = false;
+    if (m_drawing)
+        m_cancelRequested.store(true);
+    else
         SetLayerVisible(false);
 }
 
@@ -88,7 +85,10 @@ void TDrawingThread::Loop()
         }
         PassOutcome outcome = PassOutcome::Cancelled;
         QString error;
-        SetLayerVisible(false);
+        {
+            std::lock_guard lock(m_mutex);
+            SetLayerVisible(false);
+        }
         try {
             std::lock_guard canvas(m_layer.mutex);
             m_layer.ensureSizeLocked(params.width, params.height);
@@ -102,11 +102,14 @@ void TDrawingThread::Loop()
             std::lock_guard lock(m_mutex);
             m_drawing = false;
             m_error = error;
+            // A cancel that came after the pass's last look at the flag still counts.
+            if (m_cancelRequested.load())
+                outcome = PassOutcome::Cancelled;
+            if (error.isEmpty() && outcome == PassOutcome::Completed)
+                SetLayerVisible(true);
         }
         if (!error.isEmpty() || outcome == PassOutcome::Cancelled)
             continue;
-        if (outcome == PassOutcome::Completed)
-            SetLayerVisible(true);
         m_owner.LayerFinished(m_channel, params.token);
         m_owner.CheckLayersFinished();
     }

@@ -144,9 +144,10 @@ TEST(DrawingThreadProtocol, WakeRunsOnePassAndReportsCompletion)
         std::lock_guard lock(layer.mutex);
         EXPECT_EQ(layer.image.size(), QSize(33, 10)); // the layer follows the parameters
     }
-    // CheckLayersFinished follows LayerFinished; wait for the thread to go idle.
-    for (int i = 0; i < 500 && !thread.IsIdle(); ++i)
+    // CheckLayersFinished follows LayerFinished, once per pass.
+    for (int i = 0; i < 2000 && owner.checkCount() < 1; ++i)
         std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(20ms);
     EXPECT_EQ(owner.checkCount(), 1);
 }
 
@@ -184,6 +185,24 @@ TEST(DrawingThreadProtocol, CancelStopsTheRunningPassWhichReportsNothing)
     thread.SetParametersAndWake(params(2));
     ASSERT_TRUE(owner.waitFinished(1));
     EXPECT_EQ(owner.finishedTokens(), std::vector<std::uint64_t>{2});
+}
+
+TEST(DrawingThreadProtocol, CancelDropsARequestNotYetTakenUp)
+{
+    Layer layer;
+    RecordingOwner owner;
+    GatedThread thread(layer, owner);
+    thread.SetParametersAndWake(params(1));
+    ASSERT_TRUE(thread.waitEntered(1));
+    thread.SetParametersAndWake(params(2)); // waits behind pass 1
+    thread.CancelPass();                    // the channel was hidden
+    thread.open();
+    for (int i = 0; i < 500 && !thread.IsIdle(); ++i)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(thread.passes(), std::vector<std::uint64_t>{1});
+    EXPECT_TRUE(owner.finishedTokens().empty());
+    EXPECT_FALSE(layer.visible());
 }
 
 TEST(DrawingThreadProtocol, CancelOfAWaitingThreadHidesTheLayer)
@@ -261,9 +280,9 @@ TEST(GraphDrawingThread, DrawsManyPassesWhileRequestsKeepComing)
         DrawingParameters p = params(token, 200 + int(token));
         p.height = 120;
         p.view = ViewParams{double(token), 0, 1.0 + token * 0.1, 1};
-        thread.SetParametersAndWake(p);
         if (token % 10 == 0)
-            thread.CancelPass();
+            thread.CancelPass(); // as a full redraw does before handing new parameters
+        thread.SetParametersAndWake(p);
     }
     ASSERT_TRUE(owner.waitFinished(1));
     for (int i = 0; i < 2000 && owner.finishedTokens().back() != 50; ++i)
