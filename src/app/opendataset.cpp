@@ -1,0 +1,100 @@
+#include "opendataset.h"
+
+#include "logfilenames.h"
+#include "runtree.h"
+#include "seams.h"
+#include "ziparchive.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace runscope {
+
+namespace {
+
+constexpr int kProgressEvery = 200;
+
+// Restores the cursor and the tree on every way out, exceptions included.
+class BusyScope {
+public:
+    explicit BusyScope(OpenHost &host) : m_host(host) { m_host.SetBusy(true); }
+    ~BusyScope() { end(); }
+    void end()
+    {
+        if (m_active) {
+            m_active = false;
+            m_host.SetBusy(false);
+        }
+    }
+
+private:
+    OpenHost &m_host;
+    bool m_active = true;
+};
+
+} // namespace
+
+void DataSetOpener::OpenDataSet(const QString &path, const QString &entry)
+{
+    BusyScope busy(m_ctx.host);
+    m_ctx.mru.Add(entry);
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return;
+    const QString fileName = info.fileName();
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot < 0 ? QString() : fileName.mid(dot).toLower();
+    if (ext == QLatin1String(".txt")) {
+        TreeNode *node = m_ctx.tree.AddRunNode(path);
+        m_ctx.tree.Select(node);
+    } else if (ext == QLatin1String(".zip")) {
+        openArchive(path);
+    } else {
+        return;
+    }
+    busy.end();
+    m_ctx.tree.SortTopLevel();
+    m_ctx.host.SetStatusText(QStringLiteral("Ready."));
+    m_ctx.host.ProcessEvents();
+}
+
+void DataSetOpener::openArchive(const QString &path)
+{
+    QDir::setCurrent(m_ctx.tempFolder);
+    std::unique_ptr<ZipArchive> archive = ZipArchive::open(path);
+    if (archive)
+        archive->setBaseFolder(m_ctx.tempFolder);
+    const int count = entryCountOf(archive.get());
+    m_ctx.host.SetProgressMax(count);
+    for (int i = 0; i < count; ++i) {
+        if (i % kProgressEvery == 0) {
+            m_ctx.host.SetProgress(i);
+            m_ctx.host.SetStatusText(QStringLiteral("Unzipping file %1 of %2, please wait...").arg(i).arg(count));
+            m_ctx.host.ProcessEvents();
+        }
+        const ZipEntry member = archive->entry(i);
+        // Archives made on Windows may separate folders with "\".
+        QString relative = member.name;
+        relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString target = m_ctx.tempFolder + QLatin1Char('/') + relative;
+        const QString fileName = target.mid(target.lastIndexOf(QLatin1Char('/')) + 1);
+        if (fileName.isEmpty() || member.size == 0 || IsUnsafeMemberName(member.name)
+            || !IsWantedLogFile(fileName, m_ctx.knownLogFiles, m_ctx.expertMode))
+            continue;
+        const std::uint32_t code = archive->extract(i, relative);
+        if (code == ZipResult::Ok) {
+            extracted.append(member.name);
+            if (fileName.compare(QLatin1String("Pump A.txt"), Qt::CaseInsensitive) == 0
+                || fileName.compare(QLatin1String("pressureALog.txt"), Qt::CaseInsensitive) == 0)
+                m_ctx.tree.AddRunNode(target);
+        } else if (code != ZipResult::CorruptData) {
+            m_ctx.prompter.message(QStringLiteral("Unzip error :%1 for file: %2").arg(code).arg(member.name));
+        }
+    }
+    if (archive)
+        archive->close();
+    m_ctx.host.SetProgress(0);
+    m_ctx.host.RepaintStatusBar();
+}
+
+} // namespace runscope

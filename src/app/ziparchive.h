@@ -1,0 +1,72 @@
+#pragma once
+// The archive layer: reading zip archives with minizip, behind six operations and result
+// codes that the program shows to the user (so their values are fixed).
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace runscope {
+
+namespace ZipResult {
+inline constexpr std::uint32_t Ok = 0;
+inline constexpr std::uint32_t CannotCreate = 512;      // the output file cannot be created
+inline constexpr std::uint32_t WriteFailed = 1024;      // writing the output file failed
+inline constexpr std::uint32_t NeedsPassword = 4096;    // the member is encrypted
+inline constexpr std::uint32_t CorruptData = 83886080;  // inflating the member failed
+// Failures of the archive layer itself (any value not above counts as one).
+inline constexpr std::uint32_t BadHandle = 1;           // no archive or index out of range
+inline constexpr std::uint32_t ReadFailed = 2;          // the archive could not be read
+inline constexpr std::uint32_t UnsupportedMethod = 3;   // neither stored nor deflated
+inline constexpr std::uint32_t UnsafeName = 4;          // absolute or ".." member name
+} // namespace ZipResult
+
+struct ZipEntry {
+    QString name;               // stored name, "/" separated as written in the archive
+    std::uint64_t size = 0;     // uncompressed size
+};
+
+// One open archive. Not thread-safe; used on the user-interface thread.
+class ZipArchive {
+public:
+    ~ZipArchive();
+    ZipArchive(const ZipArchive &) = delete;
+    ZipArchive &operator=(const ZipArchive &) = delete;
+
+    // Opens the archive (no password); nothing when the file is not a readable archive.
+    static std::unique_ptr<ZipArchive> open(const QString &path);
+
+    std::uint32_t setBaseFolder(const QString &folder);
+    int entryCount() const { return static_cast<int>(m_members.size()); }
+    ZipEntry entry(int index) const;
+    // Writes base folder + "/" + storedName, creating missing folders and replacing an
+    // existing file. A member whose data turn out corrupt leaves what was written so far.
+    std::uint32_t extract(int index, const QString &storedName);
+    std::uint32_t close();
+
+private:
+    struct Member {
+        std::uint64_t directoryPos = 0; // where minizip finds the member again
+        std::uint64_t fileNumber = 0;
+        QString name;
+        std::uint64_t size = 0;
+        bool encrypted = false;
+        int method = 0;
+    };
+    explicit ZipArchive(void *handle);
+
+    void *m_handle = nullptr;
+    QString m_baseFolder;
+    std::vector<Member> m_members;
+};
+
+// Entry count of a possibly missing archive (0 without a handle), as the opening code uses it.
+inline int entryCountOf(const ZipArchive *archive) { return archive ? archive->entryCount() : 0; }
+
+// True when a stored name would leave the base folder: absolute ("/x", "\x", "C:...") or
+// with a ".." component, with "/" or "\" as separator.
+bool IsUnsafeMemberName(const QString &storedName);
+
+} // namespace runscope
