@@ -14,7 +14,7 @@ constexpr auto kCompareFolder = "Compare";
 bool textLess(const std::unique_ptr<TreeNode> &a, const std::unique_ptr<TreeNode> &b)
 {
     const int ci = a->text.compare(b->text, Qt::CaseInsensitive);
-    return ci != 0 ? ci < 0 : a->text < b->text;
+    return ci != 0 ? ci < 0 : a->text > b->text; // lower case first, as the platform's collation
 }
 
 } // namespace

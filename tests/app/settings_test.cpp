@@ -1,0 +1,191 @@
+#include "mrulist.h"
+#include "profile.h"
+#include "settingsstore.h"
+#include "shellfolders.h"
+
+#include "testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include "ziptools.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace runscope;
+using namespace runscope::test;
+
+namespace {
+
+struct SettingsFixture : ::testing::Test {
+    QTemporaryDir dir;
+    SettingsStore store{dir.path() + QStringLiteral("/Runscope2.ini")};
+};
+
+TEST_F(SettingsFixture, MissingKeyKeepsTheBuiltInProfile)
+{
+    ColorProfile p = ColorProfile::Defaults();
+    EXPECT_EQ(LoadProfile(store, p), std::nullopt);
+    EXPECT_EQ(p.color, ColorProfile::Defaults().color);
+    EXPECT_EQ(p.color[0], 255u);
+    EXPECT_EQ(p.color[2], 0x3E8FFFu);
+    EXPECT_EQ(p.color[15], 0x546490u);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/Runscope2.ini"))); // reading creates nothing
+}
+
+TEST_F(SettingsFixture, StoredValuesOverrideTheDefaults)
+{
+    {
+        auto s = store.open();
+        s->setValue(QStringLiteral("ShowLine3"), 1);
+        s->setValue(QStringLiteral("ShowLine1"), 0);
+        s->setValue(QStringLiteral("LineColor2"), 0x123456);
+        s->setValue(QStringLiteral("SplitterPosition"), 320);
+    }
+    ColorProfile p = ColorProfile::Defaults();
+    EXPECT_EQ(LoadProfile(store, p), std::optional<int>(320));
+    EXPECT_TRUE(p.shown[2]);
+    EXPECT_FALSE(p.shown[0]);
+    EXPECT_EQ(p.color[1], 0x123456u);
+    EXPECT_EQ(p.color[0], 255u);
+}
+
+TEST_F(SettingsFixture, ValueOfTheWrongTypeStopsWithItsName)
+{
+    store.open()->setValue(QStringLiteral("LineColor4"), QStringLiteral("blue"));
+    ColorProfile p = ColorProfile::Defaults();
+    try {
+        LoadProfile(store, p);
+        FAIL() << "no error";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "Invalid data type for 'LineColor4'");
+    }
+}
+
+TEST_F(SettingsFixture, SavedProfileWritesAllSixteenChannels)
+{
+    ColorProfile p = ColorProfile::Defaults();
+    std::array<std::uint32_t, 16> colors{};
+    std::array<bool, 16> shown{};
+    colors[0] = 0x00FF00;
+    shown[2] = true;
+    SaveDefaultProfile(store, colors, shown, p);
+    EXPECT_EQ(p.color[0], 0x00FF00u);
+    EXPECT_TRUE(p.shown[2]);
+    EXPECT_FALSE(p.shown[0]);
+    auto s = store.open();
+    EXPECT_EQ(s->value(QStringLiteral("LineColor1")).toInt(), 0x00FF00);
+    EXPECT_EQ(s->value(QStringLiteral("LineColor7")).toInt(), 0);
+    EXPECT_EQ(s->value(QStringLiteral("ShowLine7")).toInt(), 0);
+    EXPECT_EQ(s->value(QStringLiteral("ShowLine3")).toInt(), 1);
+    ColorProfile again = ColorProfile::Defaults();
+    LoadProfile(store, again);
+    EXPECT_EQ(again.color, p.color);
+    EXPECT_EQ(again.shown, p.shown);
+}
+
+TEST(MruList, OneEntryPerFolderNewestFirstAtMostEight)
+{
+    MruList mru;
+    for (int i = 1; i <= 9; ++i)
+        mru.Add(QStringLiteral("/data/R%1/Pump A.txt").arg(i));
+    ASSERT_EQ(mru.entries().size(), 8);
+    EXPECT_EQ(mru.entries().first(), QStringLiteral("/data/R9/Pump A.txt"));
+    EXPECT_EQ(mru.entries().last(), QStringLiteral("/data/R2/Pump A.txt"));
+    mru.Add(QStringLiteral("/data/R5/commandLog.txt"));
+    EXPECT_EQ(mru.entries().first(), QStringLiteral("/data/R5/commandLog.txt"));
+    EXPECT_EQ(mru.entries().size(), 8);
+    EXPECT_FALSE(mru.entries().contains(QStringLiteral("/data/R5/Pump A.txt")));
+    // folders compare case-sensitively
+    mru.Add(QStringLiteral("/data/r5/x.zip"));
+    EXPECT_TRUE(mru.entries().contains(QStringLiteral("/data/R5/commandLog.txt")));
+}
+
+TEST(MruList, RemoteEntries)
+{
+    EXPECT_TRUE(MruList::IsRemote(QStringLiteral("Remote:cust/1234/a.zip")));
+    EXPECT_FALSE(MruList::IsRemote(QStringLiteral("Remote:")));
+    EXPECT_FALSE(MruList::IsRemote(QStringLiteral("remote:cust/a.zip")));
+    MruList mru;
+    mru.Add(QStringLiteral("Remote:cust/1/a.zip"));
+    mru.Add(QStringLiteral("Remote:cust/1/b.zip")); // same folder, but remote entries compare whole
+    mru.Add(QStringLiteral("Remote:cust/1/a.zip"));
+    EXPECT_EQ(mru.entries(), strings({"Remote:cust/1/a.zip", "Remote:cust/1/b.zip"}));
+}
+
+TEST_F(SettingsFixture, ListSurvivesSaveAndLoadAndDropsRemoteOutsideExpertMode)
+{
+    MruList mru;
+    for (int i = 1; i <= 9; ++i)
+        mru.Add(QStringLiteral("/data/R%1/Pump A.txt").arg(i));
+    mru.Add(QStringLiteral("Remote:cust/1/a.zip"));
+    mru.SaveMruList(store);
+    {
+        auto s = store.open();
+        EXPECT_EQ(s->value(QStringLiteral("MRU1")).toString(), QStringLiteral("Remote:cust/1/a.zip"));
+        EXPECT_EQ(s->value(QStringLiteral("MRU8")).toString(), QStringLiteral("/data/R3/Pump A.txt"));
+        EXPECT_FALSE(s->contains(QStringLiteral("MRU9")));
+    }
+    MruList expert;
+    expert.LoadMruList(store, true);
+    EXPECT_EQ(expert.entries(), mru.entries());
+    MruList plain;
+    plain.LoadMruList(store, false);
+    EXPECT_EQ(plain.entries().size(), 7);
+    EXPECT_EQ(plain.entries().first(), QStringLiteral("/data/R9/Pump A.txt"));
+    plain.SaveMruList(store);
+    EXPECT_FALSE(store.open()->contains(QStringLiteral("MRU8")));
+}
+
+TEST(StartupModes, SwitchesAndCaptions)
+{
+    struct Case {
+        std::initializer_list<const char *> args;
+        bool expert, dtf, debug, internal;
+        const char *caption;
+    };
+    const Case cases[] = {
+        {{}, false, false, false, false, "Runscope 2.18"},
+        {{"/EXPERTMODE"}, true, false, false, false, "Runscope 2.18 in Expert Mode"},
+        {{"/expertmode"}, true, false, false, false, "Runscope 2.18 in Expert Mode"},
+        {{"-expertMode", "/expertMode=1", "file.zip"}, false, false, false, false, "Runscope 2.18"},
+        {{"/dtfMode"}, false, true, false, false, "Runscope 2.18 in DTF Mode"},
+        {{"/dtfMode", "/expertMode"}, true, true, false, false, "Runscope 2.18 in Expert Mode and in DTF Mode"},
+        {{"/InternalMode"}, true, true, false, true, "Runscope 2.18 in Internal Mode, in Expert Mode and in DTF Mode"},
+        {{"/DebugMode"}, true, true, true, true, "Runscope 2.18 in Internal Mode, in Expert Mode and in DTF Mode"},
+    };
+    for (const Case &c : cases) {
+        const StartupModes m = StartupModes::FromArguments(strings(c.args));
+        EXPECT_EQ(m.expertMode, c.expert) << c.caption;
+        EXPECT_EQ(m.dtfMode, c.dtf) << c.caption;
+        EXPECT_EQ(m.debugMode, c.debug) << c.caption;
+        EXPECT_EQ(m.internalMode, c.internal) << c.caption;
+        EXPECT_EQ(VerInfo::Caption(QStringLiteral("2.18.1.391"), m.ModeText()), QString::fromLatin1(c.caption));
+    }
+    EXPECT_EQ(VerInfo::VersionLabel(QStringLiteral("2.18.1.391")), QStringLiteral("Version 2.18.1 build 391"));
+    EXPECT_EQ(VerInfo::FileVersion().count(QLatin1Char('.')), 3);
+}
+
+TEST(DeleteFolderTree, RemovesEverythingReadOnlyIncluded)
+{
+    QTemporaryDir dir;
+    const QString temp = dir.path() + QStringLiteral("/temp");
+    writeFile(temp, QStringLiteral("a/b/c.txt"), "x");
+    writeFile(temp, QStringLiteral(".hidden"), "x");
+    const QString ro = writeFile(temp, QStringLiteral("a/readonly.txt"), "x");
+    QFile::setPermissions(ro, QFileDevice::ReadOwner);
+    QFile::setPermissions(temp + QStringLiteral("/a/b"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(DeleteFolderTree(temp));
+    EXPECT_FALSE(QFileInfo::exists(temp));
+}
+
+TEST(DeleteFolderTree, MissingFolderIsAFailure)
+{
+    QTemporaryDir dir;
+    EXPECT_FALSE(DeleteFolderTree(dir.path() + QStringLiteral("/none")));
+}
+
+} // namespace
