@@ -121,6 +121,7 @@ TreeNode *RunTree::AddRunNode(const QString &path)
         }
     }
     sortChildren(folderNode);
+    Q_EMIT runNodeAdded(run);
     return run;
 }
 

@@ -140,6 +140,8 @@ Q_SIGNALS:
     void expandedChanged(runscope::TreeNode *node, bool expanded);
     void readOnlyChanged(bool readOnly);
     void repaintRequested();
+    // A run node was created (not when an existing one was found).
+    void runNodeAdded(runscope::TreeNode *node);
 
 private:
     void setReadOnly(bool readOnly);
