@@ -69,4 +69,11 @@ bool IsWantedLogFile(const QString &name, const QStringList &knownLogFiles, bool
     return knownLogFiles.contains(file, Qt::CaseInsensitive);
 }
 
+bool IsWantedLogFile(const QString &name, bool expertMode)
+{
+    static const QStringList plain = KnownLogFiles(false);
+    static const QStringList expert = KnownLogFiles(true);
+    return IsWantedLogFile(name, expertMode ? expert : plain, expertMode);
+}
+
 } // namespace runscope

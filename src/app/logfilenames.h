@@ -15,5 +15,7 @@ QStringList KnownLogFiles(bool expertMode);
 // lens and older error logs, ".xml"/".xsl", else membership in `knownLogFiles`; all
 // comparisons ignore case).
 bool IsWantedLogFile(const QString &name, const QStringList &knownLogFiles, bool expertMode);
+// The same with the known names of the mode.
+bool IsWantedLogFile(const QString &name, bool expertMode);
 
 } // namespace runscope

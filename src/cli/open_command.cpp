@@ -30,6 +30,18 @@ public:
     QStringList status;
 };
 
+// Records the messages; opening asks nothing else.
+class RecordingPrompter : public Prompter {
+public:
+    void message(const QString &text) override { asked.append(text); }
+    bool confirm(const QString &text) override { asked.append(text); return false; }
+    bool warnOkCancel(const QString &text) override { asked.append(text); return false; }
+    std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return std::nullopt; }
+    std::optional<std::uint32_t> pickColor(std::uint32_t) override { return std::nullopt; }
+    std::optional<QString> openFileName(const QString &, const QString &) override { return std::nullopt; }
+    QStringList asked;
+};
+
 void writeStrings(JsonWriter &json, const QStringList &list)
 {
     json.beginArray();
@@ -77,7 +89,7 @@ int runOpenCommand(const QStringList &args)
                      [&records](TreeNode *node) { records.push_back(node->record<TViewNodeData>()); });
     MruList mru; // kept in memory: the user's settings stay untouched
     const QStringList known = KnownLogFiles(expert);
-    ScriptedPrompter prompter;
+    RecordingPrompter prompter;
     RecordingOpenHost host;
     const QString startFolder = QDir::currentPath();
     DataSetOpener opener(OpenContext{tree, mru, known, expert, temp, prompter, host});

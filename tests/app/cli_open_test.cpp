@@ -18,7 +18,7 @@ QByteArray runCli(const QStringList &args, int *exitCode = nullptr)
 {
     QProcess p;
     p.start(binDir() + QStringLiteral("/runscope-cli"), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(p.waitForFinished(60000)) << p.program().toStdString() << ": " << p.errorString().toStdString();
     if (exitCode)
         *exitCode = p.exitCode();
     return p.readAllStandardOutput();
