@@ -294,11 +294,10 @@ TEST(RunGenerator, CommandLogStartsWithAJobAndEndsOnlyStartedJobs)
         for (auto m = quoted.globalMatch(text); m.hasNext();)
             names << m.next().captured(1);
         if (start) {
-            const bool method = text.contains(QLatin1String("(method"));
-            twoOnOneLine |= !method && names.size() == 2;
+            twoOnOneLine |= names.size() == 2;
             // Text must follow the last quote, or the name is not found.
             EXPECT_FALSE(line.endsWith('\'')) << line.toStdString();
-            for (const QString &n : names.mid(0, names.size() - (method ? 1 : 0)))
+            for (const QString &n : names)
                 open.insert(n);
         } else if (end) {
             ASSERT_EQ(names.size(), 1) << line.toStdString();

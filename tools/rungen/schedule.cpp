@@ -55,7 +55,8 @@ private:
 
     std::int64_t addStep(MethodStep step)
     {
-        event(step.start, "Starting job '" + step.job + "' (method '" + m_spec.methodName.toStdString() + "')");
+        // Only the job name is quoted: every quoted item of a start line starts an activity.
+        event(step.start, "Starting job '" + step.job + "' of method " + m_spec.methodName.toStdString());
         event(step.start, "PARAMETERS - flow=" + fixedText(step.flow, 0) + " nl/min; B start="
                               + fixedText(step.bStart * 100, 1) + " %; B end=" + fixedText(step.bEnd * 100, 1)
                               + " %; duration=" + std::to_string(step.end - step.start) + " s");
