@@ -1,0 +1,120 @@
+// Opening an archive through OpenDataSet, timed against `unzip -q -o` of the same archive
+// into an empty folder, in the same process run (warm page cache, interleaved repeats).
+// Usage: runscope-bench-open ARCHIVE.zip [REPEATS]
+#include "mrulist.h"
+#include "opendataset.h"
+#include "profile.h"
+#include "runtree.h"
+#include "seams.h"
+#include "shellfolders.h"
+#include "logfilenames.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace runscope;
+
+namespace {
+
+class QuietHost : public OpenHost {
+public:
+    void SetBusy(bool) override {}
+    void SetProgressMax(int) override {}
+    void SetProgress(int) override {}
+    void SetStatusText(const QString &) override {}
+    void RepaintStatusBar() override {}
+    void ProcessEvents() override {}
+};
+
+class CountingPrompter : public Prompter {
+public:
+    void message(const QString &) override { ++messages; }
+    bool confirm(const QString &) override { return false; }
+    bool warnOkCancel(const QString &) override { return false; }
+    std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return std::nullopt; }
+    std::optional<std::uint32_t> pickColor(std::uint32_t) override { return std::nullopt; }
+    std::optional<QString> openFileName(const QString &, const QString &) override { return std::nullopt; }
+    int messages = 0;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: runscope-bench-open ARCHIVE.zip [REPEATS]\n");
+        return 2;
+    }
+    const QString zip = QFileInfo(args[1]).absoluteFilePath();
+    const int repeats = args.size() > 2 ? args[2].toInt() : 5;
+    { // warm the page cache
+        QFile f(zip);
+        if (!f.open(QIODevice::ReadOnly))
+            return 2;
+        while (!f.read(1 << 20).isEmpty()) {
+        }
+    }
+    const StartupModes modes;
+    const ColorProfile profile = ColorProfile::Defaults();
+    const QStringList known = KnownLogFiles(false);
+    std::vector<double> unzipMs, openMs;
+    int members = 0, runs = 0;
+    for (int i = 0; i < repeats; ++i) {
+        {
+            QTemporaryDir target;
+            QElapsedTimer t;
+            t.start();
+            QProcess unzip;
+            unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), zip, QStringLiteral("-d"), target.path()});
+            unzip.waitForFinished(-1);
+            unzipMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+            if (unzip.exitCode() != 0) {
+                std::fprintf(stderr, "unzip failed\n");
+                return 1;
+            }
+        }
+        {
+            QTemporaryDir temp;
+            RunTree tree(modes, profile);
+            MruList mru;
+            CountingPrompter prompter;
+            QuietHost host;
+            DataSetOpener opener(OpenContext{tree, mru, known, false, temp.path(), prompter, host});
+            QElapsedTimer t;
+            t.start();
+            opener.OpenDataSet(zip, zip);
+            openMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+            members = static_cast<int>(opener.extracted.size());
+            runs = 0;
+            for (const auto &folder : tree.topLevel())
+                runs += static_cast<int>(folder->children.size());
+            if (prompter.messages) {
+                std::fprintf(stderr, "%d members failed\n", prompter.messages);
+                return 1;
+            }
+        }
+    }
+    const double u = median(unzipMs), o = median(openMs);
+    std::printf("archive          %s\n", qPrintable(zip));
+    std::printf("members written  %d (runs listed: %d), %d repeats\n", members, runs, repeats);
+    std::printf("unzip -q -o      %8.1f ms (median)\n", u);
+    std::printf("OpenDataSet      %8.1f ms (median)\n", o);
+    std::printf("ratio            %8.2f (target <= 1.10)%s\n", o / u, o / u <= 1.10 ? "" : "  MISSED");
+    return 0;
+}
