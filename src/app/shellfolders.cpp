@@ -20,13 +20,13 @@ QString ProgramFolder()
     return data;
 }
 
-TempFolderSetup PrepareTempFolder(const QString &programFolder)
+TempFolderSetup PrepareTempFolder(const QString &programFolder, const QString &sheetFolder)
 {
     TempFolderSetup setup;
     setup.tempFolder = programFolder + QStringLiteral("/temp");
     QDir().mkpath(setup.tempFolder);
     // Style sheets stay in the executable's folder even when temp goes to the data folder.
-    const QString sourceFolder = QCoreApplication::applicationDirPath();
+    const QString sourceFolder = sheetFolder.isEmpty() ? QCoreApplication::applicationDirPath() : sheetFolder;
     const auto copySheet = [&](const QString &name) -> QString {
         const QString source = sourceFolder + QLatin1Char('/') + name;
         if (!QFileInfo::exists(source))

@@ -17,8 +17,9 @@ struct TempFolderSetup {
 };
 
 // Creates "temp" under the program's folder (an existing one is reused) and copies the two
-// style sheets from the program's folder into it, replacing stale copies.
-TempFolderSetup PrepareTempFolder(const QString &programFolder);
+// style sheets into it, replacing stale copies. The sheets come from `sheetFolder`, by
+// default the executable's folder (where the build puts them).
+TempFolderSetup PrepareTempFolder(const QString &programFolder, const QString &sheetFolder = {});
 
 // Deletes the folder with everything in it, read-only files included. Stops at the first
 // failure and leaves the rest; returns whether everything went.

@@ -20,6 +20,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -351,6 +353,31 @@ TEST_F(MainFormFixture, TemporaryFolderGoesAtCloseReadOnlyFilesIncluded)
     QFile::setPermissions(ro, QFileDevice::ReadOwner);
     closeForm();
     EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("/temp")));
+}
+
+TEST_F(MainFormFixture, DroppedArchiveIsOpenedAndPagesComeFromTheActiveRun)
+{
+    const QString src = dir.path() + QStringLiteral("/src");
+    makeRun(QStringLiteral("src/L/Run1"));
+    const QString zip = dir.path() + QStringLiteral("/drop.zip");
+    zipWithTool(src, zip, {QStringLiteral("L")});
+    start();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(zip)});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    const bool delivered = QApplication::sendEvent(form.get(), &drop);
+    ASSERT_TRUE(runNode("L", "Run1")) << delivered << " " << prompter.asked.join(QLatin1Char('|')).toStdString()
+                                      << form->mruList.entries().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->mruList.entries(), QStringList({zip}));
+
+    clickNode(runNode("L", "Run1"));
+    form->UpdateActions();
+    ASSERT_TRUE(form->action(QStringLiteral("ViewCommands1"))->isEnabled());
+    form->action(QStringLiteral("ViewCommands1"))->trigger();
+    EXPECT_EQ(opener.opened, QStringList({form->tempFolder + "/commandLog.html"}));
 }
 
 TEST_F(MainFormFixture, PathOnTheCommandLineIsOpenedAtStart)

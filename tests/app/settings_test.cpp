@@ -182,6 +182,21 @@ TEST(DeleteFolderTree, RemovesEverythingReadOnlyIncluded)
     EXPECT_FALSE(QFileInfo::exists(temp));
 }
 
+TEST(TempFolder, IsReusedAndGetsFreshStyleSheetCopies)
+{
+    QTemporaryDir dir;
+    const QString program = dir.path() + QStringLiteral("/prog");
+    writeFile(program, QStringLiteral("vireolc-batch.xsl"), "fresh");
+    writeFile(program, QStringLiteral("temp/vireolc-batch.xsl"), "stale");
+    writeFile(program, QStringLiteral("temp/left/over.txt"), "x");
+    const TempFolderSetup setup = PrepareTempFolder(program, program);
+    EXPECT_EQ(setup.tempFolder, program + QStringLiteral("/temp"));
+    EXPECT_EQ(setup.batchStyleSheetPath, program + QStringLiteral("/temp/vireolc-batch.xsl"));
+    EXPECT_EQ(readFile(setup.batchStyleSheetPath), QByteArray("fresh"));
+    EXPECT_TRUE(setup.configStyleSheetPath.isEmpty()); // no source: no copy, no error
+    EXPECT_TRUE(QFileInfo::exists(program + QStringLiteral("/temp/left/over.txt")));
+}
+
 TEST(DeleteFolderTree, MissingFolderIsAFailure)
 {
     QTemporaryDir dir;

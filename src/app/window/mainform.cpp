@@ -3,6 +3,7 @@
 #include "aboutbox.h"
 #include "logfilenames.h"
 #include "mdichild.h"
+#include "pagecommands.h"
 #include "runtreeview.h"
 #include "runwindowhost.h"
 #include "shellfolders.h"
@@ -78,6 +79,25 @@ const ActionSpec kActions[] = {
 };
 
 QString latin(const char *s) { return QString::fromLatin1(s); }
+
+} // namespace
+
+namespace {
+
+class FormStatus : public StatusSink {
+public:
+    explicit FormStatus(TMainForm &form) : m_form(form) {}
+    void setStatusText(const QString &text) override { m_form.SetStatusText(text); }
+
+private:
+    TMainForm &m_form;
+};
+
+class OverrideCursor : public BusyCursor {
+public:
+    void show() override { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    void restore() override { QGuiApplication::restoreOverrideCursor(); }
+};
 
 } // namespace
 
@@ -160,6 +180,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent) : QMainWindow(par
     batchStyleSheetPath = temp.batchStyleSheetPath;
     configStyleSheetPath = temp.configStyleSheetPath;
 
+    connectPages();
     AboutBox = new TAboutBox(*m_opener, *m_prompter, this);
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::subWindowActivated);
     qApp->installEventFilter(this);
@@ -168,6 +189,70 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent) : QMainWindow(par
     idle->start(250);
     UpdateActions();
     SetStatusText(QStringLiteral("Ready."));
+}
+
+void TMainForm::connectPages()
+{
+    m_statusSink = std::make_unique<FormStatus>(*this);
+    m_busyCursor = std::make_unique<OverrideCursor>();
+    PageEnvironment env;
+    env.tempFolder = tempFolder;
+    env.opener = m_opener;
+    env.status = m_statusSink.get();
+    env.prompter = m_prompter;
+    env.cursor = m_busyCursor.get();
+    PageSources sources;
+    sources.activeRunFolder = [this] {
+        const TViewNodeData *run = m_tree->RunOfWindow(ActiveGraphWindow());
+        return run ? run->folder : QString();
+    };
+    sources.listedRunFolders = [this] {
+        QStringList folders;
+        for (const auto &folder : m_tree->topLevel())
+            for (const auto &run : folder->children)
+                if (run->kind() == nkRun)
+                    folders << run->record<TViewNodeData>()->folder;
+        return folders;
+    };
+    sources.treeHasNodes = [this] { return m_tree->rowCount() > 0; };
+    PageModes pageModes;
+    pageModes.expertMode = modes.expertMode;
+    pageModes.internalMode = modes.internalMode;
+    pageModes.debugMode = modes.debugMode;
+    m_pages = std::make_unique<PageCommands>(env, sources, pageModes, programFolder,
+                                             StyleSheetCopies{batchStyleSheetPath, configStyleSheetPath});
+    const auto on = [this](const char *name, void (PageCommands::*handler)()) {
+        connect(action(latin(name)), &QAction::triggered, this, [this, handler] { guarded([&] { (m_pages.get()->*handler)(); }); });
+    };
+    on("ViewCommands1", &PageCommands::ViewCommands1Execute);
+    on("ViewErrorLogs1", &PageCommands::ViewErrorLogs1Execute);
+    on("ViewLast3ErrorLogs1", &PageCommands::ViewLast3ErrorLogs1Execute);
+    on("ViewMethodParameters", &PageCommands::ViewMethodParametersExecute);
+    on("ViewDeviceConfiguration1", &PageCommands::ViewDeviceConfiguration1Execute);
+    on("CreateSummeryReport1", &PageCommands::CreateSummeryReport1Execute);
+    on("CreateFlushAirReport1", &PageCommands::CreateFlushAirReport1Execute);
+}
+
+void TMainForm::tileWindows(Qt::Orientation orientation)
+{
+    QList<QMdiSubWindow *> shown;
+    for (QMdiSubWindow *s : MdiArea->subWindowList())
+        if (!s->isMinimized())
+            shown << s;
+    if (shown.isEmpty())
+        return;
+    const QRect area = MdiArea->viewport()->rect();
+    const int n = static_cast<int>(shown.size());
+    for (int i = 0; i < n; ++i) {
+        shown[i]->showNormal();
+        if (orientation == Qt::Horizontal) { // one above the other, each the full width
+            const int h = area.height() / n;
+            shown[i]->setGeometry(0, i * h, area.width(), h);
+        } else { // side by side, each the full height
+            const int w = area.width() / n;
+            shown[i]->setGeometry(i * w, 0, w, area.height());
+        }
+    }
 }
 
 TMainForm::~TMainForm()
@@ -238,8 +323,8 @@ void TMainForm::buildActions()
     on("ChangeLineColor1", [this] { ChangeLineColor1Execute(); });
     on("SetAsDefaultProfile1", [this] { SetAsDefaultProfile1Execute(); });
     on("WindowCascade1", [this] { MdiArea->cascadeSubWindows(); });
-    on("WindowTileHorizontal1", [this] { MdiArea->tileSubWindows(); });
-    on("WindowTileVertical1", [this] { MdiArea->tileSubWindows(); });
+    on("WindowTileHorizontal1", [this] { tileWindows(Qt::Horizontal); });
+    on("WindowTileVertical1", [this] { tileWindows(Qt::Vertical); });
     on("WindowMinimizeAll1", [this] {
         for (QMdiSubWindow *s : MdiArea->subWindowList())
             s->showMinimized();
@@ -665,6 +750,15 @@ void TMainForm::UpdateActions()
     if (change->isChecked() && !change->isEnabled())
         change->setChecked(false);
     action(QStringLiteral("SetAsDefaultProfile1"))->setEnabled(isGraph);
+    if (m_pages) {
+        action(QStringLiteral("ViewCommands1"))->setEnabled(m_pages->ViewCommands1Update());
+        action(QStringLiteral("ViewErrorLogs1"))->setEnabled(m_pages->ViewErrorLogs1Update());
+        action(QStringLiteral("ViewLast3ErrorLogs1"))->setEnabled(m_pages->ViewLast3ErrorLogs1Update());
+        action(QStringLiteral("ViewMethodParameters"))->setEnabled(m_pages->ViewMethodParametersUpdate());
+        action(QStringLiteral("ViewDeviceConfiguration1"))->setEnabled(m_pages->ViewDeviceConfiguration1Update());
+        action(QStringLiteral("CreateSummeryReport1"))->setEnabled(m_pages->CreateSummeryReport1Update());
+        action(QStringLiteral("CreateFlushAirReport1"))->setEnabled(m_pages->CreateFlushAirReport1Update());
+    }
 }
 
 void TMainForm::ChangeLineColor1Execute()

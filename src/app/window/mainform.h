@@ -28,8 +28,11 @@ class QToolBar;
 
 namespace runscope {
 
+class BusyCursor;
 class Opener;
+class PageCommands;
 class Prompter;
+class StatusSink;
 class RunTreeView;
 class RunWindowHost;
 class TAboutBox;
@@ -124,6 +127,8 @@ private:
     void RepaintStatusBar() override;
 
     void buildActions();
+    void connectPages();
+    void tileWindows(Qt::Orientation orientation);
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
@@ -142,6 +147,9 @@ private:
     Prompter *m_prompter = nullptr;
     Opener *m_opener = nullptr;
     std::unique_ptr<RunTree> m_tree;
+    std::unique_ptr<StatusSink> m_statusSink;
+    std::unique_ptr<BusyCursor> m_busyCursor;
+    std::unique_ptr<PageCommands> m_pages;
     std::map<QString, QAction *> m_actions;
     QMenu *m_fileMenu = nullptr;
     QMenu *m_errorLogsMenu = nullptr;
