@@ -380,6 +380,20 @@ TEST_F(MainFormFixture, DroppedArchiveIsOpenedAndPagesComeFromTheActiveRun)
     EXPECT_EQ(opener.opened, QStringList({form->tempFolder + "/commandLog.html"}));
 }
 
+TEST_F(MainFormFixture, AboutBoxLinkFailureIsReported)
+{
+    start();
+    opener.result = 42;
+    form->AboutBox->MakerLinkClick();
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    opener.result = 2;
+    form->AboutBox->MakerLinkClick();
+    EXPECT_EQ(prompter.asked, QStringList({"Unable to start web client."}));
+    EXPECT_EQ(opener.opened.size(), 2);
+    EXPECT_EQ(form->AboutBox->windowTitle(), QStringLiteral("About Runscope"));
+    EXPECT_EQ(form->AboutBox->ProductName->text(), QStringLiteral("Runscope"));
+}
+
 TEST_F(MainFormFixture, PathOnTheCommandLineIsOpenedAtStart)
 {
     const QString run = makeRun(QStringLiteral("d/L/Run1"));

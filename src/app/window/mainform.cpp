@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -453,6 +454,7 @@ void TMainForm::buildStatusBar()
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
     bar->setSizeGripEnabled(false);
+    bar->setMouseTracking(true);
     const int widths[4] = {0, 120, 120, 100};
     for (int i = 0; i < 4; ++i) {
         auto *panel = new QLabel(bar);
@@ -612,6 +614,15 @@ void TMainForm::subWindowActivated(QMdiSubWindow *window)
 
 void TMainForm::OpenDataSet(const QString &path, const QString &entry)
 {
+    // Extraction lets window messages run; a second opening (a menu entry, a drop) waits
+    // for none and is not started meanwhile.
+    if (m_opening)
+        return;
+    m_opening = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_opening};
     DataSetOpener opener(OpenContext{*m_tree, mruList, knownLogFiles, modes.expertMode, tempFolder, *m_prompter, *this});
     opener.OpenDataSet(path, entry);
 }
@@ -707,6 +718,8 @@ void TMainForm::WindowCloseAll1Execute()
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     // Key preview: the frame records the modifiers of every key event in its windows.
+    if (watched == statusBar() && event->type() == QEvent::MouseMove)
+        statusPointer = static_cast<QMouseEvent *>(event)->position().toPoint();
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto *key = static_cast<QKeyEvent *>(event);
         m_tree->ctrlHeld = key->modifiers().testFlag(Qt::ControlModifier);

@@ -64,6 +64,7 @@ public:
     QString batchStyleSheetPath;
     QString configStyleSheetPath;
     bool shuttingDown = false;
+    QPoint statusPointer; // the pointer over the status bar, for the graph windows' read-outs
 
     RunTree &tree() { return *m_tree; }
     RunTreeView *TreeView = nullptr;
@@ -160,6 +161,7 @@ private:
     QPointer<QMdiSubWindow> m_activeSub;
     bool m_syncingTree = false;
     bool m_shown = false;
+    bool m_opening = false;
     int m_busyDepth = 0;
 };
 
