@@ -61,6 +61,27 @@ double loadOnce(const QString &folder, RunData &run, RecordingLoadHooks &hooks)
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
+// The three pump logs alone, through the same readers LoadRun calls (the files pandas reads).
+double loadPumpLogs(const QString &folder)
+{
+    RunData run;
+    RecordingLoadHooks hooks;
+    RunLoader loader(run, hooks);
+    run.runFolder = folder;
+    QElapsedTimer timer;
+    timer.start();
+    loader.ReadPumpLog(chPumpADesiredFlow, chPumpAPressure, folder + QStringLiteral("/Pump A.txt"), chPumpAForwardFlow, chFlowSensorA);
+    loader.ReadPumpLog(chPumpBDesiredFlow, chPumpBPressure, folder + QStringLiteral("/Pump B.txt"), chPumpBForwardFlow, chFlowSensorB);
+    loader.ReadSamplePumpLog(chPumpSDesiredFlow, chPumpSPressure, folder + QStringLiteral("/Pump S.txt"), chNone, chPumpSForwardFlow);
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -102,15 +123,19 @@ int main(int argc, char **argv)
         RecordingLoadHooks hooks;
         times.push_back(loadOnce(folder, run, hooks));
     }
+    std::vector<double> pumpTimes;
+    for (int i = 0; i < repeat; ++i)
+        pumpTimes.push_back(loadPumpLogs(folder));
     std::vector<double> sorted = times;
     std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
+    const double median = ::median(times);
 
     std::printf("folder %s\n", QFile::encodeName(folder).constData());
     std::printf("loaded_cleanly %d\n", loaded ? 1 : 0);
     std::printf("repeat %d\n", repeat);
     std::printf("median_s %.4f\n", median);
     std::printf("min_s %.4f\n", sorted.front());
+    std::printf("pump_logs_median_s %.4f\n", ::median(pumpTimes));
     std::printf("log_bytes %lld\n", static_cast<long long>(logBytes));
     std::printf("mb_per_s %.1f\n", static_cast<double>(logBytes) / 1e6 / median);
     std::printf("samples %zu\n", held.samples);

@@ -51,9 +51,10 @@ def main():
         pumps = [p for p in logs if p.name.startswith("Pump ")]
         warm(logs)
         wc = median_time(lambda: subprocess.run(["wc", "-l", *map(str, logs)], check=True,
-                                                capture_output=True), 5)
-        pd_s = pandas_time(pumps, 3)
-        r = loader(bench_exe, folder, 5)
+                                                capture_output=True), 9)
+        pd_s = pandas_time(pumps, 5)
+        r = loader(bench_exe, folder, 9)
+        pump_s = float(r["pump_logs_median_s"])
         load_s = float(r["median_s"])
         rows.append({
             "run": folder.name,
@@ -65,6 +66,8 @@ def main():
             "x_wc": load_s / wc,
             "pandas_s": pd_s,
             "pandas/load": pd_s / load_s,
+            "pumps_s": pump_s,
+            "pandas/pumps": pd_s / pump_s,
             "peak_MB": int(r["peak_delta_kb"]) / 1024,
             "held_MB": int(r["held_anon_delta_kb"]) / 1024,
             "B/sample": float(r["bytes_per_sample_capacity"]),
@@ -74,14 +77,15 @@ def main():
 
     cols = [("run", "{:>10}"), ("MB", "{:>7.1f}"), ("samples", "{:>10}"), ("load_s", "{:>7.3f}"),
             ("MB/s", "{:>7.1f}"), ("wc_s", "{:>6.3f}"), ("x_wc", "{:>5.1f}"), ("pandas_s", "{:>8.2f}"),
-            ("pandas/load", "{:>11.1f}"), ("peak_MB", "{:>7.1f}"), ("held_MB", "{:>7.1f}"),
+            ("pandas/load", "{:>11.1f}"), ("pumps_s", "{:>7.3f}"), ("pandas/pumps", "{:>12.1f}"), ("peak_MB", "{:>7.1f}"), ("held_MB", "{:>7.1f}"),
             ("B/sample", "{:>8.2f}"), ("B/sample_rss", "{:>12.2f}")]
     print(" ".join(f"{name:>{len(fmt.format(rows[0][name]))}}" for name, fmt in cols))
     for row in rows:
         print(" ".join(fmt.format(row[name]) for name, fmt in cols))
     print()
-    print("load_s: median of 5 loads (Pump A, B, S, command log, autosampler, sampling check);")
-    print("wc_s: median of 5 `wc -l` over the same files; pandas_s: median of 3 read_csv + to_datetime of the pump logs only;")
+    print("load_s: median of 9 whole loads (Pump A, B, S, command log, autosampler, sampling check);")
+    print("pumps_s: median of 9 runs of the three pump-log readers alone (the files pandas reads);")
+    print("wc_s: median of 9 `wc -l` over all the logs; pandas_s: median of 5 read_csv + to_datetime of the pump logs;")
     print("peak_MB: VmHWM after the first load minus VmRSS before it (mapped log pages included);")
     print("held_MB / B/sample_rss: anonymous memory held by the loaded run; B/sample: vector capacity per sample.")
     failed = []
