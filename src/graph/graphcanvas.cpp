@@ -51,8 +51,10 @@ GraphCanvas::GraphCanvas(GraphWindowHost &host, QObject *parent) : QObject(paren
         layer->image = NewLayerImage(1, 1, true);
     }
     m_background.image = NewLayerImage(1, 1, false);
+    m_background.content = m_background.image.rect();
     m_background.setVisible(true);
     m_control.image = NewLayerImage(1, 1, true);
+    m_control.content = m_control.image.rect();
     m_control.setVisible(true);
 
     DrawTimer.setInterval(10);
@@ -141,6 +143,7 @@ void GraphCanvas::CarryOutRequest()
         }
         std::lock_guard lock(m_control.mutex);
         m_control.ensureSizeLocked(m_panelSize.width(), m_panelSize.height());
+        m_control.content = m_control.image.rect();
     }
     if (all)
         FullRedraw();
@@ -321,8 +324,8 @@ void GraphCanvas::PaintLayers(QPainter &painter) const
         if (!layer.visible())
             return;
         std::unique_lock lock(layer.mutex, std::try_to_lock);
-        if (lock.owns_lock())
-            painter.drawImage(0, 0, layer.image);
+        if (lock.owns_lock() && !layer.content.isEmpty())
+            painter.drawImage(layer.content.topLeft(), layer.image, layer.content);
     };
     paint(m_background);
     for (int c : kScreenOrder)

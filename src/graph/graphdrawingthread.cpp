@@ -44,10 +44,14 @@ QString TGraphDrawingThread::LabelText(const data_point_label &label) const { re
 PassOutcome TGraphDrawingThread::RunPass(QImage &image, const DrawingParameters &parameters,
                                          const std::atomic<bool> &cancel)
 {
-    const PassOutcome outcome = DrawSeriesPass(image, m_series, m_stats, parameters, cancel);
+    SeriesPassCounts counts;
+    const PassOutcome outcome = DrawSeriesPass(image, m_series, m_stats, parameters, cancel, &counts);
+    m_layer.content = counts.bounds; // under the layer lock, as the pass
     if (outcome != PassOutcome::Completed)
         return outcome;
     std::lock_guard lock(m_labelsMutex);
+    if (!m_labels.empty())
+        m_layer.content = image.rect();
     return DrawSeriesLabels(image, m_labels, parameters, cancel) ? PassOutcome::Completed
                                                                  : PassOutcome::Cancelled;
 }

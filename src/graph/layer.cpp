@@ -25,8 +25,10 @@ void FillWhite(QPainter &painter, const QRect &rect, bool transparentWhite)
 
 void Layer::ensureSizeLocked(int width, int height)
 {
-    if (image.width() != width || image.height() != height)
+    if (image.width() != width || image.height() != height) {
         image = NewLayerImage(width, height, m_transparentWhite);
+        content = m_transparentWhite ? QRect() : image.rect();
+    }
 }
 
 } // namespace runscope

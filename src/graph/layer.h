@@ -35,6 +35,9 @@ public:
 
     mutable std::mutex mutex; // the canvas lock: held while drawing on or reading `image`
     QImage image;       // guarded by `mutex`
+    // The part of `image` that may hold non-transparent pixels; painting the window
+    // copies only this part. Guarded by `mutex`.
+    QRect content;
 
     bool visible() const { return m_visible.load(std::memory_order_acquire); }
     void setVisible(bool on) { m_visible.store(on, std::memory_order_release); }

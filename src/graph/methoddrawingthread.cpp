@@ -17,6 +17,7 @@ bool TMethodDrawingThread::RemoveLastLabel(const data_point_label *) { return fa
 PassOutcome TMethodDrawingThread::RunPass(QImage &image, const DrawingParameters &parameters,
                                           const std::atomic<bool> &cancel)
 {
+    m_layer.content = image.rect(); // under the layer lock, as the pass
     return DrawActivityPass(image, m_activities, parameters, cancel);
 }
 

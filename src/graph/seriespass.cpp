@@ -10,6 +10,7 @@
 #include <QPoint>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace runscope {
@@ -41,8 +42,19 @@ public:
     }
     void add(double x, double y)
     {
-        m_points.emplace_back(static_cast<int>(rnd(x)), static_cast<int>(rnd(y)));
+        const QPoint p(static_cast<int>(rnd(x)), static_cast<int>(rnd(y)));
+        m_points.push_back(p);
         ++m_counts.points;
+        m_minX = std::min(m_minX, p.x());
+        m_maxX = std::max(m_maxX, p.x());
+        m_minY = std::min(m_minY, p.y());
+        m_maxY = std::max(m_maxY, p.y());
+    }
+    QRect bounds() const
+    {
+        if (m_minX > m_maxX)
+            return QRect();
+        return QRect(QPoint(m_minX - 1, m_minY - 1), QPoint(m_maxX + 1, m_maxY + 1));
     }
     // Fewer than two points: nothing drawn, the point stays to start the next polyline.
     void flush(bool dotted)
@@ -61,6 +73,7 @@ private:
     QPen m_pen;
     SeriesPassCounts &m_counts;
     std::vector<QPoint> m_points;
+    int m_minX = INT_MAX, m_maxX = INT_MIN, m_minY = INT_MAX, m_maxY = INT_MIN;
 };
 
 } // namespace
@@ -181,6 +194,7 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
     } else {
         buf.flush(false);
     }
+    counts.bounds = buf.bounds().intersected(image.rect());
     return cancelled ? PassOutcome::Cancelled : PassOutcome::Completed;
 }
 

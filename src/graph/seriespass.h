@@ -29,6 +29,7 @@ struct SeriesPassCounts {
     std::size_t points = 0;    // points added to the buffer
     std::size_t polylines = 0; // polylines drawn
     std::size_t firstSample = 0;
+    QRect bounds; // pixels the lines may have touched
 };
 
 // Draws `series` on `image` (already width x height, the caller holds its lock).

@@ -1,0 +1,121 @@
+// runscope-bench-render RUN [--size WxH] [--repeat N]
+// Loads RUN into the graph window's core, shows all fifteen sample channels and the
+// activities, and times full redraws at the fit view and at the default view: from
+// RequestRedraw to every shown layer complete. Also reports the longest time the
+// user-interface thread was held by one step (the request itself or one round of events).
+// Prints one line of JSON.
+#include <graphcanvas.h>
+#include <graphwindowhost.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace runscope;
+
+namespace {
+
+struct Timing {
+    double medianMs = 0;
+    double minMs = 0;
+    double maxUiStepMs = 0;
+};
+
+Timing timeRedraws(GraphCanvas &canvas, int repeat)
+{
+    std::vector<double> totals;
+    double maxStep = 0;
+    for (int i = 0; i < repeat; ++i) {
+        // Let the previous set settle completely.
+        while (!canvas.IsDrawingComplete())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QElapsedTimer total;
+        total.start();
+        QElapsedTimer step;
+        step.start();
+        canvas.RequestRedraw(true, true, false, true);
+        maxStep = std::max(maxStep, step.nsecsElapsed() / 1e6);
+        while (!canvas.IsDrawingComplete()) {
+            step.restart();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            maxStep = std::max(maxStep, step.nsecsElapsed() / 1e6);
+            QThread::usleep(100);
+        }
+        totals.push_back(total.nsecsElapsed() / 1e6);
+    }
+    std::sort(totals.begin(), totals.end());
+    return Timing{totals[totals.size() / 2], totals.front(), maxStep};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fputs("usage: runscope-bench-render RUN [--size WxH] [--repeat N]\n", stderr);
+        return 2;
+    }
+    QSize size(1920, 1080);
+    int repeat = 7;
+    for (int i = 2; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--size")) {
+            const QStringList wh = args[i + 1].split(QLatin1Char('x'));
+            size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
+        } else if (args[i] == QLatin1String("--repeat")) {
+            repeat = std::max(1, args[i + 1].toInt());
+        }
+    }
+
+    StandaloneGraphHost host;
+    GraphCanvas canvas(host);
+    canvas.SetPanelSize(size);
+    canvas.SetShowDecorations(true);
+    for (int c = 0; c < kChannelCount; ++c) {
+        canvas.ShowChannel(c, true);
+        canvas.SetChannelColor(c, 0x202020u * std::uint32_t(c % 7));
+    }
+    QElapsedTimer load;
+    load.start();
+    canvas.LoadRun(args[1]);
+    const double loadMs = load.nsecsElapsed() / 1e6;
+    if (!canvas.dataLoaded()) {
+        std::fputs("run not loaded\n", stderr);
+        return 1;
+    }
+    std::size_t samples = canvas.run().sampleCount();
+    int nonEmpty = 0;
+    for (int c = 0; c < kChannelCount; ++c)
+        nonEmpty += c != chActivities && !canvas.run().samples(c).empty();
+
+    canvas.ScaleToFitWindow();
+    const Timing fit = timeRedraws(canvas, repeat);
+    // One repaint of the window: every visible layer painted in order (as TImagePanel does).
+    QImage screen(size, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> paints;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QPainter painter(&screen);
+        canvas.PaintLayers(painter);
+        painter.end();
+        paints.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(paints.begin(), paints.end());
+    canvas.ScaleOneToOne();
+    const Timing def = timeRedraws(canvas, repeat);
+    std::printf("{\"run\": \"%s\", \"samples\": %zu, \"channelsWithData\": %d, \"activities\": %zu, "
+                "\"loadMs\": %.1f, \"fitMedianMs\": %.2f, \"fitMinMs\": %.2f, \"fitMaxUiStepMs\": %.2f, "
+                "\"defaultMedianMs\": %.2f, \"defaultMinMs\": %.2f, \"defaultMaxUiStepMs\": %.2f, \"paintMs\": %.2f}\n",
+                args[1].toLocal8Bit().constData(), samples, nonEmpty, canvas.run().activities().size(), loadMs,
+                fit.medianMs, fit.minMs, fit.maxUiStepMs, def.medianMs, def.minMs, def.maxUiStepMs,
+                paints[paints.size() / 2]);
+    return 0;
+}
