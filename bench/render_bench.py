@@ -29,7 +29,7 @@ set terminal pngcairo size 1920,1080
 set output '{out}'
 set datafile separator "\\t"
 set xdata time
-set timefmt "%H:%M:%S"
+set timefmt "%Y-%m-%d %H:%M:%S"
 plot '{os.path.join(run, "Pump A.txt")}' every ::1 using 1:3 with lines notitle
 """
     path = out + ".gp"

@@ -389,6 +389,8 @@ void GraphCanvas::CheckLayersFinished()
 
 void GraphCanvas::CheckLayersFinishedNow()
 {
+    if (m_closed)
+        return;
     for (int c = 0; c < kChannelCount; ++c)
         if (m_channelShown[idx(c)] && !m_layerDone[idx(c)].load())
             return;
@@ -432,7 +434,10 @@ void GraphCanvas::PostRepaint()
 void GraphCanvas::DrawingThreadError(int channel, const QString &message)
 {
     Q_UNUSED(channel);
-    QMetaObject::invokeMethod(this, [this, message] { m_host->showError(message); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, message] {
+        if (!m_closed)
+            m_host->showError(message);
+    }, Qt::QueuedConnection);
 }
 
 // --- closing ---
@@ -456,9 +461,10 @@ void GraphCanvas::Close()
     }
     m_run.releaseAll();
     m_run.labels.reset();
-    m_host->windowClosed();
     m_host->setBusyCursor(false);
     m_host->setStatusText(QStringLiteral("Ready."));
+    // Last: the host may let go of itself when the run record forgets this window.
+    m_host->windowClosed();
 }
 
 } // namespace runscope

@@ -44,7 +44,8 @@ public:
     virtual GraphCanvas *otherRunWindow() { return nullptr; }
     virtual void markNodeActive() {}
     virtual void markNodeInactive(bool /*closing*/) {}
-    // The window is closing: the run record forgets it.
+    // The window has closed: the run record forgets it. The last call a window makes;
+    // the host may be freed inside it.
     virtual void windowClosed() {}
 
     // --- compare windows ---
