@@ -176,7 +176,8 @@ int runRenderCommand(const QStringList &args)
     for (const QString &e : host.errors)
         std::fprintf(stderr, "runscope-cli: %s\n", e.toLocal8Bit().constData());
     const QImage picture = canvas.FlattenLayers(GraphCanvas::FlattenFor::Print);
-    if (!picture.convertToFormat(QImage::Format_RGB32).save(o.out, "PNG")) {
+    // Light compression: a graph compresses well anyway, and writing stays quick.
+    if (!picture.convertToFormat(QImage::Format_RGB32).save(o.out, "PNG", 80)) {
         std::fprintf(stderr, "runscope-cli: cannot write '%s'\n", o.out.toLocal8Bit().constData());
         return 1;
     }

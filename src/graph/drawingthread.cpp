@@ -90,9 +90,13 @@ void TDrawingThread::Loop()
             SetLayerVisible(false);
         }
         try {
-            std::lock_guard canvas(m_layer.mutex);
-            m_layer.ensureSizeLocked(params.width, params.height);
-            outcome = RunPass(m_layer.image, params, m_cancelRequested);
+            if (NothingToDraw()) {
+                outcome = PassOutcome::Nothing;
+            } else {
+                std::lock_guard canvas(m_layer.mutex);
+                m_layer.ensureSizeLocked(params.width, params.height);
+                outcome = RunPass(m_layer.image, params, m_cancelRequested);
+            }
         } catch (const std::exception &e) {
             error = QString::fromLocal8Bit(e.what());
         } catch (...) {

@@ -60,6 +60,9 @@ public:
 protected:
     // Starts the loop; derived constructors call it once their state is complete.
     void Start();
+    // True when a pass would find nothing to draw (no data): the layer is then left alone
+    // (hidden, not even resized) and the pass reported finished at once.
+    virtual bool NothingToDraw() const { return false; }
     // One pass under the layer lock. Runs on the drawing thread.
     virtual PassOutcome RunPass(QImage &image, const DrawingParameters &parameters,
                                 const std::atomic<bool> &cancel) = 0;

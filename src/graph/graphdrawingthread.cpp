@@ -4,7 +4,7 @@ namespace runscope {
 
 TGraphDrawingThread::TGraphDrawingThread(Layer &layer, int channel, DrawingThreadOwner &owner,
                                          const SampleList &series)
-    : TDrawingThread(layer, channel, owner), m_series(series), m_stats(ComputeSeriesStats(series))
+    : TDrawingThread(layer, channel, owner), m_series(series)
 {
     Start();
 }
@@ -44,8 +44,12 @@ QString TGraphDrawingThread::LabelText(const data_point_label &label) const { re
 PassOutcome TGraphDrawingThread::RunPass(QImage &image, const DrawingParameters &parameters,
                                          const std::atomic<bool> &cancel)
 {
+    if (!m_stats)
+        m_stats = ComputeSeriesStats(m_series);
     SeriesPassCounts counts;
-    const PassOutcome outcome = DrawSeriesPass(image, m_series, m_stats, parameters, cancel, &counts);
+    // Outside the content of the previous pass the layer is already transparent.
+    const PassOutcome outcome =
+        DrawSeriesPass(image, m_series, *m_stats, parameters, cancel, &counts, m_layer.content);
     m_layer.content = counts.bounds; // under the layer lock, as the pass
     if (outcome != PassOutcome::Completed)
         return outcome;

@@ -4,6 +4,7 @@
 #include "drawingthread.h"
 #include "seriespass.h"
 
+#include <optional>
 #include <vector>
 
 namespace runscope {
@@ -22,12 +23,13 @@ public:
     QString LabelText(const data_point_label &label) const override;
 
 protected:
+    bool NothingToDraw() const override { return m_series.empty(); }
     PassOutcome RunPass(QImage &image, const DrawingParameters &parameters,
                         const std::atomic<bool> &cancel) override;
 
 private:
     const SampleList &m_series;
-    const SeriesStats m_stats;
+    std::optional<SeriesStats> m_stats; // computed by the first pass, on the drawing thread
     mutable std::mutex m_labelsMutex;
     std::vector<const data_point_label *> m_labels;
 };

@@ -16,6 +16,7 @@ public:
     bool RemoveLastLabel(const data_point_label *label) override;
 
 protected:
+    bool NothingToDraw() const override { return m_activities.empty(); }
     PassOutcome RunPass(QImage &image, const DrawingParameters &parameters,
                         const std::atomic<bool> &cancel) override;
 

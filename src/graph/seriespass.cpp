@@ -80,7 +80,7 @@ private:
 
 PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const SeriesStats &stats,
                            DrawingParameters params, const std::atomic<bool> &cancel,
-                           SeriesPassCounts *countsOut)
+                           SeriesPassCounts *countsOut, std::optional<QRect> dirty)
 {
     SeriesPassCounts localCounts;
     SeriesPassCounts &counts = countsOut ? *countsOut : localCounts;
@@ -90,7 +90,9 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
         return PassOutcome::Nothing;
 
     QPainter painter(&image);
-    FillWhite(painter, QRect(0, 0, W, H), true);
+    const QRect clearRect = dirty ? dirty->intersected(QRect(0, 0, W, H)) : QRect(0, 0, W, H);
+    if (!clearRect.isEmpty())
+        FillWhite(painter, clearRect, true);
     ViewParams v = params.view;
     if (v.xScale == 0)
         v.xScale = 1.0;

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace runscope {
@@ -35,10 +36,11 @@ struct SeriesPassCounts {
 // Draws `series` on `image` (already width x height, the caller holds its lock).
 // Returns Nothing without touching pixels outside the fill when the quick reject
 // applies, Cancelled when `cancel` became true at some sample.
-// `drawLabels` runs after the lines (it may itself observe the cancel flag).
+// The pass first makes the whole image white (transparent); when the caller knows that
+// only `dirty` may hold other pixels, only that part is cleared.
 PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const SeriesStats &stats,
                            DrawingParameters params, const std::atomic<bool> &cancel,
-                           SeriesPassCounts *counts = nullptr);
+                           SeriesPassCounts *counts = nullptr, std::optional<QRect> dirty = std::nullopt);
 
 // The text of a label: "(" + time + "," + value with one decimal, no leading zero + ")".
 QString LabelTextOf(const data_point_label &label);

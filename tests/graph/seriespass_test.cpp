@@ -153,3 +153,20 @@ TEST(SeriesPass, ZeroScalesCountAsOne)
     EXPECT_EQ(p.outcome, PassOutcome::Completed);
     EXPECT_EQ(p.countRow(50, 0, 40), 41);
 }
+
+TEST(SeriesPass, ClearingOnlyThePreviousContentGivesTheSamePicture)
+{
+    SampleList s;
+    for (int t = 0; t < 400; ++t)
+        s.push_back(SampleData{50.0 + (t % 37), t, 0});
+    const SeriesStats stats = ComputeSeriesStats(s);
+    std::atomic<bool> cancel{false};
+    QImage reused = NewLayerImage(200, 120, true);
+    SeriesPassCounts first;
+    DrawSeriesPass(reused, s, stats, DrawingParameters{kRed, 120, 200, ViewParams{0, 0, 1, 1}, 1}, cancel, &first);
+    const DrawingParameters second{kRed, 120, 200, ViewParams{150, 20, 3, 0.5}, 2};
+    DrawSeriesPass(reused, s, stats, second, cancel, nullptr, first.bounds);
+    QImage fresh = NewLayerImage(200, 120, true);
+    DrawSeriesPass(fresh, s, stats, second, cancel);
+    EXPECT_EQ(reused, fresh);
+}
