@@ -6,6 +6,7 @@
 // StandaloneGraphHost serves a window created on its own (tests, runscope-cli render).
 // User-interface thread only.
 
+#include <logdata/trace.h>
 #include <logdata/seams.h>
 
 #include <QString>
@@ -31,7 +32,8 @@ public:
     virtual bool expertMode() const { return false; }
     // Label mode ("ApplyCoordinate1") on: the scale commands do nothing.
     virtual bool labelMode() const { return false; }
-    virtual void trace(const QString &) {}
+    // Diagnostics for the debugger output.
+    virtual void trace(const QString &line) { traceLine(line); }
     // An error of a drawing thread, shown as the program shows unhandled errors.
     virtual void showError(const QString &text) { prompter().message(text); }
 

@@ -1,14 +1,8 @@
 #include "pageenvironment.h"
 
 #include <QDir>
-#include <QLoggingCategory>
 
 namespace runscope {
-
-namespace {
-// Off unless switched on (QT_LOGGING_RULES="runscope.trace.debug=true"): diagnostics only.
-Q_LOGGING_CATEGORY(viewsTrace, "runscope.trace", QtWarningMsg)
-}
 
 void PageEnvironment::setFailureStatus(const QString &text) const
 {
@@ -37,11 +31,6 @@ void BusyCursorScope::restore()
         m_cursor->restore();
         m_cursor = nullptr;
     }
-}
-
-void traceLine(const QString &line)
-{
-    qCDebug(viewsTrace).noquote() << line;
 }
 
 QString shownPath(const QString &path)

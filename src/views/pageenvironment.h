@@ -3,6 +3,7 @@
 // folder, the opener, the status panel, message boxes, the busy cursor and, for the
 // command-line tool, notice of every file written and every failure shown.
 
+#include "trace.h" // traceLine: diagnostics to the debugger output
 #include "seams.h"
 
 #include <QString>
@@ -53,8 +54,6 @@ private:
     BusyCursor *m_cursor;
 };
 
-// One line of diagnostics to the debugger output (logging category "runscope.trace").
-void traceLine(const QString &line);
 
 // The text shown to the user for a path: native separators.
 QString shownPath(const QString &path);
