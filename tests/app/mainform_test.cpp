@@ -73,10 +73,10 @@ struct MainFormFixture : ::testing::Test {
     }
     QString makeRun(const QString &relative, int seconds = 120)
     {
-        rungen::RunSpec spec;
-        spec.durationSeconds = seconds;
+        rungen::RunOptions opts;
+        opts.durationSeconds = seconds;
         const QString folder = dir.path() + QLatin1Char('/') + relative;
-        rungen::generateRun(spec, folder);
+        rungen::generateRun(opts, folder);
         return folder;
     }
     QStringList windowTitles()

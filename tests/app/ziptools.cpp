@@ -41,19 +41,19 @@ void zipWithPython(const QString &zipPath, const std::vector<PyMember> &members)
         list.append(QJsonObject{{QStringLiteral("name"), m.name},
                                 {QStringLiteral("data"), QString::fromLatin1(m.data.toBase64())},
                                 {QStringLiteral("method"), m.method}});
-    const QJsonObject spec{{QStringLiteral("zip"), zipPath}, {QStringLiteral("members"), list}};
+    const QJsonObject opts{{QStringLiteral("zip"), zipPath}, {QStringLiteral("members"), list}};
     const char *script = R"(
 import base64, json, sys, zipfile
-spec = json.load(sys.stdin)
+opts = json.load(sys.stdin)
 methods = {'stored': zipfile.ZIP_STORED, 'deflated': zipfile.ZIP_DEFLATED, 'bzip2': zipfile.ZIP_BZIP2}
-with zipfile.ZipFile(spec['zip'], 'w') as z:
-    for m in spec['members']:
+with zipfile.ZipFile(opts['zip'], 'w') as z:
+    for m in opts['members']:
         info = zipfile.ZipInfo(m['name'])
         info.compress_type = methods[m['method']]
         z.writestr(info, base64.b64decode(m['data']))
 )";
     run(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script)}, {},
-        QJsonDocument(spec).toJson());
+        QJsonDocument(opts).toJson());
 }
 
 void corruptMemberData(const QString &zipPath, const QString &memberName)

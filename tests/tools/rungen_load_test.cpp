@@ -46,13 +46,13 @@ int quotedJobStarts(const QString &commandLog)
 TEST(GeneratedRunLoading, LegacyRunLoadsWholeWithGapsAndTheMissingSecondsInTheHint)
 {
     QTemporaryDir dir;
-    RunSpec spec;
-    spec.durationSeconds = 600;
-    spec.seed = 9;
-    spec.missingSeconds = 30;
-    spec.damagedValues = 20;
-    spec.overlappingJobs = true;
-    const GeneratedRun generated = generateRun(spec, dir.path());
+    RunOptions opts;
+    opts.durationSeconds = 600;
+    opts.seed = 9;
+    opts.missingSeconds = 30;
+    opts.damagedValues = 20;
+    opts.overlappingJobs = true;
+    const GeneratedRun generated = generateRun(opts, dir.path());
     const auto loaded = load(dir.path());
     const RunData &run = loaded->run;
 
@@ -92,13 +92,13 @@ TEST(GeneratedRunLoading, EveryVariantLoadsWithoutPromptAcrossMidnight)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         QTemporaryDir dir;
-        RunSpec spec;
-        spec.durationSeconds = 300;
-        spec.startSecondOfDay = 23 * 3600 + 58 * 60;
-        spec.fileSet = c.set;
-        spec.samplePump = c.sample;
-        spec.autosamplerQuantity = AutosamplerQuantity::Temperature;
-        generateRun(spec, dir.path());
+        RunOptions opts;
+        opts.durationSeconds = 300;
+        opts.startSecondOfDay = 23 * 3600 + 58 * 60;
+        opts.fileSet = c.set;
+        opts.samplePump = c.sample;
+        opts.autosamplerQuantity = AutosamplerQuantity::Temperature;
+        generateRun(opts, dir.path());
         const auto loaded = load(dir.path());
         EXPECT_TRUE(loaded->hooks.prompts.isEmpty()) << loaded->hooks.prompts.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(loaded->run.totalSeconds, 299);

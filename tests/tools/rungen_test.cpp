@@ -42,12 +42,12 @@ int secondOfDay(const QByteArray &line, int offset = 11)
     return line.mid(offset, 2).toInt() * 3600 + line.mid(offset + 3, 2).toInt() * 60 + line.mid(offset + 6, 2).toInt();
 }
 
-RunSpec smallSpec()
+RunOptions smallSpec()
 {
-    RunSpec spec;
-    spec.durationSeconds = 600;
-    spec.seed = 42;
-    return spec;
+    RunOptions opts;
+    opts.durationSeconds = 600;
+    opts.seed = 42;
+    return opts;
 }
 
 } // namespace
@@ -55,17 +55,17 @@ RunSpec smallSpec()
 TEST(RunGenerator, SameSeedGivesSameBytesOtherSeedOtherBytes)
 {
     QTemporaryDir dir;
-    RunSpec spec = smallSpec();
-    spec.fileSet = FileSet::Both;
-    spec.overlappingJobs = true;
-    spec.errorLogs = true;
-    spec.xmlFiles = true;
-    spec.missingSeconds = 25;
-    spec.damagedValues = 9;
-    generateRun(spec, dir.filePath(QStringLiteral("a/Run")));
-    generateRun(spec, dir.filePath(QStringLiteral("b/Run")));
-    spec.seed = 43;
-    generateRun(spec, dir.filePath(QStringLiteral("c/Run")));
+    RunOptions opts = smallSpec();
+    opts.fileSet = FileSet::Both;
+    opts.overlappingJobs = true;
+    opts.errorLogs = true;
+    opts.xmlFiles = true;
+    opts.missingSeconds = 25;
+    opts.damagedValues = 9;
+    generateRun(opts, dir.filePath(QStringLiteral("a/Run")));
+    generateRun(opts, dir.filePath(QStringLiteral("b/Run")));
+    opts.seed = 43;
+    generateRun(opts, dir.filePath(QStringLiteral("c/Run")));
 
     for (const QString &sub : {QStringLiteral("/Run"), QString()}) {
         const QString a = dir.filePath(QStringLiteral("a")) + sub;
@@ -134,11 +134,11 @@ TEST(RunGenerator, WritesTheFilesOfEachSetInTheirLineShapes)
     for (const ShapeCase &c : cases) {
         SCOPED_TRACE(c.label);
         QTemporaryDir dir;
-        RunSpec spec = smallSpec();
-        spec.fileSet = c.set;
-        spec.samplePump = c.sample;
-        spec.autosamplerQuantity = c.quantity;
-        const GeneratedRun run = generateRun(spec, dir.path());
+        RunOptions opts = smallSpec();
+        opts.fileSet = c.set;
+        opts.samplePump = c.sample;
+        opts.autosamplerQuantity = c.quantity;
+        const GeneratedRun run = generateRun(opts, dir.path());
         EXPECT_EQ(fileNames(dir.path()), c.files);
         EXPECT_EQ(run.linesPerSecondLog, 600);
         for (const QString &name : c.files) {
@@ -165,9 +165,9 @@ TEST(RunGenerator, WritesTheFilesOfEachSetInTheirLineShapes)
 TEST(RunGenerator, OneLinePerSecondWithMillisecondsThatNeverRoundIntoTheNextSecond)
 {
     QTemporaryDir dir;
-    RunSpec spec = smallSpec();
-    spec.fileSet = FileSet::Both;
-    generateRun(spec, dir.path());
+    RunOptions opts = smallSpec();
+    opts.fileSet = FileSet::Both;
+    generateRun(opts, dir.path());
     for (const QString &name : {QStringLiteral("Pump A.txt"), QStringLiteral("Autosampler.txt"), QStringLiteral("flowARealLog.txt")}) {
         SCOPED_TRACE(name.toStdString());
         QList<QByteArray> all = lines(dir.filePath(name));
@@ -189,11 +189,11 @@ TEST(RunGenerator, OneLinePerSecondWithMillisecondsThatNeverRoundIntoTheNextSeco
 TEST(RunGenerator, CrossingMidnightRollsTheClockAndTheDateOver)
 {
     QTemporaryDir dir;
-    RunSpec spec = smallSpec();
-    spec.fileSet = FileSet::Both;
-    spec.samplePump = SamplePump::Temperature;
-    spec.startSecondOfDay = 23 * 3600 + 58 * 60; // 23:58:00, ten minutes
-    generateRun(spec, dir.path());
+    RunOptions opts = smallSpec();
+    opts.fileSet = FileSet::Both;
+    opts.samplePump = SamplePump::Temperature;
+    opts.startSecondOfDay = 23 * 3600 + 58 * 60; // 23:58:00, ten minutes
+    generateRun(opts, dir.path());
 
     const QList<QByteArray> pump = lines(dir.filePath(QStringLiteral("Pump A.txt")));
     const auto it = std::find_if(pump.begin(), pump.end(), [](const QByteArray &l) { return l.startsWith("2026-12-14 00:00:00."); });
@@ -212,9 +212,9 @@ TEST(RunGenerator, CrossingMidnightRollsTheClockAndTheDateOver)
 TEST(RunGenerator, LeavesOutExactlyTheMissingSecondsAwayFromTheEdges)
 {
     QTemporaryDir dir;
-    RunSpec spec = smallSpec();
-    spec.missingSeconds = 47;
-    const GeneratedRun run = generateRun(spec, dir.path());
+    RunOptions opts = smallSpec();
+    opts.missingSeconds = 47;
+    const GeneratedRun run = generateRun(opts, dir.path());
     ASSERT_EQ(run.missing.size(), 47u);
     EXPECT_EQ(run.linesPerSecondLog, 600 - 47);
     EXPECT_GE(run.missing.front(), 7);
@@ -228,7 +228,7 @@ TEST(RunGenerator, LeavesOutExactlyTheMissingSecondsAwayFromTheEdges)
         for (std::int64_t s = 0; s < 600; ++s)
             absent.insert(s);
         for (const QByteArray &line : all)
-            absent.erase(secondOfDay(line) - spec.startSecondOfDay);
+            absent.erase(secondOfDay(line) - opts.startSecondOfDay);
         EXPECT_EQ(std::vector<std::int64_t>(absent.begin(), absent.end()), run.missing) << name.toStdString();
     }
 }
@@ -237,10 +237,10 @@ TEST(RunGenerator, DamagesOnlyValueColumnsThatLoadAsGaps)
 {
     for (SamplePump sample : {SamplePump::PumpS, SamplePump::PumpA2}) {
         QTemporaryDir dir;
-        RunSpec spec = smallSpec();
-        spec.samplePump = sample;
-        spec.damagedValues = 60;
-        const GeneratedRun run = generateRun(spec, dir.path());
+        RunOptions opts = smallSpec();
+        opts.samplePump = sample;
+        opts.damagedValues = 60;
+        const GeneratedRun run = generateRun(opts, dir.path());
         EXPECT_EQ(run.damagedValues, 60);
         const QRegularExpression number(QStringLiteral(R"(^-?\d+\.\d+$)"));
         int damaged = 0;
@@ -267,11 +267,11 @@ TEST(RunGenerator, DamagesOnlyValueColumnsThatLoadAsGaps)
 TEST(RunGenerator, CommandLogStartsWithAJobAndEndsOnlyStartedJobs)
 {
     QTemporaryDir dir;
-    RunSpec spec = smallSpec();
-    spec.durationSeconds = 4 * 3600;
-    spec.overlappingJobs = true;
-    spec.flushAir = true;
-    const GeneratedRun run = generateRun(spec, dir.path());
+    RunOptions opts = smallSpec();
+    opts.durationSeconds = 4 * 3600;
+    opts.overlappingJobs = true;
+    opts.flushAir = true;
+    const GeneratedRun run = generateRun(opts, dir.path());
     const QList<QByteArray> all = lines(dir.filePath(QStringLiteral("commandLog.txt")));
     ASSERT_EQ(all.size(), run.commandLogLines);
     ASSERT_FALSE(all.isEmpty());
@@ -315,10 +315,10 @@ TEST(RunGenerator, CommandLogStartsWithAJobAndEndsOnlyStartedJobs)
 TEST(RunGenerator, WritesErrorLogsAndXmlWhereTheProgramLooksForThem)
 {
     QTemporaryDir dir;
-    RunSpec spec = smallSpec();
-    spec.errorLogs = true;
-    spec.xmlFiles = true;
-    generateRun(spec, dir.filePath(QStringLiteral("runs/Run1")));
+    RunOptions opts = smallSpec();
+    opts.errorLogs = true;
+    opts.xmlFiles = true;
+    generateRun(opts, dir.filePath(QStringLiteral("runs/Run1")));
     const QStringList names = fileNames(dir.filePath(QStringLiteral("runs/Run1")));
     for (const char *log : {"error.log", "errorServer.log", "protocol.log", "unhandleerrors.log", "message.log",
                             "error.log.2026-12-11", "error.log.2026-12-12", "protocol.log.1", "protocol.log.10"})

@@ -5,7 +5,7 @@
 // curves look like pump curves: ramps, plateaus, ripple.
 
 #include "prng.h"
-#include "runspec.h"
+#include "runoptions.h"
 #include "schedule.h"
 
 #include <cstdint>

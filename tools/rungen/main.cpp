@@ -51,7 +51,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
-    RunSpec spec;
+    RunOptions opts;
     QString folder;
     bool quiet = false;
 
@@ -76,83 +76,83 @@ int main(int argc, char **argv)
             if (!ok || amount < 0)
                 return fail(QStringLiteral("bad length: ") + v);
             const double unit = a == QLatin1String("--hours") ? 3600 : a == QLatin1String("--minutes") ? 60 : 1;
-            spec.durationSeconds = static_cast<std::int64_t>(amount * unit + 0.5);
+            opts.durationSeconds = static_cast<std::int64_t>(amount * unit + 0.5);
         } else if (a == QLatin1String("--set")) {
             if (!next(v))
                 return fail(QStringLiteral("--set needs a value"));
             if (v == QLatin1String("legacy"))
-                spec.fileSet = FileSet::Legacy;
+                opts.fileSet = FileSet::Legacy;
             else if (v == QLatin1String("new"))
-                spec.fileSet = FileSet::New;
+                opts.fileSet = FileSet::New;
             else if (v == QLatin1String("both"))
-                spec.fileSet = FileSet::Both;
+                opts.fileSet = FileSet::Both;
             else
                 return fail(QStringLiteral("unknown set: ") + v);
         } else if (a == QLatin1String("--seed")) {
             if (!next(v) || !toInt64(v, n))
                 return fail(QStringLiteral("--seed needs a number"));
-            spec.seed = static_cast<std::uint64_t>(n);
+            opts.seed = static_cast<std::uint64_t>(n);
         } else if (a == QLatin1String("--start")) {
             const QTime t = next(v) ? QTime::fromString(v, QStringLiteral("HH:mm:ss")) : QTime();
             if (!t.isValid())
                 return fail(QStringLiteral("--start needs HH:MM:SS"));
-            spec.startSecondOfDay = t.msecsSinceStartOfDay() / 1000;
+            opts.startSecondOfDay = t.msecsSinceStartOfDay() / 1000;
         } else if (a == QLatin1String("--date")) {
             const QDate d = next(v) ? QDate::fromString(v, QStringLiteral("yyyy-MM-dd")) : QDate();
             if (!d.isValid())
                 return fail(QStringLiteral("--date needs YYYY-MM-DD"));
-            spec.startYear = d.year();
-            spec.startMonth = d.month();
-            spec.startDay = d.day();
+            opts.startYear = d.year();
+            opts.startMonth = d.month();
+            opts.startDay = d.day();
         } else if (a == QLatin1String("--missing-seconds")) {
-            if (!next(v) || !toInt64(v, spec.missingSeconds))
+            if (!next(v) || !toInt64(v, opts.missingSeconds))
                 return fail(QStringLiteral("--missing-seconds needs a number"));
         } else if (a == QLatin1String("--damaged-values")) {
-            if (!next(v) || !toInt64(v, spec.damagedValues))
+            if (!next(v) || !toInt64(v, opts.damagedValues))
                 return fail(QStringLiteral("--damaged-values needs a number"));
         } else if (a == QLatin1String("--pump-s")) {
-            spec.samplePump = SamplePump::PumpS;
+            opts.samplePump = SamplePump::PumpS;
         } else if (a == QLatin1String("--pump-a2")) {
-            spec.samplePump = SamplePump::PumpA2;
+            opts.samplePump = SamplePump::PumpA2;
         } else if (a == QLatin1String("--temperature")) {
-            spec.samplePump = SamplePump::Temperature;
+            opts.samplePump = SamplePump::Temperature;
         } else if (a == QLatin1String("--autosampler-quantity")) {
             if (!next(v))
                 return fail(QStringLiteral("--autosampler-quantity needs a value"));
             if (v == QLatin1String("load-n"))
-                spec.autosamplerQuantity = AutosamplerQuantity::LoadNewton;
+                opts.autosamplerQuantity = AutosamplerQuantity::LoadNewton;
             else if (v == QLatin1String("load-kg"))
-                spec.autosamplerQuantity = AutosamplerQuantity::LoadKilogram;
+                opts.autosamplerQuantity = AutosamplerQuantity::LoadKilogram;
             else if (v == QLatin1String("temp"))
-                spec.autosamplerQuantity = AutosamplerQuantity::Temperature;
+                opts.autosamplerQuantity = AutosamplerQuantity::Temperature;
             else
                 return fail(QStringLiteral("unknown quantity: ") + v);
         } else if (a == QLatin1String("--no-commandlog")) {
-            spec.commandLog = false;
+            opts.commandLog = false;
         } else if (a == QLatin1String("--no-autosampler")) {
-            spec.autosampler = false;
+            opts.autosampler = false;
         } else if (a == QLatin1String("--no-header")) {
-            spec.headerLines = false;
+            opts.headerLines = false;
         } else if (a == QLatin1String("--lf")) {
-            spec.crlf = false;
+            opts.crlf = false;
         } else if (a == QLatin1String("--overlapping-jobs")) {
-            spec.overlappingJobs = true;
+            opts.overlappingJobs = true;
         } else if (a == QLatin1String("--flush-air")) {
-            spec.flushAir = true;
+            opts.flushAir = true;
         } else if (a == QLatin1String("--error-logs")) {
-            spec.errorLogs = true;
+            opts.errorLogs = true;
         } else if (a == QLatin1String("--error-log-dir")) {
-            if (!next(spec.errorLogFolder))
+            if (!next(opts.errorLogFolder))
                 return fail(QStringLiteral("--error-log-dir needs a folder"));
-            spec.errorLogs = true;
+            opts.errorLogs = true;
         } else if (a == QLatin1String("--xml")) {
-            spec.xmlFiles = true;
+            opts.xmlFiles = true;
         } else if (a == QLatin1String("--xml-dir")) {
-            if (!next(spec.xmlFolder))
+            if (!next(opts.xmlFolder))
                 return fail(QStringLiteral("--xml-dir needs a folder"));
-            spec.xmlFiles = true;
+            opts.xmlFiles = true;
         } else if (a == QLatin1String("--method")) {
-            if (!next(spec.methodName) || spec.methodName.isEmpty() || spec.methodName.contains(QLatin1Char('/')))
+            if (!next(opts.methodName) || opts.methodName.isEmpty() || opts.methodName.contains(QLatin1Char('/')))
                 return fail(QStringLiteral("--method needs a plain name"));
         } else if (a == QLatin1String("--quiet")) {
             quiet = true;
@@ -166,7 +166,7 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("no output folder given"));
 
     try {
-        const GeneratedRun run = generateRun(spec, folder);
+        const GeneratedRun run = generateRun(opts, folder);
         if (!quiet)
             std::printf("%s: %lld files, %llu bytes, %lld lines per log, %lld missing seconds, %lld damaged values\n",
                         folder.toLocal8Bit().constData(), static_cast<long long>(run.files.size()),

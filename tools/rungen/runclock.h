@@ -1,7 +1,7 @@
 #pragma once
 // Wall-clock date and time of a run second, with the date moving on at midnight.
 
-#include "runspec.h"
+#include "runoptions.h"
 #include "textbuffer.h"
 
 #include <QDate>
@@ -12,8 +12,8 @@ namespace runscope::rungen {
 
 class RunClock {
 public:
-    explicit RunClock(const RunSpec &spec)
-        : m_startDate(spec.startYear, spec.startMonth, spec.startDay), m_startSecond(spec.startSecondOfDay)
+    explicit RunClock(const RunOptions &opts)
+        : m_startDate(opts.startYear, opts.startMonth, opts.startDay), m_startSecond(opts.startSecondOfDay)
     {
         setDay(0);
     }

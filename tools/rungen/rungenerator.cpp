@@ -85,7 +85,7 @@ std::vector<std::uint8_t> chooseMissing(std::int64_t duration, std::int64_t want
 
 class Writer {
 public:
-    Writer(const RunSpec &spec, const QString &folder) : m_spec(spec), m_folder(folder), m_clock(spec) {}
+    Writer(const RunOptions &opts, const QString &folder) : m_spec(opts), m_folder(folder), m_clock(opts) {}
 
     GeneratedRun run()
     {
@@ -355,7 +355,7 @@ private:
         }
     }
 
-    const RunSpec &m_spec;
+    const RunOptions &m_spec;
     QString m_folder;
     RunClock m_clock;
     Schedule m_schedule;
@@ -372,9 +372,9 @@ private:
 
 } // namespace
 
-GeneratedRun generateRun(const RunSpec &spec, const QString &folder)
+GeneratedRun generateRun(const RunOptions &opts, const QString &folder)
 {
-    GeneratedRun result = Writer(spec, folder).run();
+    GeneratedRun result = Writer(opts, folder).run();
     return result;
 }
 

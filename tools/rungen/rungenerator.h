@@ -1,7 +1,7 @@
 #pragma once
-// Writes a realistic run folder: deterministic for a given RunSpec (same spec, same bytes).
+// Writes a realistic run folder: deterministic for a given RunOptions (same opts, same bytes).
 
-#include "runspec.h"
+#include "runoptions.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +22,6 @@ struct GeneratedRun {
 
 // Creates `folder` (and the folders for error logs and XML files) as needed and writes the
 // run into it. Throws std::runtime_error when a file cannot be written.
-GeneratedRun generateRun(const RunSpec &spec, const QString &folder);
+GeneratedRun generateRun(const RunOptions &opts, const QString &folder);
 
 } // namespace runscope::rungen

@@ -23,7 +23,7 @@ namespace {
 
 class Planner {
 public:
-    Planner(const RunSpec &spec, Prng &random) : m_spec(spec), m_random(random) {}
+    Planner(const RunOptions &opts, Prng &random) : m_spec(opts), m_random(random) {}
 
     Schedule plan()
     {
@@ -132,16 +132,16 @@ private:
         return t;
     }
 
-    const RunSpec &m_spec;
+    const RunOptions &m_spec;
     Prng &m_random;
     Schedule m_schedule;
 };
 
 } // namespace
 
-Schedule planRun(const RunSpec &spec, Prng &random)
+Schedule planRun(const RunOptions &opts, Prng &random)
 {
-    return Planner(spec, random).plan();
+    return Planner(opts, random).plan();
 }
 
 } // namespace runscope::rungen

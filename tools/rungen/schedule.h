@@ -3,7 +3,7 @@
 // the command-log events that announce them (job starts and ends, parameters, side jobs).
 
 #include "prng.h"
-#include "runspec.h"
+#include "runoptions.h"
 
 #include <cstdint>
 #include <string>
@@ -37,7 +37,7 @@ struct Schedule {
     std::vector<LogEvent> events;   // in planning order; the writer sorts them by second
 };
 
-Schedule planRun(const RunSpec &spec, Prng &random);
+Schedule planRun(const RunOptions &opts, Prng &random);
 
 // "12.34" with `decimals` digits (for event texts; not used per line).
 std::string fixedText(double value, int decimals);

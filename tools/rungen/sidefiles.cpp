@@ -27,8 +27,8 @@ void ensureFolder(const QString &folder)
 // One error log: lines "date time<TAB>level<TAB>text".
 class ErrorLog {
 public:
-    ErrorLog(const RunSpec &spec, const QString &folder, const QString &name, QStringList &written)
-        : m_file(localPath(folder, name), spec.crlf), m_clock(spec)
+    ErrorLog(const RunOptions &opts, const QString &folder, const QString &name, QStringList &written)
+        : m_file(localPath(folder, name), opts.crlf), m_clock(opts)
     {
         written.append(folder + QLatin1Char('/') + name);
     }
@@ -57,10 +57,10 @@ void boot(ErrorLog &log, std::int64_t second)
 }
 
 // An older copy covers a day before the run: its seconds are negative run seconds.
-void olderCopy(const RunSpec &spec, const QString &folder, const QString &name, int daysBack, Prng &random,
+void olderCopy(const RunOptions &opts, const QString &folder, const QString &name, int daysBack, Prng &random,
                QStringList &written)
 {
-    ErrorLog log(spec, folder, name, written);
+    ErrorLog log(opts, folder, name, written);
     const std::int64_t base = -86400LL * daysBack;
     boot(log, base);
     for (int i = 0; i < 20; ++i) {
@@ -77,14 +77,14 @@ void olderCopy(const RunSpec &spec, const QString &folder, const QString &name, 
 
 } // namespace
 
-QStringList writeErrorLogs(const RunSpec &spec, const Schedule &schedule, const QString &folder, Prng &random)
+QStringList writeErrorLogs(const RunOptions &opts, const Schedule &schedule, const QString &folder, Prng &random)
 {
     ensureFolder(folder);
     QStringList written;
-    const std::int64_t duration = spec.durationSeconds;
+    const std::int64_t duration = opts.durationSeconds;
 
     {
-        ErrorLog log(spec, folder, QStringLiteral("error.log"), written);
+        ErrorLog log(opts, folder, QStringLiteral("error.log"), written);
         boot(log, 0);
         for (std::int64_t s = 300 + random.range(0, 600); s < duration; s += random.range(900, 5400)) {
             const int ms = static_cast<int>(random.range(0, 999));
@@ -101,7 +101,7 @@ QStringList writeErrorLogs(const RunSpec &spec, const Schedule &schedule, const 
     {
         // protocol.log: one line per job event and a heartbeat per minute, so a long run
         // gives a file past the pages' 10000-line window.
-        ErrorLog log(spec, folder, QStringLiteral("protocol.log"), written);
+        ErrorLog log(opts, folder, QStringLiteral("protocol.log"), written);
         boot(log, 0);
         std::size_t next = 0;
         for (std::int64_t s = 60; s < duration; s += 60) {
@@ -114,49 +114,49 @@ QStringList writeErrorLogs(const RunSpec &spec, const Schedule &schedule, const 
         log.close();
     }
     {
-        ErrorLog log(spec, folder, QStringLiteral("errorServer.log"), written);
+        ErrorLog log(opts, folder, QStringLiteral("errorServer.log"), written);
         log.line(0, 100, "INFO", "Server started on port 5025");
         if (duration > 120)
             log.line(120, 250, "ERROR", "Client 192.168.1.20 closed the connection unexpectedly");
         log.close();
     }
     {
-        ErrorLog log(spec, folder, QStringLiteral("unhandleerrors.log"), written);
+        ErrorLog log(opts, folder, QStringLiteral("unhandleerrors.log"), written);
         if (duration > 1800)
             log.line(1800, 3, "FATAL", "Unhandled exception: access violation in module pumpctl.dll");
         log.close();
     }
     {
-        ErrorLog log(spec, folder, QStringLiteral("message.log"), written);
+        ErrorLog log(opts, folder, QStringLiteral("message.log"), written);
         log.line(0, 40, "INFO", "Operator logged in");
         log.line(duration > 0 ? duration - 1 : 0, 40, "INFO", "Run finished, data saved");
         log.close();
     }
 
-    const QDate start(spec.startYear, spec.startMonth, spec.startDay);
+    const QDate start(opts.startYear, opts.startMonth, opts.startDay);
     for (int daysBack : {2, 1}) {
         const QString tag = start.addDays(-daysBack).toString(QStringLiteral("yyyy-MM-dd"));
-        olderCopy(spec, folder, QStringLiteral("error.log.") + tag, daysBack, random, written);
+        olderCopy(opts, folder, QStringLiteral("error.log.") + tag, daysBack, random, written);
     }
     for (int n : {1, 2, 10})
-        olderCopy(spec, folder, QStringLiteral("protocol.log.") + QString::number(n), n, random, written);
+        olderCopy(opts, folder, QStringLiteral("protocol.log.") + QString::number(n), n, random, written);
     return written;
 }
 
-QStringList writeXmlFiles(const RunSpec &spec, const Schedule &schedule, const QString &folder, Prng &random)
+QStringList writeXmlFiles(const RunOptions &opts, const Schedule &schedule, const QString &folder, Prng &random)
 {
     ensureFolder(folder);
     QStringList written;
     {
-        const QString name = spec.methodName + QStringLiteral(".xml");
-        TextFile out(localPath(folder, name), spec.crlf);
+        const QString name = opts.methodName + QStringLiteral(".xml");
+        TextFile out(localPath(folder, name), opts.crlf);
         written.append(folder + QLatin1Char('/') + name);
         auto line = [&](const std::string &text) {
             out.text(text);
             out.endLine();
         };
         line("<batch>");
-        line("  <name>" + spec.methodName.toStdString() + "</name>");
+        line("  <name>" + opts.methodName.toStdString() + "</name>");
         line("  <operator>lab &amp; service</operator>");
         line("  <injection volume=\"1.00\" unit=\"ul\"/>");
         // The steps of the first cycle describe the method.
@@ -173,7 +173,7 @@ QStringList writeXmlFiles(const RunSpec &spec, const Schedule &schedule, const Q
         out.close();
     }
     {
-        TextFile out(localPath(folder, QStringLiteral("configdump.xml")), spec.crlf);
+        TextFile out(localPath(folder, QStringLiteral("configdump.xml")), opts.crlf);
         written.append(folder + QStringLiteral("/configdump.xml"));
         auto line = [&](const std::string &text) {
             out.text(text);

@@ -3,7 +3,7 @@
 // and the XML method and device-configuration files.
 
 #include "prng.h"
-#include "runspec.h"
+#include "runoptions.h"
 #include "schedule.h"
 
 #include <QStringList>
@@ -12,10 +12,10 @@ namespace runscope::rungen {
 
 // Writes error.log, errorServer.log, protocol.log, unhandleerrors.log, message.log and
 // older copies into `folder`; returns the paths written.
-QStringList writeErrorLogs(const RunSpec &spec, const Schedule &schedule, const QString &folder, Prng &random);
+QStringList writeErrorLogs(const RunOptions &opts, const Schedule &schedule, const QString &folder, Prng &random);
 
 // Writes the method file (methodName + ".xml", root <batch>) and "configdump.xml" (root
 // <configuration>) into `folder`; returns the paths written.
-QStringList writeXmlFiles(const RunSpec &spec, const Schedule &schedule, const QString &folder, Prng &random);
+QStringList writeXmlFiles(const RunOptions &opts, const Schedule &schedule, const QString &folder, Prng &random);
 
 } // namespace runscope::rungen

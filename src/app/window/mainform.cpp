@@ -35,14 +35,14 @@ namespace runscope {
 
 namespace {
 
-struct ActionSpec {
+struct ActionEntry {
     const char *name;
     const char *caption;
     const char *shortcut; // "" for none
     const char *hint;
 };
 
-const ActionSpec kActions[] = {
+const ActionEntry kActions[] = {
     {"FileOpen1", "&Open", "Ctrl+O", "Open log files"},
     {"FileOpenInternal1", "Open Internal...", "Ctrl+I", "Open a log archive of the internal server"},
     {"FileOpenInternal2", "Open Internal SJ...", "", "Open a log archive of the internal SJ server"},
@@ -275,14 +275,14 @@ QAction *TMainForm::action(const QString &name) const
 
 void TMainForm::buildActions()
 {
-    for (const ActionSpec &spec : kActions) {
-        auto *a = new QAction(latin(spec.caption), this);
-        a->setObjectName(latin(spec.name));
-        if (*spec.shortcut)
-            a->setShortcut(QKeySequence(latin(spec.shortcut)));
-        a->setStatusTip(latin(spec.hint));
-        a->setToolTip(latin(spec.hint));
-        m_actions[latin(spec.name)] = a;
+    for (const ActionEntry &opts : kActions) {
+        auto *a = new QAction(latin(opts.caption), this);
+        a->setObjectName(latin(opts.name));
+        if (*opts.shortcut)
+            a->setShortcut(QKeySequence(latin(opts.shortcut)));
+        a->setStatusTip(latin(opts.hint));
+        a->setToolTip(latin(opts.hint));
+        m_actions[latin(opts.name)] = a;
         addAction(a);
     }
     action(QStringLiteral("ApplyCoordinate1"))->setCheckable(true);

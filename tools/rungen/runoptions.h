@@ -1,6 +1,6 @@
 #pragma once
 // What a generated run looks like. Every field has a sensible default, so a default
-// RunSpec is a one-hour legacy run with Pump S, a command log and an autosampler log.
+// RunOptions is a one-hour legacy run with Pump S, a command log and an autosampler log.
 
 #include <QString>
 
@@ -23,7 +23,7 @@ enum class SamplePump {
 
 enum class AutosamplerQuantity { LoadNewton, LoadKilogram, Temperature };
 
-struct RunSpec {
+struct RunOptions {
     std::uint64_t seed = 1;
     std::int64_t durationSeconds = 3600; // one line per second in every per-second log
     int startSecondOfDay = 8 * 3600;     // time of day of the first line
