@@ -113,6 +113,14 @@ void JsonWriter::value(const QString &text)
     putString(text.toStdString());
 }
 
+void JsonWriter::value(const QStringList &texts)
+{
+    beginArray();
+    for (const QString &text : texts)
+        value(text);
+    endArray();
+}
+
 void JsonWriter::value(std::string_view text)
 {
     separate();

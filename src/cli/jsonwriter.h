@@ -4,6 +4,7 @@
 // null. Output is buffered; large series stream without building a document in memory.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 #include <string>
@@ -25,6 +26,7 @@ public:
     void key(std::string_view name);
 
     void value(const QString &text);
+    void value(const QStringList &texts); // an array of strings
     void value(std::string_view text);
     void value(const char *text) { value(std::string_view(text)); }
     void value(double number);

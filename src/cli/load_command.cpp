@@ -57,13 +57,6 @@ void writeActivity(JsonWriter &json, const TaskData &task)
     json.endObject();
 }
 
-void writeStrings(JsonWriter &json, const QStringList &list)
-{
-    json.beginArray();
-    for (const QString &text : list)
-        json.value(text);
-    json.endArray();
-}
 
 void writeChannelMap(JsonWriter &json, const std::map<int, QString> &map)
 {
@@ -103,11 +96,11 @@ void writeResult(const RunData &run, const RecordingLoadHooks &hooks, const Load
     json.key("sources");
     writeChannelMap(json, hooks.sources);
     json.key("status");
-    writeStrings(json, hooks.status);
+    json.value(hooks.status);
     json.key("prompts");
-    writeStrings(json, hooks.prompts);
+    json.value(hooks.prompts);
     json.key("messages");
-    writeStrings(json, hooks.messages);
+    json.value(hooks.messages);
 
     const bool loaded = run.dataLoaded;
     if (options.summary) {

@@ -42,13 +42,6 @@ public:
     QStringList asked;
 };
 
-void writeStrings(JsonWriter &json, const QStringList &list)
-{
-    json.beginArray();
-    for (const QString &s : list)
-        json.value(s);
-    json.endArray();
-}
 
 } // namespace
 
@@ -124,13 +117,13 @@ int runOpenCommand(const QStringList &args)
     }
     json.endArray();
     json.key("extracted");
-    writeStrings(json, opener.extracted);
+    json.value(opener.extracted);
     json.key("messages");
-    writeStrings(json, prompter.asked);
+    json.value(prompter.asked);
     json.key("status");
-    writeStrings(json, host.status);
+    json.value(host.status);
     json.key("mru");
-    writeStrings(json, mru.entries());
+    json.value(mru.entries());
     json.endObject();
     json.newline();
     json.flush();

@@ -43,6 +43,11 @@ bool writeTextLines(const QString &path, const QStringList &lines)
         bytes += line.toLatin1();
         bytes += "\r\n";
     }
+    return writeBytesReplacing(path, bytes);
+}
+
+bool writeBytesReplacing(const QString &path, const QByteArray &bytes)
+{
     // Written aside and renamed into place: a file that cannot be replaced keeps its old content.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

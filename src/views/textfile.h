@@ -16,6 +16,8 @@ QStringList splitTextLines(const QByteArray &bytes);
 
 // Writes every line followed by CR LF, replacing the file. False when it cannot be written.
 bool writeTextLines(const QString &path, const QStringList &lines);
+// The bytes as the file's whole content, replacing it only once all are written.
+bool writeBytesReplacing(const QString &path, const QByteArray &bytes);
 
 // Lower case of the ASCII letters only: positions and lengths never change.
 QString asciiLower(const QString &text);

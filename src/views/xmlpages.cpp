@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace runscope {
 
@@ -25,17 +24,6 @@ QString headerLine(XmlPageKind kind)
         + styleSheetName(kind) + QLatin1String("'?>") + rootTag(kind);
 }
 
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
 
 } // namespace
 
@@ -111,7 +99,7 @@ void viewXmlPage(const PageEnvironment &env, const QString &runFolder, XmlPageKi
     const QString page = copy + QLatin1String(".html");
     if (!rendered.ok)
         traceLine(QLatin1String("XSLT: ") + rendered.error);
-    else if (!writeBytes(page, rendered.output))
+    else if (!writeBytesReplacing(page, rendered.output))
         traceLine(QLatin1String("XSLT: cannot write ") + page);
     else {
         env.noteWritten(page);
