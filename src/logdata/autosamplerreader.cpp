@@ -10,9 +10,7 @@ namespace runscope {
 void RunLoader::ReadAutosamplerLog(int channel, const QString &path)
 {
     using namespace reader;
-    announce(path);
-    m_hooks.setChannelSource(channel, path);
-    const std::optional<LogFile> file = LogFile::open(path);
+    const std::optional<LogFile> file = openLog(path, {channel});
     if (!file)
         return; // a missing file leaves whatever the slot holds
     SampleList &list = m_run.newSampleList(channel);

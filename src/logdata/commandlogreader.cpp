@@ -67,9 +67,7 @@ TaskData *FindLastTask(ActivityList &list, const QString &name)
 
 void RunLoader::ReadCommandLog(int channel, const QString &path)
 {
-    announce(path);
-    m_hooks.setChannelSource(channel, path);
-    const std::optional<LogFile> file = LogFile::open(path);
+    const std::optional<LogFile> file = openLog(path, {channel});
     if (!file)
         return; // a missing file leaves whatever the slot holds
     ActivityList &activities = m_run.newActivityList();

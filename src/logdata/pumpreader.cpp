@@ -37,10 +37,7 @@ void RunLoader::ReadSamplePumpLog(int col2, int col3, const QString &path, int s
 void RunLoader::readPumpFile(PumpForm form, int col2, int col3, const QString &path, int col5, int col4)
 {
     using namespace reader;
-    announce(path);
-    for (int ch : {col2, col3, col5, col4})
-        m_hooks.setChannelSource(ch, path);
-    const std::optional<LogFile> file = LogFile::open(path);
+    const std::optional<LogFile> file = openLog(path, {col2, col3, col5, col4});
     if (!file)
         return; // a missing file leaves whatever the slots hold
     SampleList &list2 = m_run.newSampleList(col2);

@@ -128,9 +128,12 @@ QString RunLoader::fileInRun(const char *name) const
     return found.isEmpty() ? m_run.runFolder + QLatin1Char('/') + QLatin1String(name) : found;
 }
 
-void RunLoader::announce(const QString &path)
+std::optional<LogFile> RunLoader::openLog(const QString &path, std::initializer_list<int> channels)
 {
     m_hooks.setStatusText(QStringLiteral("Loading ") + QFileInfo(path).fileName() + QStringLiteral(", please wait..."));
+    for (int channel : channels)
+        m_hooks.setChannelSource(channel, path);
+    return LogFile::open(path);
 }
 
 void RunLoader::reportLoadError(const QString &message)

@@ -5,10 +5,13 @@
 
 #include "loadhooks.h"
 #include "rundata.h"
+#include "textlines.h"
 
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <optional>
 
 namespace runscope {
 
@@ -35,7 +38,9 @@ private:
     enum class PumpForm { FourValue, TwoValue, SamplePump };
     void readPumpFile(PumpForm form, int col2, int col3, const QString &path, int col5, int col4);
     QString fileInRun(const char *name) const;
-    void announce(const QString &path);
+    // Shows "Loading <name>, please wait...", records the path as the source of each channel
+    // and opens the file: nothing when it does not exist (FileOpenError when unreadable).
+    std::optional<LogFile> openLog(const QString &path, std::initializer_list<int> channels);
     // Shows the load error prompt; Cancel stops every later reader.
     void reportLoadError(const QString &message);
     // Runs a reader's line loop; a conversion or other error ends the file with the prompt.

@@ -8,9 +8,7 @@ namespace runscope {
 
 void RunLoader::ReadSeriesLog(int channel, const QString &path)
 {
-    announce(path);
-    m_hooks.setChannelSource(channel, path);
-    const std::optional<LogFile> file = LogFile::open(path);
+    const std::optional<LogFile> file = openLog(path, {channel});
     if (!file)
         return; // a missing file leaves whatever the slot holds
     SampleList &list = m_run.newSampleList(channel);

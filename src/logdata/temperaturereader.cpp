@@ -6,8 +6,6 @@
 #include "textlines.h"
 #include "timestamp.h"
 
-#include <QFileInfo>
-
 namespace runscope {
 
 void RunLoader::ReadTemperatureLog(int ch1, int ch2, const QString &folder, int ch3)
@@ -15,11 +13,7 @@ void RunLoader::ReadTemperatureLog(int ch1, int ch2, const QString &folder, int 
     using namespace reader;
     const QStringList matches = findFilesMatching(folder, QStringLiteral("corvane-halden-lens*.txt"));
     const QString path = matches.isEmpty() ? QString() : matches.first();
-    m_hooks.setStatusText(QStringLiteral("Loading ") + (path.isEmpty() ? QString() : QFileInfo(path).fileName()) +
-                          QStringLiteral(", please wait..."));
-    for (int ch : {ch1, ch2, ch3})
-        m_hooks.setChannelSource(ch, path);
-    const std::optional<LogFile> file = LogFile::open(path);
+    const std::optional<LogFile> file = openLog(path, {ch1, ch2, ch3}); // no match: an empty name
     if (!file)
         return; // no temperature log: the slots stay as they are
     SampleList &list1 = m_run.newSampleList(ch1);
