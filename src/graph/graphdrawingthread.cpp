@@ -46,16 +46,21 @@ PassOutcome TGraphDrawingThread::RunPass(QImage &image, const DrawingParameters 
 {
     if (!m_stats)
         m_stats = ComputeSeriesStats(m_series);
+    // Everything but what the previous pass painted is already transparent (a layer made
+    // anew by a resize is transparent all over).
     SeriesPassCounts counts;
-    // Outside the content of the previous pass the layer is already transparent.
     const PassOutcome outcome =
-        DrawSeriesPass(image, m_series, *m_stats, parameters, cancel, &counts, m_layer.content);
-    m_layer.content = counts.bounds; // under the layer lock, as the pass
+        DrawSeriesPass(image, m_series, *m_stats, parameters, cancel, &counts, &m_touched, &m_points);
+    // Under the layer lock, as the pass.
+    m_touched = counts.touched;
+    m_layer.content = m_touched.bounds().intersected(image.rect());
     if (outcome != PassOutcome::Completed)
         return outcome;
     std::lock_guard lock(m_labelsMutex);
-    if (!m_labels.empty())
+    if (!m_labels.empty()) {
+        m_touched.addRect(image.rect());
         m_layer.content = image.rect();
+    }
     return DrawSeriesLabels(image, m_labels, parameters, cancel) ? PassOutcome::Completed
                                                                  : PassOutcome::Cancelled;
 }

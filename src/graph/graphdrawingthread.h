@@ -30,6 +30,8 @@ protected:
 private:
     const SampleList &m_series;
     std::optional<SeriesStats> m_stats; // computed by the first pass, on the drawing thread
+    std::vector<QPoint> m_points;       // the point buffer, kept from pass to pass
+    TouchedRows m_touched;              // what the last pass painted; under the layer lock
     mutable std::mutex m_labelsMutex;
     std::vector<const data_point_label *> m_labels;
 };

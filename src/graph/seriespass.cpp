@@ -1,5 +1,6 @@
 #include "seriespass.h"
 
+#include "columnruns.h"
 #include "layer.h"
 #include "timeformat.h"
 
@@ -10,7 +11,6 @@
 #include <QPoint>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace runscope {
@@ -32,55 +32,117 @@ namespace {
 
 double rnd(double v) { return std::trunc(v + 0.5); }
 
-// The point buffer: points collect until a flush draws them as one polyline.
+// The point buffer: points collect until a flush draws them as one polyline. The storage
+// is the caller's, so a drawing thread keeps one buffer for all its passes; its size is
+// only ever grown, the buffer's own count says how many points it holds.
 class PointBuffer {
 public:
-    PointBuffer(QPainter &painter, QPen pen, std::size_t capacity, SeriesPassCounts &counts)
-        : m_painter(painter), m_pen(pen), m_counts(counts)
+    PointBuffer(QPainter &painter, QPen pen, std::vector<QPoint> &storage, std::size_t capacity,
+                SeriesPassCounts &counts)
+        : m_painter(painter), m_pen(pen), m_counts(counts), m_store(storage)
     {
-        m_points.reserve(capacity + 4);
+        if (m_store.size() < capacity + 4)
+            m_store.resize(capacity + 4);
     }
-    void add(double x, double y)
+    void add(double x, double y) { add(QPoint(static_cast<int>(rnd(x)), static_cast<int>(rnd(y))), true); }
+    void add(QPoint p, bool keep)
     {
-        const QPoint p(static_cast<int>(rnd(x)), static_cast<int>(rnd(y)));
-        m_points.push_back(p);
-        ++m_counts.points;
-        m_minX = std::min(m_minX, p.x());
-        m_maxX = std::max(m_maxX, p.x());
-        m_minY = std::min(m_minY, p.y());
-        m_maxY = std::max(m_maxY, p.y());
+        if (m_count == m_store.size()) [[unlikely]]
+            m_store.resize(m_store.size() * 2);
+        m_store[m_count] = p;
+        m_count += keep;
+        m_counts.points += keep;
     }
-    QRect bounds() const
+    // Space for `more` points after the ones held, to be taken with `commit`.
+    QPoint *room(std::size_t more)
     {
-        if (m_minX > m_maxX)
-            return QRect();
-        return QRect(QPoint(m_minX - 1, m_minY - 1), QPoint(m_maxX + 1, m_maxY + 1));
+        if (m_store.size() < m_count + more)
+            m_store.resize(std::max(m_store.size() * 2, m_count + more));
+        return m_store.data() + m_count;
+    }
+    void commit(std::size_t added)
+    {
+        m_count += added;
+        m_counts.points += added;
     }
     // Fewer than two points: nothing drawn, the point stays to start the next polyline.
     void flush(bool dotted)
     {
-        if (m_points.size() < 2)
+        if (m_count < 2)
             return;
+        QPoint *points = m_store.data();
+        if (!dotted)
+            m_count = CollapseColumnRuns(points, m_count);
+        for (std::size_t i = 1; i < m_count; ++i)
+            m_counts.touched.addSegment(points[i - 1], points[i]);
         m_pen.setStyle(dotted ? Qt::DotLine : Qt::SolidLine);
         m_painter.setPen(m_pen);
-        m_painter.drawPolyline(m_points.data(), static_cast<int>(m_points.size()));
+        m_painter.drawPolyline(points, static_cast<int>(m_count));
         ++m_counts.polylines;
-        m_points.clear();
+        m_count = 0;
     }
 
 private:
     QPainter &m_painter;
     QPen m_pen;
     SeriesPassCounts &m_counts;
-    std::vector<QPoint> m_points;
-    int m_minX = INT_MAX, m_maxX = INT_MIN, m_minY = INT_MAX, m_maxY = INT_MIN;
+    std::vector<QPoint> &m_store;
+    std::size_t m_count = 0;
 };
+
+// The common case of the pass, in a tight loop of its own: outside a gap, from a point in
+// the band to values in it, nothing enters or leaves the band, so each sample is added
+// unless it lands on the pixel of the previous point (then nothing changes at all). The
+// point is written either way and kept only when it moved, so the loop has no branch that
+// follows the data. Starts at sample `i`; returns the index of the first sample it did
+// not take (its x left 0 .. W, its value is NaN or outside the band, or a cancel came).
+struct InBandState {
+    int prevColumn = 0, prevRow = 0; // the previous point's pixel
+    std::size_t lastMoved = 0;       // the sample of the last point kept
+    bool moved = false;              // a point was kept
+    std::size_t added = 0;           // points written to `out`
+};
+
+Q_NEVER_INLINE std::size_t InBandRun(const SampleData *samples, std::size_t i, std::size_t count,
+                                     const ViewParams &v, int W, int H, const std::atomic<bool> &cancel,
+                                     QPoint *out, InBandState &state)
+{
+    const double xOffset = v.xOffset, xScale = v.xScale, yOffset = v.yOffset, yScale = v.yScale;
+    const double width = W, height = H, B = H - 2;
+    int prevColumn = state.prevColumn, prevRow = state.prevRow;
+    std::size_t lastMoved = state.lastMoved, n = 0;
+    for (; i < count; ++i) {
+        if (cancel.load(std::memory_order_relaxed))
+            break;
+        const double x = (samples[i].seconds - xOffset) / xScale;
+        if (!(x >= 0 && x <= width))
+            break;
+        const double y = height - (samples[i].value - yOffset) / yScale;
+        if (!(y >= 0 && y <= B)) // also NaN
+            break;
+        const int column = static_cast<int>(x + 0.5); // x, y >= 0: the cast truncates as rnd does
+        const int row = static_cast<int>(y + 0.5);
+        const bool moved = (column != prevColumn) | (row != prevRow);
+        out[n] = QPoint(column, row);
+        n += moved;
+        prevColumn = moved ? column : prevColumn;
+        prevRow = moved ? row : prevRow;
+        lastMoved = moved ? i : lastMoved;
+    }
+    state.moved = state.moved || n > 0;
+    state.prevColumn = prevColumn;
+    state.prevRow = prevRow;
+    state.lastMoved = lastMoved;
+    state.added = n;
+    return i;
+}
 
 } // namespace
 
 PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const SeriesStats &stats,
                            DrawingParameters params, const std::atomic<bool> &cancel,
-                           SeriesPassCounts *countsOut, std::optional<QRect> dirty)
+                           SeriesPassCounts *countsOut, const TouchedRows *dirty,
+                           std::vector<QPoint> *pointStorage)
 {
     SeriesPassCounts localCounts;
     SeriesPassCounts &counts = countsOut ? *countsOut : localCounts;
@@ -89,10 +151,12 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
     if (series.empty() || image.isNull())
         return PassOutcome::Nothing;
 
+    counts.touched.reset();
+    if (dirty)
+        dirty->clear(image);
     QPainter painter(&image);
-    const QRect clearRect = dirty ? dirty->intersected(QRect(0, 0, W, H)) : QRect(0, 0, W, H);
-    if (!clearRect.isEmpty())
-        FillWhite(painter, clearRect, true);
+    if (!dirty)
+        FillWhite(painter, QRect(0, 0, W, H), true);
     ViewParams v = params.view;
     if (v.xScale == 0)
         v.xScale = 1.0;
@@ -106,7 +170,8 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
     const double B = H - 2;
     QPen pen(ToQColor(params.color));
     pen.setWidth(1);
-    PointBuffer buf(painter, pen, series.size(), counts);
+    std::vector<QPoint> localPoints;
+    PointBuffer buf(painter, pen, pointStorage ? *pointStorage : localPoints, series.size(), counts);
 
     double prevX = -1, prevY = 0, x = 0, gapY = 0;
     bool inGap = false;
@@ -129,17 +194,39 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
     };
 
     bool cancelled = false;
-    for (std::size_t i = first; i < series.size(); ++i) {
+    const SampleData *const samples = series.data();
+    const std::size_t sampleCount = series.size();
+    for (std::size_t i = first; i < sampleCount; ++i) {
         if (cancel.load(std::memory_order_relaxed)) {
             cancelled = true;
             break;
         }
-        const SampleData &s = series[i];
+        const SampleData &s = samples[i];
         x = (s.seconds - v.xOffset) / v.xScale;
         if (x < 0)
             continue;
         if (x > W)
             break;
+        if (!inGap && prevY >= 0 && prevY <= B) {
+            // prevX is -1 or within 0 .. W and prevY in the band, so their pixel fits an int.
+            InBandState run;
+            run.prevColumn = static_cast<int>(rnd(prevX));
+            run.prevRow = static_cast<int>(rnd(prevY));
+            const std::size_t stop = InBandRun(samples, i, sampleCount, v, W, H, cancel,
+                                               buf.room(sampleCount - i), run);
+            buf.commit(run.added);
+            if (run.moved) {
+                // The previous point as the step computed it: the same expressions, so the
+                // very same values.
+                const SampleData &p = samples[run.lastMoved];
+                prevX = (p.seconds - v.xOffset) / v.xScale;
+                prevY = H - (p.value - v.yOffset) / v.yScale;
+            }
+            if (stop != i) {
+                i = stop - 1; // the loop's step brings it to the sample that left the common case
+                continue;
+            }
+        }
         if (std::isnan(s.value)) {
             if (!inGap) {
                 inGap = true;
@@ -196,7 +283,6 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
     } else {
         buf.flush(false);
     }
-    counts.bounds = buf.bounds().intersected(image.rect());
     return cancelled ? PassOutcome::Cancelled : PassOutcome::Completed;
 }
 

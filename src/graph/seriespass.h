@@ -4,15 +4,16 @@
 // NaN bridged by a dotted level step, drawn as polylines. Pure: an image in, pixels out.
 
 #include "drawparams.h"
+#include "touchedrows.h"
 
 #include <logdata/rundata.h>
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 
 #include <atomic>
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace runscope {
@@ -30,17 +31,19 @@ struct SeriesPassCounts {
     std::size_t points = 0;    // points added to the buffer
     std::size_t polylines = 0; // polylines drawn
     std::size_t firstSample = 0;
-    QRect bounds; // pixels the lines may have touched
+    TouchedRows touched; // pixels the lines may have painted
 };
 
 // Draws `series` on `image` (already width x height, the caller holds its lock).
 // Returns Nothing without touching pixels outside the fill when the quick reject
 // applies, Cancelled when `cancel` became true at some sample.
 // The pass first makes the whole image white (transparent); when the caller knows that
-// only `dirty` may hold other pixels, only that part is cleared.
+// only the pixels in `dirty` may be painted, only those are cleared. `pointStorage`, when
+// given, is the point buffer's storage, kept by the caller from pass to pass.
 PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const SeriesStats &stats,
                            DrawingParameters params, const std::atomic<bool> &cancel,
-                           SeriesPassCounts *counts = nullptr, std::optional<QRect> dirty = std::nullopt);
+                           SeriesPassCounts *counts = nullptr, const TouchedRows *dirty = nullptr,
+                           std::vector<QPoint> *pointStorage = nullptr);
 
 // The text of a label: "(" + time + "," + value with one decimal, no leading zero + ")".
 QString LabelTextOf(const data_point_label &label);

@@ -165,7 +165,7 @@ TEST(SeriesPass, ClearingOnlyThePreviousContentGivesTheSamePicture)
     SeriesPassCounts first;
     DrawSeriesPass(reused, s, stats, DrawingParameters{kRed, 120, 200, ViewParams{0, 0, 1, 1}, 1}, cancel, &first);
     const DrawingParameters second{kRed, 120, 200, ViewParams{150, 20, 3, 0.5}, 2};
-    DrawSeriesPass(reused, s, stats, second, cancel, nullptr, first.bounds);
+    DrawSeriesPass(reused, s, stats, second, cancel, nullptr, &first.touched);
     QImage fresh = NewLayerImage(200, 120, true);
     DrawSeriesPass(fresh, s, stats, second, cancel);
     EXPECT_EQ(reused, fresh);
