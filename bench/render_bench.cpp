@@ -40,10 +40,14 @@ Timing timeRedraws(GraphCanvas &canvas, int repeat)
         step.start();
         canvas.RequestRedraw(true, true, false, true);
         maxStep = std::max(maxStep, step.nsecsElapsed() / 1e6);
+        if (qEnvironmentVariableIsSet("RUNSCOPE_BENCH_STEPS"))
+            std::fprintf(stderr, "request %.2f ms\n", step.nsecsElapsed() / 1e6);
         while (!canvas.IsDrawingComplete()) {
             step.restart();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             maxStep = std::max(maxStep, step.nsecsElapsed() / 1e6);
+            if (qEnvironmentVariableIsSet("RUNSCOPE_BENCH_STEPS") && step.nsecsElapsed() > 5000000)
+                std::fprintf(stderr, "events %.2f ms\n", step.nsecsElapsed() / 1e6);
             QThread::usleep(100);
         }
         totals.push_back(total.nsecsElapsed() / 1e6);

@@ -36,7 +36,8 @@ QString ActivityCaption(const TaskData &task)
 }
 
 PassOutcome DrawActivityPass(QImage &image, const ActivityList &activities,
-                             DrawingParameters params, const std::atomic<bool> &cancel)
+                             DrawingParameters params, const std::atomic<bool> &cancel,
+                             TouchedRows *touched, const TouchedRows *dirty)
 {
     if (activities.empty() || image.isNull())
         return PassOutcome::Nothing;
@@ -48,8 +49,14 @@ PassOutcome DrawActivityPass(QImage &image, const ActivityList &activities,
     if (v.yScale == 0)
         v.yScale = 1.0;
 
+    TouchedRows ignored;
+    TouchedRows &painted = touched ? *touched : ignored;
+    painted.reset();
+    if (dirty)
+        dirty->clear(image);
     QPainter p(&image);
-    FillWhite(p, QRect(0, 0, W, H), true);
+    if (!dirty)
+        FillWhite(p, QRect(0, 0, W, H), true);
     const QColor fontColor = ToQColor(kNearWhite);
     const int top = ActivityMarkerTop(H);
     auto cut = [](double d) { return static_cast<int>(std::trunc(d)); };
@@ -89,6 +96,10 @@ PassOutcome DrawActivityPass(QImage &image, const ActivityList &activities,
         if (rightEdge)
             p.drawLine(cut(x2), top, cut(x2), r + kBoxBelow - 1);
         const QRect box(QPoint(cut(x1), r - kBoxAbove), QPoint(cut(x2) - 1, r + kBoxBelow - 1));
+        // Markers, separator and box, with a pixel to spare.
+        painted.addRect(QRect(QPoint(cut(x1) - 2, top - 1), QPoint(cut(x1) + 1, r + kBoxBelow)));
+        painted.addRect(QRect(QPoint(cut(x2) - 1, top - 1), QPoint(cut(x2) + 1, r + kBoxBelow)));
+        painted.addRect(box.adjusted(-1, -1, 1, 1));
         p.fillRect(box, color);
         p.setPen(fontColor);
         p.setClipRect(box);

@@ -4,6 +4,7 @@
 // from near the top of the graph down to the box. Pure: an image in, pixels out.
 
 #include "drawparams.h"
+#include "touchedrows.h"
 
 #include <logdata/rundata.h>
 
@@ -29,8 +30,11 @@ inline int ActivityLaneBase(int height, int lane) { return height - lane * kLane
 // empty nor "0", those texts in parentheses joined with ", ".
 QString ActivityCaption(const TaskData &task);
 
-// Draws the activities on `image` (width x height, the caller holds its lock).
+// Draws the activities on `image` (width x height, the caller holds its lock). The pass
+// first makes the image transparent: all of it, or only `dirty` when the caller knows the
+// rest is. What it paints goes into `touched` when given.
 PassOutcome DrawActivityPass(QImage &image, const ActivityList &activities,
-                             DrawingParameters params, const std::atomic<bool> &cancel);
+                             DrawingParameters params, const std::atomic<bool> &cancel,
+                             TouchedRows *touched = nullptr, const TouchedRows *dirty = nullptr);
 
 } // namespace runscope

@@ -18,10 +18,12 @@ int cut(double v) { return static_cast<int>(std::trunc(v)); }
 
 // Text whose top-left corner is at (x, y), as the program writes all its texts.
 void writeAt(QPainter &p, int x, int y, const QString &text, const QColor *ground,
-             bool transparentWhite)
+             bool transparentWhite, std::vector<QRect> *boxes)
 {
     const QFontMetrics fm = p.fontMetrics();
     const QRect box(x, y, fm.horizontalAdvance(text), fm.height());
+    if (boxes) // glyphs may reach a little past their advance
+        boxes->push_back(box.adjusted(-2, -2, 2, 2));
     if (ground)
         p.fillRect(box, *ground);
     else
@@ -32,7 +34,7 @@ void writeAt(QPainter &p, int x, int y, const QString &text, const QColor *groun
 QString integerText(double v) { return QString::number(static_cast<long long>(v)); }
 } // namespace
 
-void DrawTitle(QImage &control, const QString &title)
+void DrawTitle(QImage &control, const QString &title, std::vector<QRect> *boxes)
 {
     if (control.isNull())
         return;
@@ -40,7 +42,7 @@ void DrawTitle(QImage &control, const QString &title)
     p.setPen(Qt::black);
     const QFontMetrics fm = p.fontMetrics();
     const QColor ground = ToQColor(kNearWhite);
-    writeAt(p, (control.width() - fm.horizontalAdvance(title)) / 2, 10, title, &ground, true);
+    writeAt(p, (control.width() - fm.horizontalAdvance(title)) / 2, 10, title, &ground, true, boxes);
 }
 
 void DrawGrid(QImage &background, ViewParams view, int panelHeight, int panelWidth)
@@ -75,7 +77,8 @@ int ValueLabelColumn(const QImage &target, const ViewParams &view)
                     fm.horizontalAdvance(integerText(bottomValue)) + 10);
 }
 
-void DrawAxisLabels(QImage &target, const ViewParams &view, int panelHeight, bool transparentWhite)
+void DrawAxisLabels(QImage &target, const ViewParams &view, int panelHeight, bool transparentWhite,
+                    std::vector<QRect> *boxes)
 {
     if (target.isNull() || view.xScale == 0 || view.yScale == 0)
         return;
@@ -89,13 +92,13 @@ void DrawAxisLabels(QImage &target, const ViewParams &view, int panelHeight, boo
             n -= 1;
         const QString text = integerText(n);
         writeAt(p, labelColumn - fm.horizontalAdvance(text), cut(f - (fm.height() / 2)), text,
-                nullptr, transparentWhite);
+                nullptr, transparentWhite, boxes);
     }
     for (double r : GridColumns(view, target.width(), kCoarseTimeLabelScale)) {
         const auto t = static_cast<std::int64_t>(std::trunc(r * view.xScale + view.xOffset + 0.5));
         const QString text = FormatSeconds(t);
         writeAt(p, cut(r - (fm.horizontalAdvance(text) / 2)), target.height() - 20, text, nullptr,
-                transparentWhite);
+                transparentWhite, boxes);
     }
 }
 

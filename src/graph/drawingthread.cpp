@@ -1,5 +1,7 @@
 #include "drawingthread.h"
 
+#include "threadpriority.h"
+
 #include <exception>
 
 namespace runscope {
@@ -67,6 +69,7 @@ void TDrawingThread::SetLayerVisible(bool on)
 
 void TDrawingThread::Loop()
 {
+    LowerCurrentThreadPriority();
     for (;;) {
         DrawingParameters params;
         {

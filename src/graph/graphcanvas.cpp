@@ -143,7 +143,6 @@ void GraphCanvas::CarryOutRequest()
         }
         std::lock_guard lock(m_control.mutex);
         m_control.ensureSizeLocked(m_panelSize.width(), m_panelSize.height());
-        m_control.content = m_control.image.rect();
     }
     if (all)
         FullRedraw();
@@ -159,12 +158,18 @@ void GraphCanvas::DrawDecorations()
     const int W = m_panelSize.width();
     const int H = m_panelSize.height();
     {
+        // Only the texts drawn last time hold pixels on the control layer.
         std::lock_guard lock(m_control.mutex);
-        m_control.image.fill(Qt::transparent);
+        ClearRects(m_control.image, m_controlBoxes);
+        m_controlBoxes.clear();
         if (m_showDecorations) {
-            DrawTitle(m_control.image, QDir::toNativeSeparators(m_run.runFolder));
-            DrawAxisLabels(m_control.image, m_drawnView, H, true);
+            DrawTitle(m_control.image, QDir::toNativeSeparators(m_run.runFolder), &m_controlBoxes);
+            DrawAxisLabels(m_control.image, m_drawnView, H, true, &m_controlBoxes);
         }
+        QRect content;
+        for (const QRect &box : m_controlBoxes)
+            content |= box;
+        m_control.content = content.intersected(m_control.image.rect());
     }
     std::lock_guard lock(m_background.mutex);
     m_background.image.fill(Qt::white);
@@ -174,9 +179,10 @@ void GraphCanvas::DrawDecorations()
 
 void GraphCanvas::FullRedraw()
 {
-    DrawDecorations();
+    // The threads start first: they draw while this thread writes the decorations.
     for (int c = 0; c < kChannelCount; ++c)
         StartLayer(c);
+    DrawDecorations();
     if (GraphCanvas *other = m_host->otherRunWindow(); other && other != this)
         other->ShowOverlap(*this);
     PostRepaint();
@@ -339,8 +345,10 @@ void GraphCanvas::ComposeLayers(QImage &target) const
     for (int c = 0; c < kChannelCount; ++c) {
         if (!m_channelShown[idx(c)])
             continue;
-        std::lock_guard lock(m_layers[idx(c)]->mutex);
-        p.drawImage(0, 0, m_layers[idx(c)]->image);
+        const Layer &layer = *m_layers[idx(c)];
+        std::lock_guard lock(layer.mutex);
+        // Outside its content a layer is transparent.
+        p.drawImage(layer.content.topLeft(), layer.image, layer.content);
     }
 }
 
@@ -353,12 +361,12 @@ QImage GraphCanvas::FlattenLayers(FlattenFor purpose)
         const bool take = purpose == FlattenFor::Copy ? layer.visible() : m_channelShown[idx(c)];
         if (!take)
             continue;
-        std::lock_guard layerLock(m_layers[idx(c)]->mutex);
-        p.drawImage(0, 0, layer.image);
+        std::lock_guard layerLock(layer.mutex);
+        p.drawImage(layer.content.topLeft(), layer.image, layer.content);
     }
     if (m_control.visible()) {
         std::lock_guard controlLock(m_control.mutex);
-        p.drawImage(0, 0, m_control.image);
+        p.drawImage(m_control.content.topLeft(), m_control.image, m_control.content);
     }
     p.end();
     return m_background.image.copy();

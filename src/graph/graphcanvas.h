@@ -130,6 +130,7 @@ private:
     std::array<std::unique_ptr<Layer>, kChannelCount> m_layers;
     Layer m_background{false};
     Layer m_control{true};
+    std::vector<QRect> m_controlBoxes; // the texts on the control layer; under its lock
     std::array<std::unique_ptr<TDrawingThread>, kChannelCount> m_threads;
 
     ViewParams m_requestedView = kDefaultView;

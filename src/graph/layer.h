@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace runscope {
 
@@ -24,8 +25,11 @@ inline QColor ToQColor(std::uint32_t value)
 inline constexpr std::uint32_t kNearWhite = 0xFEFEFE;
 inline constexpr std::uint32_t kGridColor = 0xC0C0C0;
 
-// A fresh layer bitmap: white (transparent) or, for the background, opaque white.
+// A fresh layer bitmap: white (transparent, ARGB32 premultiplied) or, for the background,
+// opaque white (RGB32).
 QImage NewLayerImage(int width, int height, bool transparentWhite);
+// Makes the rectangles transparent on a layer bitmap (parts outside it are ignored).
+void ClearRects(QImage &image, const std::vector<QRect> &rects);
 // Fills a rectangle with "white": transparent on layers, opaque on opaque pictures.
 void FillWhite(QPainter &painter, const QRect &rect, bool transparentWhite);
 

@@ -17,8 +17,13 @@ bool TMethodDrawingThread::RemoveLastLabel(const data_point_label *) { return fa
 PassOutcome TMethodDrawingThread::RunPass(QImage &image, const DrawingParameters &parameters,
                                           const std::atomic<bool> &cancel)
 {
-    m_layer.content = image.rect(); // under the layer lock, as the pass
-    return DrawActivityPass(image, m_activities, parameters, cancel);
+    // Everything but what the previous pass painted is already transparent.
+    TouchedRows painted;
+    const PassOutcome outcome = DrawActivityPass(image, m_activities, parameters, cancel, &painted, &m_touched);
+    // Under the layer lock, as the pass.
+    m_touched = painted;
+    m_layer.content = m_touched.bounds().intersected(image.rect());
+    return outcome;
 }
 
 } // namespace runscope

@@ -22,6 +22,7 @@ protected:
 
 private:
     const ActivityList &m_activities;
+    TouchedRows m_touched; // what the last pass painted; under the layer lock
 };
 
 } // namespace runscope

@@ -109,3 +109,21 @@ TEST(ActivityPass, EmptyListDrawsNothing)
     std::atomic<bool> cancel{false};
     EXPECT_EQ(DrawActivityPass(image, {}, DrawingParameters{0, 10, 10, ViewParams{}, 1}, cancel), PassOutcome::Nothing);
 }
+
+// The next pass clears only what this one painted: that must be everything it painted.
+TEST(ActivityPass, ClearingWhatThePassTouchedLeavesTheLayerTransparent)
+{
+    ActivityList list{task("A long job name that runs past its box", 100, 200, 0, kGreen),
+                      task("B", 200, 200, 1, kBlue), task("C", 150, 450, 2, kGreen),
+                      task("D", 420, -1, 0, kBlue), task("E", -50, 120, 1, kGreen)};
+    std::atomic<bool> cancel{false};
+    for (const ViewParams &view : {ViewParams{0, 0, 1, 1}, ViewParams{130, 0, 0.25, 1}, ViewParams{0, 0, 3, 1}}) {
+        QImage image = NewLayerImage(600, 500, true);
+        TouchedRows touched;
+        ASSERT_EQ(DrawActivityPass(image, list, DrawingParameters{0, 500, 600, view, 1}, cancel, &touched),
+                  PassOutcome::Completed);
+        ASSERT_NE(image, NewLayerImage(600, 500, true));
+        touched.clear(image);
+        EXPECT_EQ(image, NewLayerImage(600, 500, true)) << "view at " << view.xOffset << " scale " << view.xScale;
+    }
+}
