@@ -7,10 +7,12 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QThread>
 
 #include <array>
 #include <cstdio>
+#include <thread>
 
 namespace runscope::cli {
 
@@ -134,6 +136,31 @@ QString parseOptions(const QStringList &args, RenderOptions &o)
     return QString();
 }
 
+// Opening the font database takes tens of milliseconds, on the first text drawn. The run
+// loads meanwhile on this thread; a worker draws a line of text so that the window's
+// first title and axis labels find the fonts ready. Joined before the window draws.
+class FontWarmup {
+public:
+    FontWarmup()
+        : m_thread([] {
+              QImage scratch(160, 40, QImage::Format_ARGB32_Premultiplied);
+              scratch.fill(Qt::transparent);
+              QPainter painter(&scratch);
+              painter.drawText(2, 30, QStringLiteral("0123456789:()<> -.,/"));
+          })
+    {
+    }
+    ~FontWarmup() { join(); }
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+
 } // namespace
 
 int runRenderCommand(const QStringList &args)
@@ -150,12 +177,14 @@ int runRenderCommand(const QStringList &args)
         canvas.ShowChannel(c, o.channels.contains(c));
         canvas.SetChannelColor(c, kProfileColor[std::size_t(c)]);
     }
+    FontWarmup fonts;
     try {
         canvas.LoadRun(QFileInfo(o.folder).absoluteFilePath());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "runscope-cli: %s\n", e.what());
         return 1;
     }
+    fonts.join();
     for (const QString &m : host.answeringPrompter.asked)
         std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
     if (!canvas.dataLoaded())

@@ -369,7 +369,9 @@ QImage GraphCanvas::FlattenLayers(FlattenFor purpose)
         p.drawImage(m_control.content.topLeft(), m_control.image, m_control.content);
     }
     p.end();
-    return m_background.image.copy();
+    // Shared, not copied: the next change of the background makes its own copy, and a
+    // caller that only saves the picture never pays for one.
+    return m_background.image;
 }
 
 QImage GraphCanvas::LayerImage(int layer) const

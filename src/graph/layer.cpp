@@ -1,7 +1,6 @@
 #include "layer.h"
 
-#include <cstdlib>
-#include <new>
+#include "pixelmemory.h"
 
 namespace runscope {
 
@@ -9,20 +8,23 @@ QImage NewLayerImage(int width, int height, bool transparentWhite)
 {
     if (width <= 0 || height <= 0)
         return QImage();
-    if (!transparentWhite) {
-        // Opaque: no alpha to keep, and an opaque source paints without blending.
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        return image;
-    }
-    // Transparent is all zero bits. Zeroed memory from the system comes untouched, so a
-    // layer costs memory only where something is drawn on it, and nothing to fill.
+    // Transparent is all zero bits: zeroed memory needs no fill, and costs nothing where
+    // nothing is drawn. The opaque background has no alpha to keep (and an opaque source
+    // paints without blending); it is filled with white.
     const qsizetype bytesPerLine = qsizetype(width) * 4;
-    void *bits = std::calloc(static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height), 1);
-    if (!bits)
-        throw std::bad_alloc();
-    return QImage(static_cast<uchar *>(bits), width, height, bytesPerLine, QImage::Format_ARGB32_Premultiplied,
-                  [](void *memory) { std::free(memory); }, bits);
+    auto *memory = new PixelMemory(
+        AllocateZeroedPixels(static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height)));
+    QImage image(static_cast<uchar *>(memory->pixels), width, height, bytesPerLine,
+                 transparentWhite ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32,
+                 [](void *info) {
+                     auto *m = static_cast<PixelMemory *>(info);
+                     FreePixels(*m);
+                     delete m;
+                 },
+                 memory);
+    if (!transparentWhite)
+        image.fill(Qt::white);
+    return image;
 }
 
 void ClearRects(QImage &image, const std::vector<QRect> &rects)
