@@ -2,7 +2,9 @@
 // Loads RUN into the graph window's core, shows all fifteen sample channels and the
 // activities, and times full redraws at the fit view and at the default view: from
 // RequestRedraw to every shown layer complete. Also reports the longest time the
-// user-interface thread was held by one step (the request itself or one round of events).
+// user-interface thread was held by one step (the request itself or one round of events):
+// its wall time, and the time the thread itself ran in it (the wall time also counts the
+// system running other threads meanwhile). RUNSCOPE_BENCH_STEPS=1 lists steps over 2 ms.
 // Prints one line of JSON.
 #include <graphcanvas.h>
 #include <graphwindowhost.h>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace runscope;
@@ -23,37 +26,48 @@ namespace {
 struct Timing {
     double medianMs = 0;
     double minMs = 0;
-    double maxUiStepMs = 0;
+    double maxUiStepMs = 0;    // wall time, preemption by the system included
+    double maxUiStepCpuMs = 0; // time the user-interface thread itself ran
 };
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 Timing timeRedraws(GraphCanvas &canvas, int repeat)
 {
+    const bool verbose = qEnvironmentVariableIsSet("RUNSCOPE_BENCH_STEPS");
     std::vector<double> totals;
-    double maxStep = 0;
+    double maxStep = 0, maxStepCpu = 0;
+    auto measure = [&](const char *what, auto &&step) {
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu0 = threadCpuMs();
+        step();
+        const double ms = wall.nsecsElapsed() / 1e6, cpu = threadCpuMs() - cpu0;
+        maxStep = std::max(maxStep, ms);
+        maxStepCpu = std::max(maxStepCpu, cpu);
+        if (verbose && ms > 2)
+            std::fprintf(stderr, "%s %.2f ms (running %.2f ms)\n", what, ms, cpu);
+    };
     for (int i = 0; i < repeat; ++i) {
         // Let the previous set settle completely.
         while (!canvas.IsDrawingComplete())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QElapsedTimer total;
         total.start();
-        QElapsedTimer step;
-        step.start();
-        canvas.RequestRedraw(true, true, false, true);
-        maxStep = std::max(maxStep, step.nsecsElapsed() / 1e6);
-        if (qEnvironmentVariableIsSet("RUNSCOPE_BENCH_STEPS"))
-            std::fprintf(stderr, "request %.2f ms\n", step.nsecsElapsed() / 1e6);
+        measure("request", [&] { canvas.RequestRedraw(true, true, false, true); });
         while (!canvas.IsDrawingComplete()) {
-            step.restart();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            maxStep = std::max(maxStep, step.nsecsElapsed() / 1e6);
-            if (qEnvironmentVariableIsSet("RUNSCOPE_BENCH_STEPS") && step.nsecsElapsed() > 5000000)
-                std::fprintf(stderr, "events %.2f ms\n", step.nsecsElapsed() / 1e6);
+            measure("events", [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
             QThread::usleep(100);
         }
         totals.push_back(total.nsecsElapsed() / 1e6);
     }
     std::sort(totals.begin(), totals.end());
-    return Timing{totals[totals.size() / 2], totals.front(), maxStep};
+    return Timing{totals[totals.size() / 2], totals.front(), maxStep, maxStepCpu};
 }
 
 } // namespace
@@ -117,9 +131,11 @@ int main(int argc, char **argv)
     const Timing def = timeRedraws(canvas, repeat);
     std::printf("{\"run\": \"%s\", \"samples\": %zu, \"channelsWithData\": %d, \"activities\": %zu, "
                 "\"loadMs\": %.1f, \"fitMedianMs\": %.2f, \"fitMinMs\": %.2f, \"fitMaxUiStepMs\": %.2f, "
-                "\"defaultMedianMs\": %.2f, \"defaultMinMs\": %.2f, \"defaultMaxUiStepMs\": %.2f, \"paintMs\": %.2f}\n",
+                "\"fitMaxUiStepCpuMs\": %.2f, \"defaultMedianMs\": %.2f, \"defaultMinMs\": %.2f, \"defaultMaxUiStepMs\": %.2f, "
+                "\"defaultMaxUiStepCpuMs\": %.2f, \"paintMs\": %.2f}\n",
                 args[1].toLocal8Bit().constData(), samples, nonEmpty, canvas.run().activities().size(), loadMs,
-                fit.medianMs, fit.minMs, fit.maxUiStepMs, def.medianMs, def.minMs, def.maxUiStepMs,
+                fit.medianMs, fit.minMs, fit.maxUiStepMs, fit.maxUiStepCpuMs, def.medianMs, def.minMs, def.maxUiStepMs,
+                def.maxUiStepCpuMs,
                 paints[paints.size() / 2]);
     return 0;
 }
