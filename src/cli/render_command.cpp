@@ -1,6 +1,8 @@
 // runscope-cli render: a run drawn by the graph window's own code, saved as PNG.
 #include "commands.h"
 
+#include "profile.h"
+
 #include <graphcanvas.h>
 #include <graphwindowhost.h>
 
@@ -10,7 +12,6 @@
 #include <QPainter>
 #include <QThread>
 
-#include <array>
 #include <cstdio>
 #include <thread>
 
@@ -18,11 +19,16 @@ namespace runscope::cli {
 
 namespace {
 
-// The built-in colour profile (line colours 0x00BBGGRR and the channels shown at first).
-constexpr std::array<std::uint32_t, kChannelCount> kProfileColor{
-    0x0000FF, 0xFF0000, 0x3E8FFF, 0x000080, 0x800000, 0x000000, 0x008080, 0x808000,
-    0x008000, 0x00FF00, 0x1E6482, 0xFF4600, 0x08CD1C, 0x000000, 0x900090, 0x546490};
-const QList<int> kProfileShown{0, 1, 3, 4};
+// The channels the built-in colour profile shows, in channel order.
+QList<int> profileShownChannels()
+{
+    QList<int> shown;
+    const ColorProfile profile = ColorProfile::Defaults();
+    for (int c = 0; c < kChannelCount; ++c)
+        if (profile.shown[std::size_t(c)])
+            shown.append(c);
+    return shown;
+}
 
 enum class ViewChoice { Default, Given, Fit, MaxY };
 
@@ -30,7 +36,7 @@ struct RenderOptions {
     QString folder;
     QString out;
     QSize size{1200, 700};
-    QList<int> channels = kProfileShown;
+    QList<int> channels = profileShownChannels();
     ViewChoice view = ViewChoice::Default;
     ViewParams given = kDefaultView;
     bool expert = false;
@@ -169,13 +175,14 @@ int runRenderCommand(const QStringList &args)
     if (const QString error = parseOptions(args, o); !error.isEmpty())
         return usageError(error);
 
+    const ColorProfile profile = ColorProfile::Defaults();
     StandaloneGraphHost host(o.expert);
     GraphCanvas canvas(host);
     canvas.SetPanelSize(o.size);
     canvas.SetShowDecorations(true);
     for (int c = 0; c < kChannelCount; ++c) {
         canvas.ShowChannel(c, o.channels.contains(c));
-        canvas.SetChannelColor(c, kProfileColor[std::size_t(c)]);
+        canvas.SetChannelColor(c, profile.color[std::size_t(c)]);
     }
     FontWarmup fonts;
     try {
