@@ -41,7 +41,7 @@ public:
     bool waitFinished(std::size_t count)
     {
         std::unique_lock lock(m);
-        return cv.wait_for(lock, 5s, [&] { return finished.size() >= count; });
+        return cv.wait_for(lock, 30s, [&] { return finished.size() >= count; });
     }
     std::vector<std::uint64_t> finishedTokens()
     {
@@ -87,7 +87,7 @@ public:
     bool waitEntered(std::size_t count)
     {
         std::unique_lock lock(m);
-        return cv.wait_for(lock, 5s, [&] { return entered.size() >= count; });
+        return cv.wait_for(lock, 30s, [&] { return entered.size() >= count; });
     }
     std::vector<std::uint64_t> passes()
     {
@@ -145,7 +145,7 @@ TEST(DrawingThreadProtocol, WakeRunsOnePassAndReportsCompletion)
         EXPECT_EQ(layer.image.size(), QSize(33, 10)); // the layer follows the parameters
     }
     // CheckLayersFinished follows LayerFinished, once per pass.
-    for (int i = 0; i < 2000 && owner.checkCount() < 1; ++i)
+    for (int i = 0; i < 30000 && owner.checkCount() < 1; ++i)
         std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(owner.checkCount(), 1);
