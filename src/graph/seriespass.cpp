@@ -44,14 +44,12 @@ public:
         if (m_store.size() < capacity + 4)
             m_store.resize(capacity + 4);
     }
-    void add(double x, double y) { add(QPoint(static_cast<int>(rnd(x)), static_cast<int>(rnd(y))), true); }
-    void add(QPoint p, bool keep)
+    void add(double x, double y)
     {
         if (m_count == m_store.size()) [[unlikely]]
             m_store.resize(m_store.size() * 2);
-        m_store[m_count] = p;
-        m_count += keep;
-        m_counts.points += keep;
+        m_store[m_count++] = QPoint(static_cast<int>(rnd(x)), static_cast<int>(rnd(y)));
+        ++m_counts.points;
     }
     // Space for `more` points after the ones held, to be taken with `commit`.
     QPoint *room(std::size_t more)
