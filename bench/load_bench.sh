@@ -3,8 +3,7 @@
 # autosampler), then compares the real loader with `wc -l` and pandas on a warm page cache.
 # Usage: bench/load_bench.sh [HOURS...]   (default: 24 168)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-bench"
+source "$(dirname "$0")/common.sh"
 hours=("${@:-24}")
 [[ $# -eq 0 ]] && hours=(24 168)
 
@@ -14,18 +13,7 @@ if ! /usr/bin/python3 -c 'import pandas' 2>/dev/null; then
   [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends python3-pandas
 fi
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUNSCOPE_TESTS=OFF \
-  -DRUNSCOPE_WITH_WIDGETS=OFF >/dev/null
-cmake --build "$build" --target runscope-bench-load runscope-rungen -j2 >/dev/null
+bench_build runscope-bench-load runscope-rungen
 
-folders=()
-for h in "${hours[@]}"; do
-  run="$build/bench-data/Run${h}h"
-  if [[ ! -f "$run/.complete" ]]; then
-    rm -rf "$run"
-    "$build/bin/runscope-rungen" "$run" --hours "$h" --seed 5 --start 06:00:00 --overlapping-jobs --quiet
-    touch "$run/.complete"
-  fi
-  folders+=("$run")
-done
+bench_runs "${hours[@]}"
 /usr/bin/python3 "$root/bench/load_bench.py" "$build/bench/runscope-bench-load" "${folders[@]}"

@@ -3,12 +3,9 @@
 # OpenDataSet, against `unzip -q -o` of the same archive into an empty folder.
 # Usage: bench/open_bench.sh [REPEATS]   (default 7)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-bench"
+source "$(dirname "$0")/common.sh"
 repeats=${1:-7}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUNSCOPE_TESTS=OFF \
-  -DRUNSCOPE_WITH_WIDGETS=OFF >/dev/null
-cmake --build "$build" --target runscope-bench-open runscope-rungen -j2 >/dev/null
+bench_build runscope-bench-open runscope-rungen
 
 data="$build/bench-data/open"
 zip="$data/Runs50.zip"

@@ -5,8 +5,7 @@
 # whole run (load, draw, write PNG).
 # Usage: bench/render_bench.sh [HOURS...]   (default: 24 168)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-bench"
+source "$(dirname "$0")/common.sh"
 hours=("${@:-24}")
 [[ $# -eq 0 ]] && hours=(24 168)
 
@@ -15,18 +14,7 @@ if ! command -v gnuplot >/dev/null; then
   [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends gnuplot-nox
 fi
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUNSCOPE_TESTS=OFF \
-  -DRUNSCOPE_WITH_WIDGETS=OFF >/dev/null
-cmake --build "$build" --target runscope-bench-render runscope-cli runscope-rungen -j2 >/dev/null
+bench_build runscope-bench-render runscope-cli runscope-rungen
 
-folders=()
-for h in "${hours[@]}"; do
-  run="$build/bench-data/Run${h}h"
-  if [[ ! -f "$run/.complete" ]]; then
-    rm -rf "$run"
-    "$build/bin/runscope-rungen" "$run" --hours "$h" --seed 5 --start 06:00:00 --overlapping-jobs --quiet
-    touch "$run/.complete"
-  fi
-  folders+=("$run")
-done
+bench_runs "${hours[@]}"
 /usr/bin/python3 "$root/bench/render_bench.py" "$build" "${folders[@]}"
