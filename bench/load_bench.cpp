@@ -116,7 +116,7 @@ int main(int argc, char **argv)
         rssAfter = statusKb("VmRSS");
         anonAfter = statusKb("RssAnon");
         held = measure(run);
-        loaded = run.dataLoaded && hooks.prompts.isEmpty();
+        loaded = run.dataLoaded && hooks.script.warnings.isEmpty();
     }
     for (int i = 1; i < repeat; ++i) {
         RunData run;

@@ -24,27 +24,6 @@ using namespace runscope;
 
 namespace {
 
-class QuietHost : public OpenHost {
-public:
-    void SetBusy(bool) override {}
-    void SetProgressMax(int) override {}
-    void SetProgress(int) override {}
-    void SetStatusText(const QString &) override {}
-    void RepaintStatusBar() override {}
-    void ProcessEvents() override {}
-};
-
-class CountingPrompter : public Prompter {
-public:
-    void message(const QString &) override { ++messages; }
-    bool confirm(const QString &) override { return false; }
-    bool warnOkCancel(const QString &) override { return false; }
-    std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    std::optional<std::uint32_t> pickColor(std::uint32_t) override { return std::nullopt; }
-    std::optional<QString> openFileName(const QString &, const QString &) override { return std::nullopt; }
-    int messages = 0;
-};
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -93,9 +72,9 @@ int main(int argc, char **argv)
             QTemporaryDir temp;
             RunTree tree(modes, profile);
             MruList mru;
-            CountingPrompter prompter;
-            QuietHost host;
-            DataSetOpener opener(OpenContext{tree, mru, known, false, temp.path(), prompter, host});
+            ScriptedPorts ports;
+            OpenHost host; // no tree, progress bar or event loop
+            DataSetOpener opener(OpenContext{tree, mru, known, false, temp.path(), ports, host});
             QElapsedTimer t;
             t.start();
             opener.OpenDataSet(zip, zip);
@@ -104,8 +83,8 @@ int main(int argc, char **argv)
             runs = 0;
             for (const auto &folder : tree.topLevel())
                 runs += static_cast<int>(folder->children.size());
-            if (prompter.messages) {
-                std::fprintf(stderr, "%d members failed\n", prompter.messages);
+            if (!ports.messages.isEmpty()) {
+                std::fprintf(stderr, "%d members failed\n", static_cast<int>(ports.messages.size()));
                 return 1;
             }
         }

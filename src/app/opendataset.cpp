@@ -14,20 +14,23 @@ namespace {
 
 constexpr int kProgressEvery = 200;
 
-// Restores the cursor and the tree on every way out, exceptions included.
-class BusyScope {
+// Shows the busy cursor and disables the tree; both come back on every way out, exceptions
+// included.
+class OpeningScope {
 public:
-    explicit BusyScope(OpenHost &host) : m_host(host) { m_host.SetBusy(true); }
-    ~BusyScope() { end(); }
+    OpeningScope(UserPorts &ports, OpenHost &host) : m_busy(ports), m_host(host) { m_host.SetTreeEnabled(false); }
+    ~OpeningScope() { end(); }
     void end()
     {
         if (m_active) {
             m_active = false;
-            m_host.SetBusy(false);
+            m_busy.end();
+            m_host.SetTreeEnabled(true);
         }
     }
 
 private:
+    BusyScope m_busy;
     OpenHost &m_host;
     bool m_active = true;
 };
@@ -36,7 +39,7 @@ private:
 
 void DataSetOpener::OpenDataSet(const QString &path, const QString &entry)
 {
-    BusyScope busy(m_ctx.host);
+    OpeningScope busy(m_ctx.ports, m_ctx.host);
     m_ctx.mru.Add(entry);
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
@@ -54,13 +57,12 @@ void DataSetOpener::OpenDataSet(const QString &path, const QString &entry)
     }
     busy.end();
     m_ctx.tree.SortTopLevel();
-    m_ctx.host.SetStatusText(QStringLiteral("Ready."));
+    m_ctx.ports.setStatusText(QStringLiteral("Ready."));
     m_ctx.host.ProcessEvents();
 }
 
 void DataSetOpener::openArchive(const QString &path)
 {
-    QDir::setCurrent(m_ctx.tempFolder);
     std::unique_ptr<ZipArchive> archive = ZipArchive::open(path);
     if (archive)
         archive->setBaseFolder(m_ctx.tempFolder);
@@ -69,7 +71,7 @@ void DataSetOpener::openArchive(const QString &path)
     for (int i = 0; i < count; ++i) {
         if (i % kProgressEvery == 0) {
             m_ctx.host.SetProgress(i);
-            m_ctx.host.SetStatusText(QStringLiteral("Unzipping file %1 of %2, please wait...").arg(i).arg(count));
+            m_ctx.ports.setStatusText(QStringLiteral("Unzipping file %1 of %2, please wait...").arg(i).arg(count));
             m_ctx.host.ProcessEvents();
         }
         const ZipEntry member = archive->entry(i);
@@ -88,7 +90,7 @@ void DataSetOpener::openArchive(const QString &path)
                 || fileName.compare(QLatin1String("pressureALog.txt"), Qt::CaseInsensitive) == 0)
                 m_ctx.tree.AddRunNode(target);
         } else if (code != ZipResult::CorruptData) {
-            m_ctx.prompter.message(QStringLiteral("Unzip error :%1 for file: %2").arg(code).arg(member.name));
+            m_ctx.ports.message(QStringLiteral("Unzip error :%1 for file: %2").arg(code).arg(member.name));
         }
     }
     if (archive)

@@ -10,21 +10,21 @@
 
 namespace runscope {
 
-class Prompter;
 class RunTree;
+class UserPorts;
 
-// The screen parts opening touches; the main window paints them, runscope-cli records them.
+// The frame's parts opening touches besides the user ports; the main window paints them,
+// runscope-cli and tests leave them out or record them.
 class OpenHost {
 public:
     virtual ~OpenHost() = default;
-    // Hourglass on and tree disabled (true), or cursor and tree restored (false).
-    virtual void SetBusy(bool busy) = 0;
-    virtual void SetProgressMax(int max) = 0;
-    virtual void SetProgress(int position) = 0;
-    // The first status panel (SetStatusText).
-    virtual void SetStatusText(const QString &text) = 0;
-    virtual void RepaintStatusBar() = 0;
-    virtual void ProcessEvents() = 0;
+    // The tree is disabled while a data set opens.
+    virtual void SetTreeEnabled(bool) {}
+    virtual void SetProgressMax(int) {}
+    virtual void SetProgress(int) {}
+    virtual void RepaintStatusBar() {}
+    // Lets pending window messages run.
+    virtual void ProcessEvents() {}
 };
 
 struct OpenContext {
@@ -33,7 +33,7 @@ struct OpenContext {
     const QStringList &knownLogFiles;
     bool expertMode = false;
     QString tempFolder;
-    Prompter &prompter;
+    UserPorts &ports; // status text, busy cursor, the unzip error messages
     OpenHost &host;
 };
 

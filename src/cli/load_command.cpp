@@ -96,11 +96,11 @@ void writeResult(const RunData &run, const RecordingLoadHooks &hooks, const Load
     json.key("sources");
     writeChannelMap(json, hooks.sources);
     json.key("status");
-    json.value(hooks.status);
+    json.value(hooks.script.status);
     json.key("prompts");
-    json.value(hooks.prompts);
+    json.value(hooks.script.warnings);
     json.key("messages");
-    json.value(hooks.messages);
+    json.value(hooks.script.messages);
 
     const bool loaded = run.dataLoaded;
     if (options.summary) {

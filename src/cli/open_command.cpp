@@ -18,31 +18,6 @@ namespace runscope::cli {
 
 namespace {
 
-// Records what the window would paint.
-class RecordingOpenHost : public OpenHost {
-public:
-    void SetBusy(bool) override {}
-    void SetProgressMax(int) override {}
-    void SetProgress(int) override {}
-    void SetStatusText(const QString &text) override { status.append(text); }
-    void RepaintStatusBar() override {}
-    void ProcessEvents() override {}
-    QStringList status;
-};
-
-// Records the messages; opening asks nothing else.
-class RecordingPrompter : public Prompter {
-public:
-    void message(const QString &text) override { asked.append(text); }
-    bool confirm(const QString &text) override { asked.append(text); return false; }
-    bool warnOkCancel(const QString &text) override { asked.append(text); return false; }
-    std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    std::optional<std::uint32_t> pickColor(std::uint32_t) override { return std::nullopt; }
-    std::optional<QString> openFileName(const QString &, const QString &) override { return std::nullopt; }
-    QStringList asked;
-};
-
-
 } // namespace
 
 int runOpenCommand(const QStringList &args)
@@ -82,12 +57,12 @@ int runOpenCommand(const QStringList &args)
                      [&records](TreeNode *node) { records.push_back(node->record<TViewNodeData>()); });
     MruList mru; // kept in memory: the user's settings stay untouched
     const QStringList known = KnownLogFiles(expert);
-    RecordingPrompter prompter;
-    RecordingOpenHost host;
-    const QString startFolder = QDir::currentPath();
-    DataSetOpener opener(OpenContext{tree, mru, known, expert, temp, prompter, host});
+    ScriptedPorts ports; // records the status texts and the messages; opening asks nothing else
+    ports.confirmByDefault = false;
+    ports.okByDefault = false;
+    OpenHost host; // no tree, progress bar or event loop to serve
+    DataSetOpener opener(OpenContext{tree, mru, known, expert, temp, ports, host});
     opener.OpenDataSet(path, path);
-    QDir::setCurrent(startFolder);
 
     JsonWriter json(stdout);
     json.beginObject();
@@ -119,9 +94,9 @@ int runOpenCommand(const QStringList &args)
     json.key("extracted");
     json.value(opener.extracted);
     json.key("messages");
-    json.value(prompter.asked);
+    json.value(ports.asked);
     json.key("status");
-    json.value(host.status);
+    json.value(ports.status);
     json.key("mru");
     json.value(mru.entries());
     json.endObject();

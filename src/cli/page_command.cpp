@@ -37,28 +37,23 @@ public:
 };
 
 // Message boxes become printed lines; these commands ask no other question.
-class CliPrompter : public Prompter {
+class CliPorts : public ScriptedPorts {
 public:
     void message(const QString &text) override { printLine(text); }
     bool confirm(const QString &text) override { printLine(text); return true; }
     bool warnOkCancel(const QString &text) override { printLine(text); return true; }
-    std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    std::optional<std::uint32_t> pickColor(std::uint32_t) override { return std::nullopt; }
-    std::optional<QString> openFileName(const QString &, const QString &) override { return std::nullopt; }
 };
 
 struct CliEnvironment {
     CliOpener opener;
-    CliPrompter prompter;
-    RecordingStatus status;
+    CliPorts ports;
     PageEnvironment env;
 
     explicit CliEnvironment(const QString &tempFolder)
     {
         env.tempFolder = tempFolder;
         env.opener = &opener;
-        env.prompter = &prompter;
-        env.status = &status;
+        env.ports = &ports;
         env.fileWritten = [](const QString &path) { printLine(path); };
         env.failureShown = [](const QString &text) { printLine(text); };
     }

@@ -192,7 +192,7 @@ int runRenderCommand(const QStringList &args)
         return 1;
     }
     fonts.join();
-    for (const QString &m : host.answeringPrompter.asked)
+    for (const QString &m : host.script.asked)
         std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
     if (!canvas.dataLoaded())
         return 1;

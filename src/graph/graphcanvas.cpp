@@ -19,18 +19,12 @@ class WindowLoadHooks : public LoadHooks {
 public:
     WindowLoadHooks(GraphWindowHost &host, std::function<void()> ready)
         : m_host(host), m_ready(std::move(ready)) {}
-    void setStatusText(const QString &text) override { m_host.setStatusText(text); }
-    void setBusyCursor(bool busy) override { m_host.setBusyCursor(busy); }
+    UserPorts &ports() override { return m_host.ports(); }
     void setChannelSource(int channel, const QString &path) override { m_host.setChannelSource(channel, path); }
     void setChannelCaption(int channel, const QString &caption) override { m_host.setChannelCaption(channel, caption); }
     void setRunHint(const QString &hint) override { m_host.setRunHint(hint); }
     void setRunTextColor(std::uint32_t color) override { m_host.setRunTextColor(color); }
     void runReady() override { m_ready(); }
-    void showMessage(const QString &text) override { m_host.prompter().message(text); }
-    PromptAnswer loadErrorPrompt(const QString &text) override
-    {
-        return m_host.prompter().warnOkCancel(text) ? PromptAnswer::Ok : PromptAnswer::Cancel;
-    }
     bool expertMode() const override { return m_host.expertMode(); }
     void trace(const QString &line) override { m_host.trace(line); }
 
@@ -458,8 +452,8 @@ void GraphCanvas::Close()
         return;
     m_closed = true;
     m_closing = true;
-    m_host->setBusyCursor(true);
-    m_host->setStatusText(QStringLiteral("Freeing up memory, please wait..."));
+    BusyScope busy(m_host->ports());
+    m_host->ports().setStatusText(QStringLiteral("Freeing up memory, please wait..."));
     m_host->markNodeInactive(true);
     DrawTimer.stop();
     NotifyTimer.stop();
@@ -471,8 +465,8 @@ void GraphCanvas::Close()
     }
     m_run.releaseAll();
     m_run.labels.reset();
-    m_host->setBusyCursor(false);
-    m_host->setStatusText(QStringLiteral("Ready."));
+    busy.end();
+    m_host->ports().setStatusText(QStringLiteral("Ready."));
     // Last: the host may let go of itself when the run record forgets this window.
     m_host->windowClosed();
 }

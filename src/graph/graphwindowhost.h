@@ -1,7 +1,7 @@
 #pragma once
-// What a graph window needs from the program around it: the status bar and cursor, the
-// run's tree record (channel sources and captions, hint and colour, the run's other
-// window, activation marks), the compare windows, the label mode and the prompter.
+// What a graph window needs from the program around it: the user ports (status bar, cursor,
+// questions), the run's tree record (channel sources and captions, hint and colour, the
+// run's other window, activation marks), the compare windows and the label mode.
 // The main window gives each graph window its own host (one per run window).
 // StandaloneGraphHost serves a window created on its own (tests, runscope-cli render).
 // User-interface thread only.
@@ -25,17 +25,15 @@ public:
     virtual ~GraphWindowHost() = default;
 
     // --- main window ---
-    virtual void setStatusText(const QString &) {}
-    // true: hourglass; false: the cross-hair.
-    virtual void setBusyCursor(bool) {}
-    virtual Prompter &prompter() = 0;
+    // Status text, busy cursor and questions.
+    virtual UserPorts &ports() = 0;
     virtual bool expertMode() const { return false; }
     // Label mode ("ApplyCoordinate1") on: the scale commands do nothing.
     virtual bool labelMode() const { return false; }
     // Diagnostics for the debugger output.
     virtual void trace(const QString &line) { traceLine(line); }
     // An error of a drawing thread, shown as the program shows unhandled errors.
-    virtual void showError(const QString &text) { prompter().message(text); }
+    virtual void showError(const QString &text) { ports().message(text); }
 
     // --- the run's tree record ---
     virtual void setChannelSource(int, const QString &) {}
@@ -55,41 +53,13 @@ public:
     virtual void drawingFinished() {}
 };
 
-// Answers every question without a person: OK to the load error prompt (or Cancel when
-// `okCancelAnswer` is false), No to confirmations, nothing to dialogs; records the texts.
-class AnsweringPrompter : public Prompter {
-public:
-    void message(const QString &text) override { asked.append(text); }
-    bool confirm(const QString &text) override
-    {
-        asked.append(text);
-        return false;
-    }
-    bool warnOkCancel(const QString &text) override
-    {
-        asked.append(text);
-        return okCancelAnswer;
-    }
-    std::optional<QString> inputText(const QString &, const QString &prompt, const QString &) override
-    {
-        asked.append(prompt);
-        return std::nullopt;
-    }
-    std::optional<std::uint32_t> pickColor(std::uint32_t) override { return std::nullopt; }
-    std::optional<QString> openFileName(const QString &, const QString &) override { return std::nullopt; }
-
-    bool okCancelAnswer = true;
-    QStringList asked;
-};
-
-// A host without a main window: records what a window reports, answers unattended.
+// A host without a main window: records what a window reports and answers unattended:
+// OK to the load error prompt, No to confirmations, nothing to dialogs.
 class StandaloneGraphHost : public GraphWindowHost {
 public:
-    explicit StandaloneGraphHost(bool expert = false) : expert(expert) {}
+    explicit StandaloneGraphHost(bool expert = false) : expert(expert) { script.confirmByDefault = false; }
 
-    void setStatusText(const QString &text) override { status.append(text); }
-    void setBusyCursor(bool b) override { busy = b; }
-    Prompter &prompter() override { return answeringPrompter; }
+    UserPorts &ports() override { return script; }
     bool expertMode() const override { return expert; }
     bool labelMode() const override { return labelModeOn; }
     void trace(const QString &line) override { traces.append(line); }
@@ -103,11 +73,10 @@ public:
 
     bool expert = false;
     bool labelModeOn = false;
-    bool busy = false;
     GraphCanvas *other = nullptr;
     int finishedCount = 0;
-    AnsweringPrompter answeringPrompter;
-    QStringList status, traces, errors;
+    ScriptedPorts script; // status texts in script.status, questions in script.asked
+    QStringList traces, errors;
     std::map<int, QString> sources, captions;
     QString hint;
     std::uint32_t textColor = 0;

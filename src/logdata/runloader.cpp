@@ -33,7 +33,7 @@ RunLoader::RunLoader(RunData &run, LoadHooks &hooks) : m_run(run), m_hooks(hooks
 void RunLoader::LoadRun(const QString &folder)
 {
     m_run.runFolder = folder;
-    m_hooks.setBusyCursor(true);
+    BusyScope busy(m_hooks.ports());
     m_run.yRangeLow = -22;
     m_run.yRangeHigh = 389;
     m_run.timeRangeLow = 0;
@@ -63,8 +63,8 @@ void RunLoader::LoadRun(const QString &folder)
         m_run.timeRangeHigh = m_run.totalSeconds;
         m_hooks.runReady();
     }
-    m_hooks.setBusyCursor(false);
-    m_hooks.setStatusText(QStringLiteral("Ready."));
+    busy.end();
+    m_hooks.ports().setStatusText(QStringLiteral("Ready."));
 }
 
 bool RunLoader::ReadRunFiles()
@@ -84,7 +84,7 @@ bool RunLoader::ReadRunFiles()
             ReadSeriesLog(file.channel, fileInRun(file.name));
         }
     } else if (exists("pressure_a.txt")) {
-        m_hooks.showMessage(QStringLiteral("Borland format not supported!"));
+        m_hooks.ports().message(QStringLiteral("Borland format not supported!"));
         return false;
     }
 
@@ -130,7 +130,7 @@ QString RunLoader::fileInRun(const char *name) const
 
 std::optional<LogFile> RunLoader::openLog(const QString &path, std::initializer_list<int> channels)
 {
-    m_hooks.setStatusText(QStringLiteral("Loading ") + QFileInfo(path).fileName() + QStringLiteral(", please wait..."));
+    m_hooks.ports().setStatusText(QStringLiteral("Loading ") + QFileInfo(path).fileName() + QStringLiteral(", please wait..."));
     for (int channel : channels)
         m_hooks.setChannelSource(channel, path);
     return LogFile::open(path);
@@ -140,7 +140,7 @@ void RunLoader::reportLoadError(const QString &message)
 {
     const QString text =
         QStringLiteral("Error during data load:\n") + message + QStringLiteral("\n\nContinue loading data set?");
-    if (m_hooks.loadErrorPrompt(text) == PromptAnswer::Cancel)
+    if (!m_hooks.ports().warnOkCancel(text))
         m_run.continueLoading = false;
 }
 

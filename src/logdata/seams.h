@@ -1,7 +1,9 @@
 #pragma once
-// The program's replaceable ways to the user: modal questions, opening a file with its
-// default application, and the first status panel. The windows answer them with dialogs,
-// the shell and the status bar; runscope-cli and tests answer them with scripts and records.
+// The program's replaceable ways to the user: the first status panel, the busy cursor, the
+// modal questions (message boxes, input, colour and file dialogs), and opening a file with
+// its default application. The window answers them with its status bar, the override
+// cursor, dialogs and the desktop; runscope-cli and tests answer them with ScriptedPorts and
+// RecordingOpener. User-interface thread only.
 
 #include <QString>
 #include <QStringList>
@@ -12,9 +14,17 @@
 
 namespace runscope {
 
-class Prompter {
+class UserPorts {
 public:
-    virtual ~Prompter() = default;
+    virtual ~UserPorts() = default;
+
+    // The first status panel, painted at once (the caller may keep the thread busy).
+    virtual void setStatusText(const QString &text) = 0;
+    // The busy (hourglass) cursor, counted: shown while more begins than ends were seen.
+    // Callers use BusyScope rather than these two.
+    virtual void beginBusy() = 0;
+    virtual void endBusy() = 0;
+
     // Plain message box with OK (notices and errors).
     virtual void message(const QString &text) = 0;
     // Confirmation with Yes and No; true for Yes.
@@ -29,6 +39,26 @@ public:
     virtual std::optional<QString> openFileName(const QString &title, const QString &filter) = 0;
 };
 
+// Shows the busy cursor for its lifetime; it ends on every way out, exceptions included.
+// end() ends it early (so a status text can follow the cursor's return).
+class BusyScope {
+public:
+    explicit BusyScope(UserPorts &ports) : m_ports(&ports) { m_ports->beginBusy(); }
+    ~BusyScope() { end(); }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+    void end()
+    {
+        if (m_ports) {
+            m_ports->endBusy();
+            m_ports = nullptr;
+        }
+    }
+
+private:
+    UserPorts *m_ports;
+};
+
 // Opens a document with its default application. Returns the shell-style number:
 // above 32 for success, 32 or below for failure.
 class Opener {
@@ -37,30 +67,37 @@ public:
     virtual int open(const QString &path) = 0;
 };
 
-// The first status panel (painted at once in the window).
-class StatusSink {
-public:
-    virtual ~StatusSink() = default;
-    virtual void setStatusText(const QString &text) = 0;
-};
-
 // --- stand-ins for tests and the command-line tool ---
 
-// Answers from queues given in advance; records every question asked. An empty queue
-// answers Yes / OK, and cancels input, colour and file dialogs. A null QString or a
-// negative colour in a queue stands for Cancel.
-class ScriptedPrompter : public Prompter {
+// Records everything shown and answers from queues given in advance. An empty queue gives
+// the default answer (Yes and OK unless changed) and cancels input, colour and file dialogs.
+// A null QString or a negative colour in a queue stands for Cancel.
+class ScriptedPorts : public UserPorts {
 public:
-    void message(const QString &text) override { asked.append(text); }
+    void setStatusText(const QString &text) override { status.append(text); }
+    void beginBusy() override
+    {
+        ++busyDepth;
+        ++busyCount;
+    }
+    void endBusy() override { --busyDepth; }
+
+    void message(const QString &text) override
+    {
+        asked.append(text);
+        messages.append(text);
+    }
     bool confirm(const QString &text) override
     {
         asked.append(text);
-        return takeFlag(confirmAnswers);
+        confirmations.append(text);
+        return takeFlag(confirmAnswers, confirmByDefault);
     }
     bool warnOkCancel(const QString &text) override
     {
         asked.append(text);
-        return takeFlag(okCancelAnswers);
+        warnings.append(text);
+        return takeFlag(okCancelAnswers, okByDefault);
     }
     std::optional<QString> inputText(const QString &, const QString &prompt, const QString &) override
     {
@@ -69,27 +106,39 @@ public:
     }
     std::optional<std::uint32_t> pickColor(std::uint32_t) override
     {
-        if (colorAnswers.empty() || colorAnswers.front() < 0) {
-            if (!colorAnswers.empty())
-                colorAnswers.pop_front();
+        ++colorDialogs;
+        if (colorAnswers.empty())
             return std::nullopt;
-        }
-        const auto color = static_cast<std::uint32_t>(colorAnswers.front());
+        const long long answer = colorAnswers.front();
         colorAnswers.pop_front();
-        return color;
+        if (answer < 0)
+            return std::nullopt;
+        return static_cast<std::uint32_t>(answer);
     }
     std::optional<QString> openFileName(const QString &, const QString &) override { return takeText(fileAnswers); }
 
-    QStringList asked;
+    // What was shown.
+    QStringList status;
+    QStringList asked;         // every question's text or prompt, in order
+    QStringList messages;      // message boxes
+    QStringList confirmations; // Yes/No questions
+    QStringList warnings;      // OK/Cancel warnings
+    int colorDialogs = 0;
+    int busyDepth = 0; // 0 when every busy scope has ended
+    int busyCount = 0; // busy scopes begun
+
+    // Answers.
+    bool confirmByDefault = true;
+    bool okByDefault = true;
     std::deque<bool> confirmAnswers, okCancelAnswers;
     std::deque<QString> inputAnswers, fileAnswers;
     std::deque<long long> colorAnswers;
 
 private:
-    static bool takeFlag(std::deque<bool> &q)
+    static bool takeFlag(std::deque<bool> &q, bool fallback)
     {
         if (q.empty())
-            return true;
+            return fallback;
         const bool v = q.front();
         q.pop_front();
         return v;
@@ -116,12 +165,6 @@ public:
     }
     QStringList opened;
     int result = 42;
-};
-
-class RecordingStatus : public StatusSink {
-public:
-    void setStatusText(const QString &text) override { texts.append(text); }
-    QStringList texts;
 };
 
 } // namespace runscope

@@ -151,7 +151,7 @@ void viewCommandLog(const PageEnvironment &env, const QString &runFolder)
         env.setFailureStatus(QStringLiteral("Command Log could not open! File not found!"));
         return;
     }
-    BusyCursorScope busy(env.cursor);
+    BusyScope busy(*env.ports);
     const QStringList lines = readTextLines(source).value_or(QStringList{});
     if (lines.isEmpty()) {
         env.setFailureStatus(QStringLiteral("Command Log could not open! File Empty!"));
@@ -165,7 +165,7 @@ void viewCommandLog(const PageEnvironment &env, const QString &runFolder)
         return;
     env.setStatus(QStringLiteral("Trying to open 'commandLog.html' in default web browser, please wait..."));
     const int result = env.open(pageFile);
-    busy.restore();
+    busy.end();
     if (result <= 32)
         env.setFailureStatus(QLatin1String("Could not open 'commandLog.html' in web browser! ShellExecute Error: ")
                              + QString::number(result));

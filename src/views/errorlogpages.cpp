@@ -138,7 +138,7 @@ bool WriteErrorLogPage(const PageEnvironment &env, const QString &label, const Q
 {
     const QString pageFile = env.tempFolder + QLatin1Char('/') + name + QLatin1String(".html");
     const QString source = folder + name;
-    BusyCursorScope busy(env.cursor);
+    BusyScope busy(*env.ports);
     QStringList lines;
     if (QFileInfo(source).isFile())
         lines = readTextLines(source).value_or(QStringList{});
@@ -148,7 +148,7 @@ bool WriteErrorLogPage(const PageEnvironment &env, const QString &label, const Q
         return false;
     env.setStatus(QLatin1String("Trying to open '") + name + QLatin1String("' in default web browser, please wait..."));
     const int result = env.open(pageFile);
-    busy.restore();
+    busy.end();
     if (result <= 32) {
         env.setFailureStatus(QLatin1String("Could not open '") + name
                              + QLatin1String("' in web browser! ShellExecute Error: ") + QString::number(result));

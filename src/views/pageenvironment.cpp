@@ -6,7 +6,7 @@ namespace runscope {
 
 void PageEnvironment::setFailureStatus(const QString &text) const
 {
-    status->setStatusText(text);
+    ports->setStatusText(text);
     if (failureShown)
         failureShown(text);
 }
@@ -15,22 +15,6 @@ void PageEnvironment::noteWritten(const QString &path) const
 {
     if (fileWritten)
         fileWritten(path);
-}
-
-BusyCursorScope::BusyCursorScope(BusyCursor *cursor) : m_cursor(cursor)
-{
-    if (m_cursor)
-        m_cursor->show();
-}
-
-BusyCursorScope::~BusyCursorScope() { restore(); }
-
-void BusyCursorScope::restore()
-{
-    if (m_cursor) {
-        m_cursor->restore();
-        m_cursor = nullptr;
-    }
 }
 
 QString shownPath(const QString &path)

@@ -178,7 +178,7 @@ void createSummaryReport(const PageEnvironment &env, const QString &programFolde
             return;
         env.setStatus(QLatin1String("Summary report created : ") + shownPath(reportPath));
     }
-    BusyCursorScope busy(env.cursor);
+    BusyScope busy(*env.ports);
     const QString shown = shownPath(reportPath);
     env.setStatus(QLatin1String("Trying to open '") + shown + QLatin1String("' in default editor, please wait..."));
     // With no run listed there is no path; the shell would answer "file not found".

@@ -90,7 +90,7 @@ void viewXmlPage(const PageEnvironment &env, const QString &runFolder, XmlPageKi
     }
     env.noteWritten(copy);
 
-    BusyCursorScope busy(env.cursor);
+    BusyScope busy(*env.ports);
     env.setStatus(QLatin1String("Trying to open '") + name + QLatin1String("' in default web browser, please wait..."));
     // The rendered page opens where it can be made; otherwise the copy, for browsers that
     // still apply its style-sheet instruction.
@@ -106,7 +106,7 @@ void viewXmlPage(const PageEnvironment &env, const QString &runFolder, XmlPageKi
         shown = page;
     }
     const int result = env.open(shown);
-    busy.restore();
+    busy.end();
     if (result <= 32)
         env.setFailureStatus(QLatin1String("Error opening '") + name + QLatin1String("' using ShellExecute: Code: ")
                              + QString::number(result));

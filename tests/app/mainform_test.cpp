@@ -37,7 +37,7 @@ struct MainFormFixture : ::testing::Test {
     QTemporaryDir dir;
     QString program;
     QString ini;
-    ScriptedPrompter prompter;
+    ScriptedPorts script;
     RecordingOpener opener;
     std::unique_ptr<TMainForm> form;
 
@@ -56,7 +56,7 @@ struct MainFormFixture : ::testing::Test {
     {
         MainFormOptions o;
         o.arguments = args;
-        o.prompter = &prompter;
+        o.script = &script;
         o.opener = &opener;
         o.programFolder = program;
         o.settings = SettingsStore(ini);
@@ -112,7 +112,7 @@ struct MainFormFixture : ::testing::Test {
     }
     void open(const QString &path)
     {
-        prompter.fileAnswers.push_back(path);
+        script.fileAnswers.push_back(path);
         form->action(QStringLiteral("FileOpen1"))->trigger();
         QApplication::processEvents();
     }
@@ -229,7 +229,7 @@ TEST_F(MainFormFixture, ArchiveMadeByZipListsFilteredRunsAndReportsEncryption)
     EXPECT_EQ(windowTitles(), QStringList({"LogFiles/Run2  (1)"}));
 
     open(secret);
-    EXPECT_EQ(prompter.asked, QStringList({"Unzip error :4096 for file: LogFiles/Run1/Pump A.txt"}));
+    EXPECT_EQ(script.asked, QStringList({"Unzip error :4096 for file: LogFiles/Run1/Pump A.txt"}));
     EXPECT_EQ(form->mruList.entries().first(), secret);
 }
 
@@ -298,23 +298,23 @@ TEST_F(MainFormFixture, ColourChangesAndTheDefaultProfile)
     form->action(QStringLiteral("ChangeLineColor1"))->trigger();
     EXPECT_TRUE(form->action(QStringLiteral("ChangeLineColor1"))->isChecked());
     EXPECT_EQ(form->StatusPanels[0]->text(), QStringLiteral("Select line to change its color!"));
-    prompter.colorAnswers.push_back(0x00FF00u);
+    script.colorAnswers.push_back(0x00FF00u);
     form->PickChannelColor(rec, chPumpBPressure);
     EXPECT_EQ(w->ChannelColor(chPumpBPressure), 0x00FF00u);
     TreeNode *pumpB = RunTree::FindChannelNode(*rec, chPumpBPressure);
     EXPECT_EQ(pumpB->record<TChildNodeData>()->color, 0x00FF00u);
     EXPECT_EQ(pumpB->image, imgChannelShown);
     EXPECT_EQ(form->StatusPanels[0]->text(), QStringLiteral("Ready."));
-    prompter.colorAnswers.push_back(-1); // cancelled: nothing changes
+    script.colorAnswers.push_back(-1); // cancelled: nothing changes
     form->PickChannelColor(rec, chPumpAPressure);
     EXPECT_EQ(w->ChannelColor(chPumpAPressure), 0x0000FFu);
 
-    prompter.confirmAnswers.push_back(false);
+    script.confirmAnswers.push_back(false);
     form->action(QStringLiteral("SetAsDefaultProfile1"))->trigger();
     EXPECT_FALSE(QFileInfo::exists(ini) && QSettings(ini, QSettings::IniFormat).contains(QStringLiteral("LineColor2")));
-    prompter.confirmAnswers.push_back(true);
+    script.confirmAnswers.push_back(true);
     form->action(QStringLiteral("SetAsDefaultProfile1"))->trigger();
-    EXPECT_TRUE(prompter.asked.contains(
+    EXPECT_TRUE(script.asked.contains(
         QStringLiteral("Set as default Profile?\nThis will overwrite the default profile for current user!")));
     {
         QSettings s(ini, QSettings::IniFormat);
@@ -369,7 +369,7 @@ TEST_F(MainFormFixture, DroppedArchiveIsOpenedAndPagesComeFromTheActiveRun)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     const bool delivered = QApplication::sendEvent(form.get(), &drop);
-    ASSERT_TRUE(runNode("L", "Run1")) << delivered << " " << prompter.asked.join(QLatin1Char('|')).toStdString()
+    ASSERT_TRUE(runNode("L", "Run1")) << delivered << " " << script.asked.join(QLatin1Char('|')).toStdString()
                                       << form->mruList.entries().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(form->mruList.entries(), QStringList({zip}));
 
@@ -385,10 +385,10 @@ TEST_F(MainFormFixture, AboutBoxLinkFailureIsReported)
     start();
     opener.result = 42;
     form->AboutBox->MakerLinkClick();
-    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_TRUE(script.asked.isEmpty());
     opener.result = 2;
     form->AboutBox->MakerLinkClick();
-    EXPECT_EQ(prompter.asked, QStringList({"Unable to start web client."}));
+    EXPECT_EQ(script.asked, QStringList({"Unable to start web client."}));
     EXPECT_EQ(opener.opened.size(), 2);
     EXPECT_EQ(form->AboutBox->windowTitle(), QStringLiteral("About Runscope"));
     EXPECT_EQ(form->AboutBox->ProductName->text(), QStringLiteral("Runscope"));

@@ -18,15 +18,14 @@ using namespace runscope::test;
 
 namespace {
 
+// Records the tree's state and the progress bar; the busy cursor and the status texts go to
+// the scripted ports.
 class RecordingHost : public OpenHost {
 public:
-    void SetBusy(bool busy) override { log << (busy ? QStringLiteral("busy") : QStringLiteral("idle")); }
+    void SetTreeEnabled(bool enabled) override { log << (enabled ? QStringLiteral("idle") : QStringLiteral("busy")); }
     void SetProgressMax(int max) override { log << QStringLiteral("max %1").arg(max); }
     void SetProgress(int p) override { log << QStringLiteral("progress %1").arg(p); }
-    void SetStatusText(const QString &text) override { status << text; }
-    void RepaintStatusBar() override {}
-    void ProcessEvents() override {}
-    QStringList log, status;
+    QStringList log;
 };
 
 struct OpenFixture : ::testing::Test {
@@ -38,7 +37,7 @@ struct OpenFixture : ::testing::Test {
     FakeWindowOps ops{tree};
     MruList mru;
     QStringList known;
-    ScriptedPrompter prompter;
+    ScriptedPorts ports;
     RecordingHost host;
 
     void SetUp() override
@@ -50,7 +49,7 @@ struct OpenFixture : ::testing::Test {
     DataSetOpener opener()
     {
         known = KnownLogFiles(modes.expertMode);
-        return DataSetOpener(OpenContext{tree, mru, known, modes.expertMode, temp, prompter, host});
+        return DataSetOpener(OpenContext{tree, mru, known, modes.expertMode, temp, ports, host});
     }
     QStringList runsOf(const QString &folder)
     {
@@ -74,7 +73,7 @@ TEST_F(OpenFixture, LogFileOpensItsRunAndTakesTheTopOfTheList)
     ASSERT_EQ(ops.windows.size(), 1u);
     EXPECT_EQ(ops.windows[0]->loadedFolder, src + QStringLiteral("/R1"));
     EXPECT_EQ(mru.entries(), QStringList{first});
-    EXPECT_EQ(host.status.last(), QStringLiteral("Ready."));
+    EXPECT_EQ(ports.status.last(), QStringLiteral("Ready."));
     EXPECT_EQ(host.log.first(), QStringLiteral("busy"));
     EXPECT_EQ(host.log.last(), QStringLiteral("idle"));
 
@@ -94,7 +93,7 @@ TEST_F(OpenFixture, MissingFileAndOtherExtensionsOnlyMoveTheEntry)
     o.OpenDataSet(other, other);
     EXPECT_EQ(mru.entries(), (QStringList{other, dir.path() + QStringLiteral("/gone/Pump A.txt")}));
     EXPECT_TRUE(tree.topLevel().empty());
-    EXPECT_TRUE(host.status.isEmpty());
+    EXPECT_TRUE(ports.status.isEmpty());
     EXPECT_EQ(host.log, strings({"busy", "idle", "busy", "idle"}));
 }
 
@@ -124,9 +123,9 @@ TEST_F(OpenFixture, ArchiveListsItsRunsWithoutOpeningThem)
     EXPECT_FALSE(QFileInfo::exists(temp + QStringLiteral("/LogFiles/Run3/Pump A.txt")));
     EXPECT_EQ(tree.findTopLevel(QStringLiteral("LogFiles"))->firstChild()->record<TViewNodeData>()->folder,
               temp + QStringLiteral("/LogFiles/Run1"));
-    EXPECT_EQ(host.status, (QStringList{QStringLiteral("Unzipping file 0 of %1, please wait...").arg(ZipArchive::open(zip)->entryCount()),
+    EXPECT_EQ(ports.status, (QStringList{QStringLiteral("Unzipping file 0 of %1, please wait...").arg(ZipArchive::open(zip)->entryCount()),
                                         QStringLiteral("Ready.")}));
-    EXPECT_TRUE(prompter.asked.isEmpty());
+    EXPECT_TRUE(ports.asked.isEmpty());
     EXPECT_EQ(mru.entries(), QStringList{zip});
 
     // opened again: extracted anew, nothing listed twice
@@ -154,9 +153,9 @@ TEST_F(OpenFixture, UnsafeEncryptedAndCorruptMembers)
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/abs/Pump A.txt")));
     EXPECT_EQ(o.extracted, strings({"ok/Good/Pump A.txt"}));
     // the corrupt member is skipped silently; the unsupported one is reported
-    ASSERT_EQ(prompter.asked.size(), 1);
-    EXPECT_TRUE(prompter.asked[0].startsWith(QStringLiteral("Unzip error :")));
-    EXPECT_TRUE(prompter.asked[0].endsWith(QStringLiteral(" for file: ok/Odd/Pump A.txt")));
+    ASSERT_EQ(ports.asked.size(), 1);
+    EXPECT_TRUE(ports.asked[0].startsWith(QStringLiteral("Unzip error :")));
+    EXPECT_TRUE(ports.asked[0].endsWith(QStringLiteral(" for file: ok/Odd/Pump A.txt")));
 }
 
 TEST_F(OpenFixture, EncryptedMemberIsReportedWithCode4096)
@@ -167,7 +166,7 @@ TEST_F(OpenFixture, EncryptedMemberIsReportedWithCode4096)
     zipWithTool(src, zip, {QStringLiteral("x")}, {QStringLiteral("-P"), QStringLiteral("pw")});
     auto o = opener();
     o.OpenDataSet(zip, zip);
-    EXPECT_EQ(prompter.asked, strings({"Unzip error :4096 for file: x/Pump A.txt"}));
+    EXPECT_EQ(ports.asked, strings({"Unzip error :4096 for file: x/Pump A.txt"}));
     EXPECT_TRUE(tree.topLevel().empty());
 }
 
@@ -180,7 +179,7 @@ TEST_F(OpenFixture, ProgressEveryTwoHundredMembers)
     zipWithPython(zip, members);
     auto o = opener();
     o.OpenDataSet(zip, zip);
-    EXPECT_EQ(host.status, strings({"Unzipping file 0 of 450, please wait...", "Unzipping file 200 of 450, please wait...",
+    EXPECT_EQ(ports.status, strings({"Unzipping file 0 of 450, please wait...", "Unzipping file 200 of 450, please wait...",
                                         "Unzipping file 400 of 450, please wait...", "Ready."}));
     EXPECT_TRUE(host.log.contains(QStringLiteral("max 450")));
     EXPECT_TRUE(host.log.contains(QStringLiteral("progress 400")));
@@ -193,7 +192,7 @@ TEST_F(OpenFixture, FileNamedZipThatIsNoArchive)
     auto o = opener();
     o.OpenDataSet(fake, fake);
     EXPECT_TRUE(tree.topLevel().empty());
-    EXPECT_EQ(host.status, strings({"Ready."}));
+    EXPECT_EQ(ports.status, strings({"Ready."}));
 }
 
 TEST_F(OpenFixture, ArchiveOfAnA2InstrumentKeepsItsSamplePumpLog)

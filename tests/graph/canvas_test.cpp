@@ -195,7 +195,7 @@ TEST(GraphCanvas, ClosingWhileThreadsDrawALongRunDoesNotCrash)
         canvas->Close();
         EXPECT_TRUE(canvas->closing());
         EXPECT_EQ(canvas->DrawingThread(0), nullptr);
-        EXPECT_EQ(host->status.last(), QStringLiteral("Ready."));
+        EXPECT_EQ(host->script.status.last(), QStringLiteral("Ready."));
         canvas.reset();
         QCoreApplication::processEvents(); // queued reports of the closed window are dropped
     }
@@ -216,7 +216,7 @@ TEST(GraphCanvas, LoadRunReadsTheFolderThroughTheHost)
     EXPECT_TRUE(w.canvas.dataLoaded());
     EXPECT_FALSE(w.canvas.notReady());
     EXPECT_EQ(w.canvas.run().samples(0).size(), 60u);
-    EXPECT_EQ(w.host.status.last(), QStringLiteral("Ready."));
+    EXPECT_EQ(w.host.script.status.last(), QStringLiteral("Ready."));
     EXPECT_EQ(w.host.sources[0], dir.filePath(QStringLiteral("pressureALog.txt")));
     ASSERT_TRUE(waitDrawn(w.canvas));
     EXPECT_TRUE(w.canvas.LayerVisible(0));

@@ -47,6 +47,6 @@ TEST(GraphCanvasThreads, ClosingWhileDrawingJoinsTheThreadsFirst)
         ASSERT_TRUE(waitFor([&] { return canvas->DrawingThread(0) != nullptr; }));
         canvas.reset(); // the destructor closes: threads joined before the series go
         QCoreApplication::processEvents();
-        EXPECT_EQ(host.status.last(), QStringLiteral("Ready."));
+        EXPECT_EQ(host.script.status.last(), QStringLiteral("Ready."));
     }
 }

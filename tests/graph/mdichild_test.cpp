@@ -78,6 +78,6 @@ TEST(TMDIChild, ClosingWhileDrawingStopsThreadsAndTellsTheHost)
     window->ActivationChanged(true);
     window->close();
     EXPECT_EQ(host.marks, (QStringList{QStringLiteral("active"), QStringLiteral("inactive closing"), QStringLiteral("closed")}));
-    EXPECT_EQ(host.status.last(), QStringLiteral("Ready."));
+    EXPECT_EQ(host.script.status.last(), QStringLiteral("Ready."));
     ASSERT_TRUE(waitFor([&] { return window.isNull(); })); // freed when the close completes
 }

@@ -115,6 +115,6 @@ TEST_F(CommandLog, OutsideExpertModeNoInfoAndABadStampKeepsWhatWasRead)
     ASSERT_EQ(jobs().size(), 1u);
     EXPECT_EQ(jobs()[0].end, -1);
     EXPECT_TRUE(jobs()[0].info[8].isEmpty());
-    ASSERT_EQ(hooks.prompts.size(), 1);
-    EXPECT_TRUE(hooks.prompts[0].contains(QStringLiteral("'xx' is not a valid integer value")));
+    ASSERT_EQ(hooks.script.warnings.size(), 1);
+    EXPECT_TRUE(hooks.script.warnings[0].contains(QStringLiteral("'xx' is not a valid integer value")));
 }

@@ -50,8 +50,8 @@ TEST_F(Loading, NewFileSetOnlyFillsChannelsZeroToNine)
     EXPECT_EQ(hooks.hint, QString());
     EXPECT_EQ(run.totalSeconds, 1);
     EXPECT_TRUE(hooks.ready);
-    EXPECT_EQ(hooks.status.size(), 11);
-    EXPECT_EQ(hooks.status.last(), QStringLiteral("Ready."));
+    EXPECT_EQ(hooks.script.status.size(), 11);
+    EXPECT_EQ(hooks.script.status.last(), QStringLiteral("Ready."));
 }
 
 TEST_F(Loading, LegacyPumpLogsReplaceTheNewSetsChannels)
@@ -75,10 +75,10 @@ TEST_F(Loading, OlderFileSetIsRefused)
     write("pressure_a.txt", "10:00:00.000\t1\n");
     load();
     EXPECT_FALSE(run.dataLoaded);
-    EXPECT_EQ(hooks.messages, QStringList{QStringLiteral("Borland format not supported!")});
+    EXPECT_EQ(hooks.script.messages, QStringList{QStringLiteral("Borland format not supported!")});
     EXPECT_FALSE(run.hasSlot(0));
     EXPECT_FALSE(hooks.ready);
-    EXPECT_EQ(hooks.status.last(), QStringLiteral("Ready."));
+    EXPECT_EQ(hooks.script.status.last(), QStringLiteral("Ready."));
 }
 
 TEST_F(Loading, NoKnownFileGivesSixteenEmptySeries)
@@ -89,7 +89,7 @@ TEST_F(Loading, NoKnownFileGivesSixteenEmptySeries)
     for (int ch = 0; ch < 16; ++ch)
         EXPECT_TRUE(run.hasSlot(ch));
     EXPECT_EQ(run.totalSeconds, 0);
-    EXPECT_TRUE(hooks.messages.isEmpty());
+    EXPECT_TRUE(hooks.script.messages.isEmpty());
 }
 
 TEST_F(Loading, ABadValueAnsweredWithOkKeepsLoading)
@@ -101,7 +101,7 @@ TEST_F(Loading, ABadValueAnsweredWithOkKeepsLoading)
     // Pump logs turn damaged values into gaps; the two-value pressure is what prompts.
     EXPECT_EQ(run.samples(0).size(), 200u);
     EXPECT_TRUE(std::isnan(run.samples(0)[99].value));
-    EXPECT_EQ(hooks.prompts.size(), 1);
+    EXPECT_EQ(hooks.script.warnings.size(), 1);
     EXPECT_EQ(run.samples(1).size(), 30u);
     EXPECT_TRUE(run.samples(2).empty());
 }
@@ -113,7 +113,7 @@ TEST_F(Loading, CancelStopsLaterReadersEmptiesEverythingButStillChecksSampling)
     write("Pump B.txt", pumpLog(30));
     load(PromptAnswer::Cancel);
     EXPECT_FALSE(run.continueLoading);
-    EXPECT_EQ(hooks.status.size(), 2); // Pump A, then "Ready."
+    EXPECT_EQ(hooks.script.status.size(), 2); // Pump A, then "Ready."
     for (int ch = 0; ch < 16; ++ch)
         EXPECT_TRUE(run.hasSlot(ch) && (ch == chActivities ? run.activities().empty() : run.samples(ch).empty()));
     EXPECT_EQ(hooks.hint, QStringLiteral("Show graphs"));
@@ -129,7 +129,7 @@ TEST_F(Loading, MissingFilesLeaveTheNewSetAlone)
     EXPECT_EQ(values(0), (std::vector<double>{1, 2}));
     EXPECT_EQ(values(3), std::vector<double>{3});
     EXPECT_EQ(hooks.sources[0], path("Pump A.txt")); // the source still names the file asked for
-    EXPECT_TRUE(hooks.status.contains(QStringLiteral("Loading Pump A.txt, please wait...")));
+    EXPECT_TRUE(hooks.script.status.contains(QStringLiteral("Loading Pump A.txt, please wait...")));
 }
 
 TEST_F(Loading, HighPressureWidensTheValueRange)

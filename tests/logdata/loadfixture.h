@@ -18,7 +18,7 @@ protected:
     // Loads the folder as the graph window does.
     void load(PromptAnswer answer = PromptAnswer::Ok, bool expert = false)
     {
-        hooks.answer = answer;
+        hooks.script.okByDefault = answer == PromptAnswer::Ok;
         hooks.expert = expert;
         RunLoader(run, hooks).LoadRun(dir.path());
     }

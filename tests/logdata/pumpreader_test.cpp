@@ -33,7 +33,7 @@ TEST_F(PumpLog, FourColumnsGoToTheirChannelsAndAnEmptyForwardFlowIsZero)
     EXPECT_TRUE(same(values(0), {200, 201}));
     EXPECT_TRUE(same(values(8), {1.4, 1.3}));
     EXPECT_TRUE(same(values(6), {0.0, 0.7}));
-    EXPECT_TRUE(hooks.prompts.isEmpty());
+    EXPECT_TRUE(hooks.script.warnings.isEmpty());
 }
 
 TEST_F(PumpLog, DamagedValuesBecomeGapsWithoutAPrompt)
@@ -42,7 +42,7 @@ TEST_F(PumpLog, DamagedValuesBecomeGapsWithoutAPrompt)
     loader().ReadPumpLog(4, 1, path("Pump B.txt"), 7, 9);
     EXPECT_TRUE(same(values(1), {NaN, 5}));
     EXPECT_TRUE(same(values(4), {1, 1}));
-    EXPECT_TRUE(hooks.prompts.isEmpty());
+    EXPECT_TRUE(hooks.script.warnings.isEmpty());
 }
 
 TEST_F(PumpLog, ThreeTabsLeaveColumnFourEmptyAndItsTextBecomesTheForwardFlow)
@@ -82,8 +82,8 @@ TEST_F(PumpLog, AHeadingWithoutTimeIsDataAndEndsTheFile)
     write("Pump A.txt", "date\tflow\n" + pumpLine("10:00:00.000", {"1", "2", "3", "4"}));
     readPumpA();
     EXPECT_TRUE(run.samples(0).empty());
-    ASSERT_EQ(hooks.prompts.size(), 1);
-    EXPECT_TRUE(hooks.prompts[0].contains(QStringLiteral("is not a valid integer value")));
+    ASSERT_EQ(hooks.script.warnings.size(), 1);
+    EXPECT_TRUE(hooks.script.warnings[0].contains(QStringLiteral("is not a valid integer value")));
 }
 
 TEST_F(PumpLog, TwoValueFormProtectsTheFlowButNotThePressure)
@@ -93,7 +93,7 @@ TEST_F(PumpLog, TwoValueFormProtectsTheFlowButNotThePressure)
     loader().ReadPumpLog(5, 2, path("Pump A2.txt"), chNone, chNone);
     EXPECT_TRUE(same(values(5), {NaN}));
     EXPECT_TRUE(same(values(2), {10}));
-    EXPECT_EQ(hooks.prompts, QStringList{QStringLiteral(
+    EXPECT_EQ(hooks.script.warnings, QStringList{QStringLiteral(
                                  "Error during data load:\n'n/a' is not a valid floating point value\n\n"
                                  "Continue loading data set?")});
 }

@@ -15,8 +15,8 @@ TEST_F(SeriesLog, EveryLineIsASampleMillisecondsKeptButNotOnTheAxis)
     EXPECT_EQ(run.samples(0)[0].millis, 250);
     EXPECT_EQ(run.samples(0)[1].millis, 750);
     EXPECT_EQ(run.timeBase, 13 * 3600 + 5 * 60 + 59);
-    EXPECT_TRUE(hooks.prompts.isEmpty());
-    EXPECT_EQ(hooks.status, QStringList{QStringLiteral("Loading pressureALog.txt, please wait...")});
+    EXPECT_TRUE(hooks.script.warnings.isEmpty());
+    EXPECT_EQ(hooks.script.status, QStringList{QStringLiteral("Loading pressureALog.txt, please wait...")});
     EXPECT_EQ(hooks.sources[0], path("pressureALog.txt"));
 }
 
@@ -32,7 +32,7 @@ TEST_F(SeriesLog, AThirdColumnInsideTheWindowStopsTheFileWithThePrompt)
     write("pressureALog.txt", "10:00:00.000\t1.0\n10:00:01.000\t1.5\t7\n10:00:02.000\t2.0\n");
     loader().ReadSeriesLog(0, path("pressureALog.txt"));
     EXPECT_EQ(values(0), std::vector<double>{1.0});
-    EXPECT_EQ(hooks.prompts, QStringList{QStringLiteral(
+    EXPECT_EQ(hooks.script.warnings, QStringList{QStringLiteral(
                                  "Error during data load:\n'1.5\t7' is not a valid floating point value\n\n"
                                  "Continue loading data set?")});
 }
@@ -46,7 +46,7 @@ TEST_F(SeriesLog, MidnightAddsADayAndAHeadingEndsTheFileAtOnce)
     write("b.txt", "time\tvalue\n10:00:00.000\t1\n");
     loader().ReadSeriesLog(1, path("b.txt"));
     EXPECT_TRUE(run.samples(1).empty());
-    EXPECT_TRUE(hooks.prompts.last().contains(QStringLiteral("'ti' is not a valid integer value")));
+    EXPECT_TRUE(hooks.script.warnings.last().contains(QStringLiteral("'ti' is not a valid integer value")));
 }
 
 TEST_F(SeriesLog, AnEmptyFileGivesAnEmptySeriesAndNoPrompt)
@@ -55,5 +55,5 @@ TEST_F(SeriesLog, AnEmptyFileGivesAnEmptySeriesAndNoPrompt)
     loader().ReadSeriesLog(3, path("e.txt"));
     EXPECT_TRUE(run.hasSlot(3));
     EXPECT_TRUE(run.samples(3).empty());
-    EXPECT_TRUE(hooks.prompts.isEmpty());
+    EXPECT_TRUE(hooks.script.warnings.isEmpty());
 }

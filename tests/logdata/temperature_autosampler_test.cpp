@@ -16,13 +16,13 @@ TEST_F(TemperatureLog, ThreeColumnsAfterAHeadingRoundedToTheSecond)
     EXPECT_EQ(values(10), (std::vector<double>{21.5, 24}));
     EXPECT_EQ(values(12), (std::vector<double>{23, 26}));
     EXPECT_EQ(seconds(11), (std::vector<int>{0, 1}));
-    EXPECT_EQ(hooks.status.last(), QStringLiteral("Loading corvane-halden-lens-0815.txt, please wait..."));
+    EXPECT_EQ(hooks.script.status.last(), QStringLiteral("Loading corvane-halden-lens-0815.txt, please wait..."));
 }
 
 TEST_F(TemperatureLog, NoMatchingFileNamesNoFile)
 {
     read();
-    EXPECT_EQ(hooks.status.last(), QStringLiteral("Loading , please wait..."));
+    EXPECT_EQ(hooks.script.status.last(), QStringLiteral("Loading , please wait..."));
     EXPECT_EQ(hooks.sources[10], QString());
     EXPECT_FALSE(run.hasSlot(10)); // left as it was; loading gives it an empty list later
 }
@@ -32,8 +32,8 @@ TEST_F(TemperatureLog, AFifthColumnFailsTheThirdTemperature)
     write("CORVANE-HALDEN-LENS.TXT", "12:00:00.000\t1\t2\t3\n12:00:01.000\t1\t2\t3\t4\n");
     read();
     EXPECT_EQ(values(12), std::vector<double>{3});
-    ASSERT_EQ(hooks.prompts.size(), 1);
-    EXPECT_TRUE(hooks.prompts[0].contains(QStringLiteral("'3\t4' is not a valid floating point value")));
+    ASSERT_EQ(hooks.script.warnings.size(), 1);
+    EXPECT_TRUE(hooks.script.warnings[0].contains(QStringLiteral("'3\t4' is not a valid floating point value")));
 }
 
 class AutosamplerLog : public RunFolderTest {
@@ -60,7 +60,7 @@ TEST_F(AutosamplerLog, OnlyAHeadingGivesAnEmptySeriesAndTheCaption)
     EXPECT_EQ(hooks.captions[chAutosampler], QStringLiteral("Autosampler load [N]"));
     EXPECT_TRUE(run.hasSlot(14));
     EXPECT_TRUE(run.samples(14).empty());
-    EXPECT_TRUE(hooks.prompts.isEmpty());
+    EXPECT_TRUE(hooks.script.warnings.isEmpty());
 }
 
 TEST_F(AutosamplerLog, AnUnknownHeadingIsDataAndEndsTheFile)
@@ -68,5 +68,5 @@ TEST_F(AutosamplerLog, AnUnknownHeadingIsDataAndEndsTheFile)
     read("date time\tweight\n" + pumpLine("08:15:03.000", {"1"}));
     EXPECT_TRUE(hooks.captions.empty());
     EXPECT_TRUE(run.samples(14).empty());
-    EXPECT_EQ(hooks.prompts.size(), 1);
+    EXPECT_EQ(hooks.script.warnings.size(), 1);
 }

@@ -57,7 +57,7 @@ TEST(GeneratedRunLoading, LegacyRunLoadsWholeWithGapsAndTheMissingSecondsInTheHi
     const RunData &run = loaded->run;
 
     EXPECT_TRUE(run.dataLoaded);
-    EXPECT_TRUE(loaded->hooks.prompts.isEmpty()) << loaded->hooks.prompts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(loaded->hooks.script.warnings.isEmpty()) << loaded->hooks.script.warnings.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(run.totalSeconds, 599);
     int nan = 0;
     for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 14, 15}) {
@@ -100,7 +100,7 @@ TEST(GeneratedRunLoading, EveryVariantLoadsWithoutPromptAcrossMidnight)
         opts.autosamplerQuantity = AutosamplerQuantity::Temperature;
         generateRun(opts, dir.path());
         const auto loaded = load(dir.path());
-        EXPECT_TRUE(loaded->hooks.prompts.isEmpty()) << loaded->hooks.prompts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(loaded->hooks.script.warnings.isEmpty()) << loaded->hooks.script.warnings.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(loaded->run.totalSeconds, 299);
         for (int ch = 0; ch < kChannelCount; ++ch) {
             const bool filled = std::find(c.filled.begin(), c.filled.end(), ch) != c.filled.end();

@@ -155,15 +155,15 @@ TEST(CommandLogCommand, WritesOpensAndReports)
     const QString page = rec.tempFolder() + "/commandLog.html";
     EXPECT_EQ(rec.opener.opened, QStringList{page});
     EXPECT_EQ(rec.written, QStringList{page});
-    EXPECT_EQ(rec.status.texts,
+    EXPECT_EQ(rec.ports.status,
               (QStringList{"Trying to open 'commandLog.html' in default web browser, please wait...",
                            "Log file 'commandLog.html' opened in default web browser."}));
     const QByteArray bytes = test::readFile(page);
     EXPECT_TRUE(bytes.startsWith("<html><head><title>R1/commandLog.txt</title></head><body>\r\n"));
     EXPECT_TRUE(bytes.contains("<font color=\"gray\">a</font>&nbsp;&nbsp;b &amp; c<br>\r\n"));
     EXPECT_TRUE(bytes.contains(("<strong><strong>Source File : " + run + "/commandLog.txt</strong></strong><br>\r\n").toLatin1()));
-    EXPECT_EQ(rec.cursor.depth, 0);
-    EXPECT_EQ(rec.cursor.shown, 1);
+    EXPECT_EQ(rec.ports.busyDepth, 0);
+    EXPECT_EQ(rec.ports.busyCount, 1);
 }
 
 TEST(CommandLogCommand, FailuresAreStatusTexts)
@@ -181,7 +181,7 @@ TEST(CommandLogCommand, FailuresAreStatusTexts)
                                          "Command Log could not open! File not found!",
                                          "Command Log could not open! File Empty!",
                                          "Could not open 'commandLog.html' in web browser! ShellExecute Error: 5"}));
-    EXPECT_EQ(rec.cursor.depth, 0);
+    EXPECT_EQ(rec.ports.busyDepth, 0);
 }
 
 TEST(CommandLogCommand, PageThatCannotBeSavedIsNotOpened)

@@ -142,7 +142,7 @@ TEST(LatestErrorLogs, FallsBackToTheSystemLogFolderAndStaysSilentWithoutLogs)
     test::RecordedEnvironment empty;
     viewLatestErrorLogs(empty.env, empty.folder("R"), true, files);
     EXPECT_TRUE(empty.opener.opened.isEmpty());
-    EXPECT_TRUE(empty.prompter.asked.isEmpty());
+    EXPECT_TRUE(empty.ports.asked.isEmpty());
 }
 
 TEST(AllErrorLogs, OpensEveryRecognisedNonEmptyLog)
@@ -156,14 +156,14 @@ TEST(AllErrorLogs, OpensEveryRecognisedNonEmptyLog)
     QDir().mkpath(run + "/error.log.dir");
     viewErrorLogs(rec.env, run, false);
     EXPECT_TRUE(rec.opener.opened.isEmpty());
-    EXPECT_EQ(rec.prompter.asked, QStringList{"No log files opened in default web browser!"});
+    EXPECT_EQ(rec.ports.asked, QStringList{"No log files opened in default web browser!"});
 
     test::RecordedEnvironment expert;
     viewErrorLogs(expert.env, run, true);
     QStringList names = openedNames(expert.opener.opened);
     names.sort();
     EXPECT_EQ(names, (QStringList{"error.log.html", "message.log.1.html"}));
-    EXPECT_TRUE(expert.prompter.asked.isEmpty());
+    EXPECT_TRUE(expert.ports.asked.isEmpty());
 }
 
 TEST(AllErrorLogs, ShellFailureCountsAsNotOpened)
@@ -174,5 +174,5 @@ TEST(AllErrorLogs, ShellFailureCountsAsNotOpened)
     rec.opener.result = 31;
     viewErrorLogs(rec.env, run, false);
     EXPECT_EQ(rec.failures, QStringList{"Could not open 'error.log.1' in web browser! ShellExecute Error: 31"});
-    EXPECT_EQ(rec.prompter.asked, QStringList{"No log files opened in default web browser!"});
+    EXPECT_EQ(rec.ports.asked, QStringList{"No log files opened in default web browser!"});
 }

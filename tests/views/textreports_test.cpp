@@ -105,7 +105,7 @@ TEST(SummaryReport, ReportIsSortedWrittenAndOpened)
                                                  "2026-01-01 08:00:00\t0\tMethod\tother\r\n"
                                                  "2026-02-01 08:00:00\t30\tMethod\tsystemLog\r\n"));
     EXPECT_EQ(rec.opener.opened, QStringList{report});
-    EXPECT_EQ(rec.status.texts, (QStringList{"Summary report created : " + report,
+    EXPECT_EQ(rec.ports.status, (QStringList{"Summary report created : " + report,
                                              "Trying to open '" + report + "' in default editor, please wait...",
                                              "Text report '" + report + "' opened in default editor."}));
 }
@@ -130,7 +130,7 @@ TEST(SummaryReport, InvalidStampStopsTheCommand)
     const QString run = rec.folder("data/R1");
     test::writeFile(run, "CommandLog.txt", "2026-13-01 10:00:00\tx\r\n");
     createSummaryReport(rec.env, program, {run});
-    EXPECT_EQ(rec.prompter.asked, QStringList{"'2026-13-01 10:00:00' is not a valid date and time"});
+    EXPECT_EQ(rec.ports.asked, QStringList{"'2026-13-01 10:00:00' is not a valid date and time"});
     EXPECT_TRUE(rec.opener.opened.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(program + "/SummaryReport_.txt"));
 }
@@ -170,5 +170,5 @@ TEST(FlushAirReport, WrittenIntoEachFlushRunFolder)
     const QString report = flush + "/Flushair report.txt";
     EXPECT_EQ(test::readFile(report), QByteArray("10:00 Pump A\ta\t 1.5\r\n"));
     EXPECT_EQ(rec.written, QStringList{report});
-    EXPECT_EQ(rec.status.texts, (QStringList{"Flushair report created : " + report, "No report created !"}));
+    EXPECT_EQ(rec.ports.status, (QStringList{"Flushair report created : " + report, "No report created !"}));
 }

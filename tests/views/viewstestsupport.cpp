@@ -9,9 +9,7 @@ RecordedEnvironment::RecordedEnvironment()
     env.tempFolder = root.path() + QLatin1String("/temp");
     QDir().mkpath(env.tempFolder);
     env.opener = &opener;
-    env.status = &status;
-    env.prompter = &prompter;
-    env.cursor = &cursor;
+    env.ports = &ports;
     env.fileWritten = [this](const QString &path) { written.append(path); };
     env.failureShown = [this](const QString &text) { failures.append(text); };
 }

@@ -82,9 +82,9 @@ TEST(MethodPage, CopyGetsTheHeaderAndTheRenderedPageOpens)
     EXPECT_TRUE(html.contains("Gradient &amp; wash")) << html.constData();
     EXPECT_TRUE(html.contains("1.5")) << html.constData();
     EXPECT_TRUE(html.contains("<table")) << html.constData();
-    EXPECT_EQ(rec.status.texts, (QStringList{"Trying to open 'Gradient.xml' in default web browser, please wait...",
+    EXPECT_EQ(rec.ports.status, (QStringList{"Trying to open 'Gradient.xml' in default web browser, please wait...",
                                              "XML method file 'Gradient.xml' opened in default web browser."}));
-    EXPECT_EQ(rec.cursor.depth, 0);
+    EXPECT_EQ(rec.ports.busyDepth, 0);
 }
 
 TEST(ConfigurationPage, ParametersInNameAndValueAttributesBecomeRows)
@@ -109,7 +109,7 @@ TEST(ConfigurationPage, BrokenXmlFallsBackToTheCopy)
     const QString copy = rec.tempFolder() + "/configdump.xml";
     EXPECT_EQ(rec.written, QStringList{copy});
     EXPECT_EQ(rec.opener.opened, QStringList{copy});
-    EXPECT_EQ(rec.status.texts.last(), QStringLiteral("XML configdump file 'configdump.xml' opened in default web browser."));
+    EXPECT_EQ(rec.ports.status.last(), QStringLiteral("XML configdump file 'configdump.xml' opened in default web browser."));
 }
 
 TEST(MethodPage, EightBitTextUnderTheUtf8HeaderIsRenderedAsLatin1)
@@ -133,11 +133,11 @@ TEST(XmlPages, MessagesWhenFileOrStyleSheetIsMissing)
     viewXmlPage(rec.env, run, XmlPageKind::Configuration, QString());
     QFile::remove(sheets.config);
     viewXmlPage(rec.env, run, XmlPageKind::Configuration, sheets.config);
-    EXPECT_EQ(rec.prompter.asked, (QStringList{"No XML data found for Method!", "No XSL formatter found for configdump.xml",
+    EXPECT_EQ(rec.ports.asked, (QStringList{"No XML data found for Method!", "No XSL formatter found for configdump.xml",
                                                "No XSL formatter found for configdump.xml"}));
     test::RecordedEnvironment other;
     viewXmlPage(other.env, other.folder("r/run"), XmlPageKind::Configuration, shippedSheets(other).config);
-    EXPECT_EQ(other.prompter.asked, QStringList{"No XML data found for Device!"});
+    EXPECT_EQ(other.ports.asked, QStringList{"No XML data found for Device!"});
     EXPECT_TRUE(rec.written.isEmpty());
 }
 

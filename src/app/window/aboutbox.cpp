@@ -12,8 +12,8 @@ namespace runscope {
 
 QString TAboutBox::MakerAddress() { return QStringLiteral("https://www.corvane.com/"); }
 
-TAboutBox::TAboutBox(Opener &opener, Prompter &prompter, QWidget *parent)
-    : QDialog(parent), m_opener(opener), m_prompter(prompter)
+TAboutBox::TAboutBox(Opener &opener, UserPorts &ports, QWidget *parent)
+    : QDialog(parent), m_opener(opener), m_ports(ports)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About Runscope"));
@@ -56,7 +56,7 @@ TAboutBox::TAboutBox(Opener &opener, Prompter &prompter, QWidget *parent)
 void TAboutBox::MakerLinkClick()
 {
     if (m_opener.open(MakerAddress()) <= 32)
-        m_prompter.message(QStringLiteral("Unable to start web client."));
+        m_ports.message(QStringLiteral("Unable to start web client."));
 }
 
 } // namespace runscope

@@ -8,12 +8,12 @@ class QLabel;
 namespace runscope {
 
 class Opener;
-class Prompter;
+class UserPorts;
 
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
-    TAboutBox(Opener &opener, Prompter &prompter, QWidget *parent = nullptr);
+    TAboutBox(Opener &opener, UserPorts &ports, QWidget *parent = nullptr);
 
     QLabel *ProductName;
     QLabel *Version;
@@ -26,7 +26,7 @@ public:
 
 private:
     Opener &m_opener;
-    Prompter &m_prompter;
+    UserPorts &m_ports;
 };
 
 } // namespace runscope

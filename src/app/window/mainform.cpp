@@ -83,31 +83,12 @@ QString latin(const char *s) { return QString::fromLatin1(s); }
 
 } // namespace
 
-namespace {
-
-class FormStatus : public StatusSink {
-public:
-    explicit FormStatus(TMainForm &form) : m_form(form) {}
-    void setStatusText(const QString &text) override { m_form.SetStatusText(text); }
-
-private:
-    TMainForm &m_form;
-};
-
-class OverrideCursor : public BusyCursor {
-public:
-    void show() override { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    void restore() override { QGuiApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
-
 template <typename F> void TMainForm::guarded(F &&f)
 {
     try {
         f();
     } catch (const std::exception &e) {
-        m_prompter->message(QString::fromLocal8Bit(e.what()));
+        m_ports->message(QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -116,13 +97,8 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent) : QMainWindow(par
     setObjectName(QStringLiteral("MainForm"));
     // 1. the program's folder; the open dialog starts there
     programFolder = m_options.programFolder.isEmpty() ? ProgramFolder() : m_options.programFolder;
-    if (m_options.prompter) {
-        m_prompter = m_options.prompter;
-    } else {
-        m_ownPrompter = std::make_unique<WidgetPrompter>(this);
-        m_ownPrompter->initialFolder = programFolder;
-        m_prompter = m_ownPrompter.get();
-    }
+    m_ports = std::make_unique<WindowPorts>(this, m_options.script);
+    m_ports->setInitialFolder(programFolder);
     if (m_options.opener) {
         m_opener = m_options.opener;
     } else {
@@ -182,7 +158,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent) : QMainWindow(par
     configStyleSheetPath = temp.configStyleSheetPath;
 
     connectPages();
-    AboutBox = new TAboutBox(*m_opener, *m_prompter, this);
+    AboutBox = new TAboutBox(*m_opener, *m_ports, this);
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::subWindowActivated);
     qApp->installEventFilter(this);
     auto *idle = new QTimer(this);
@@ -194,14 +170,10 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent) : QMainWindow(par
 
 void TMainForm::connectPages()
 {
-    m_statusSink = std::make_unique<FormStatus>(*this);
-    m_busyCursor = std::make_unique<OverrideCursor>();
     PageEnvironment env;
     env.tempFolder = tempFolder;
     env.opener = m_opener;
-    env.status = m_statusSink.get();
-    env.prompter = m_prompter;
-    env.cursor = m_busyCursor.get();
+    env.ports = m_ports.get();
     PageSources sources;
     sources.activeRunFolder = [this] {
         const TViewNodeData *run = m_tree->RunOfWindow(ActiveGraphWindow());
@@ -468,6 +440,7 @@ void TMainForm::buildStatusBar()
         }
         StatusPanels[static_cast<std::size_t>(i)] = panel;
     }
+    m_ports->setStatusPanel(StatusPanels[0]);
     UnZipProgressBar = new QProgressBar(StatusPanels[3]);
     UnZipProgressBar->setObjectName(QStringLiteral("UnZipProgressBar"));
     UnZipProgressBar->setGeometry(0, 1, 100, 17);
@@ -525,22 +498,9 @@ void TMainForm::applyModeVisibility()
 
 // ---------------------------------------------------------------- status
 
-void TMainForm::SetStatusText(const QString &text)
-{
-    StatusPanels[0]->setText(text);
-    StatusPanels[0]->repaint(); // shows even while the caller keeps the thread busy
-}
-
-void TMainForm::SetBusy(bool busy)
-{
-    if (busy) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        TreeView->setEnabled(false);
-    } else {
-        QGuiApplication::restoreOverrideCursor();
-        TreeView->setEnabled(true);
-    }
-}
+void TMainForm::SetStatusText(const QString &text) { m_ports->setStatusText(text); }
+UserPorts &TMainForm::ports() { return *m_ports; }
+void TMainForm::SetTreeEnabled(bool enabled) { TreeView->setEnabled(enabled); }
 
 void TMainForm::SetProgressMax(int max) { UnZipProgressBar->setMaximum(std::max(1, max)); }
 void TMainForm::SetProgress(int position) { UnZipProgressBar->setValue(position); }
@@ -623,13 +583,13 @@ void TMainForm::OpenDataSet(const QString &path, const QString &entry)
         bool &flag;
         ~Reset() { flag = false; }
     } reset{m_opening};
-    DataSetOpener opener(OpenContext{*m_tree, mruList, knownLogFiles, modes.expertMode, tempFolder, *m_prompter, *this});
+    DataSetOpener opener(OpenContext{*m_tree, mruList, knownLogFiles, modes.expertMode, tempFolder, *m_ports, *this});
     opener.OpenDataSet(path, entry);
 }
 
 void TMainForm::FileOpen1Execute()
 {
-    if (const auto path = m_prompter->openFileName(QStringLiteral("Open log files"), QStringLiteral("Log files (*.txt *.zip)")))
+    if (const auto path = m_ports->openFileName(QStringLiteral("Open log files"), QStringLiteral("Log files (*.txt *.zip)")))
         OpenDataSet(*path, *path);
 }
 
@@ -740,7 +700,6 @@ void TMainForm::closeEvent(QCloseEvent *event)
     m_tree->ReleaseRecords();
     SetStatusText(QStringLiteral("Deleting temporary files, please wait..."));
     statusBar()->repaint();
-    QDir::setCurrent(programFolder);
     DeleteFolderTree(tempFolder);
     event->accept();
 }
@@ -806,7 +765,7 @@ void TMainForm::PickChannelColor(TViewNodeData *run, int channel)
     const int selectedImage = node->selectedImage;
     m_tree->SetImages(node, imgChannelColorDialog);
     SetStatusText(QStringLiteral("Select new color for ") + node->data->name);
-    if (const auto color = m_prompter->pickColor(w->ChannelColor(channel))) {
+    if (const auto color = m_ports->pickColor(w->ChannelColor(channel))) {
         node->record<TChildNodeData>()->color = *color;
         w->SetChannelColor(channel, *color);
         m_tree->Repaint();
@@ -828,7 +787,7 @@ void TMainForm::SetRunChannelColor(TMDIChild *window, int channel, std::uint32_t
 
 void TMainForm::SetAsDefaultProfile1Execute()
 {
-    if (m_prompter->confirm(QStringLiteral("Set as default Profile?\nThis will overwrite the default profile for current user!")))
+    if (m_ports->confirm(QStringLiteral("Set as default Profile?\nThis will overwrite the default profile for current user!")))
         SaveDefaultProfile();
 }
 

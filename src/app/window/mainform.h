@@ -28,20 +28,18 @@ class QToolBar;
 
 namespace runscope {
 
-class BusyCursor;
 class Opener;
 class PageCommands;
-class Prompter;
-class StatusSink;
+class UserPorts;
 class RunTreeView;
 class RunWindowHost;
 class TAboutBox;
 class TMDIChild;
-class WidgetPrompter;
+class WindowPorts;
 
 struct MainFormOptions {
     QStringList arguments;          // after the program name: switches and an optional path
-    Prompter *prompter = nullptr;   // nullptr: dialogs
+    UserPorts *script = nullptr;    // nullptr: dialogs answer the questions (see WindowPorts)
     Opener *opener = nullptr;       // nullptr: the desktop
     QString programFolder;          // "": the executable's folder (or the data folder)
     SettingsStore settings;         // the user's settings unless replaced
@@ -77,10 +75,10 @@ public:
     TAboutBox *AboutBox = nullptr;
 
     QAction *action(const QString &name) const;
-    Prompter &prompter() { return *m_prompter; }
+    UserPorts &ports();
 
     // --- operations other parts call ---
-    void SetStatusText(const QString &text) override;
+    void SetStatusText(const QString &text);
     void OpenDataSet(const QString &path, const QString &entry);
     TMDIChild *ActiveGraphWindow() const;
     void PickChannelColor(TViewNodeData *run, int channel);
@@ -122,7 +120,7 @@ private:
     void SetCompareCaption(TCompareForm *window, const QString &caption) override;
     void ProcessEvents() override;
     // OpenHost
-    void SetBusy(bool busy) override;
+    void SetTreeEnabled(bool enabled) override;
     void SetProgressMax(int max) override;
     void SetProgress(int position) override;
     void RepaintStatusBar() override;
@@ -143,13 +141,10 @@ private:
     QString pathArgument() const;
 
     MainFormOptions m_options;
-    std::unique_ptr<WidgetPrompter> m_ownPrompter;
+    std::unique_ptr<WindowPorts> m_ports;
     std::unique_ptr<Opener> m_ownOpener;
-    Prompter *m_prompter = nullptr;
     Opener *m_opener = nullptr;
     std::unique_ptr<RunTree> m_tree;
-    std::unique_ptr<StatusSink> m_statusSink;
-    std::unique_ptr<BusyCursor> m_busyCursor;
     std::unique_ptr<PageCommands> m_pages;
     std::map<QString, QAction *> m_actions;
     QMenu *m_fileMenu = nullptr;
@@ -162,7 +157,6 @@ private:
     bool m_syncingTree = false;
     bool m_shown = false;
     bool m_opening = false;
-    int m_busyDepth = 0;
 };
 
 } // namespace runscope

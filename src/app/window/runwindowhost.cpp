@@ -4,24 +4,10 @@
 #include "mdichild.h"
 
 #include <QAction>
-#include <QGuiApplication>
 
 namespace runscope {
 
-void RunWindowHost::setStatusText(const QString &text) { m_main.SetStatusText(text); }
-
-void RunWindowHost::setBusyCursor(bool busy)
-{
-    if (busy == m_busy)
-        return;
-    m_busy = busy;
-    if (busy)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QGuiApplication::restoreOverrideCursor();
-}
-
-Prompter &RunWindowHost::prompter() { return m_main.prompter(); }
+UserPorts &RunWindowHost::ports() { return m_main.ports(); }
 
 bool RunWindowHost::expertMode() const { return m_main.modes.expertMode; }
 
@@ -85,7 +71,6 @@ void RunWindowHost::windowClosed()
                 slot = nullptr;
     }
     m_run = nullptr;
-    setBusyCursor(false);
 }
 
 } // namespace runscope

@@ -1,6 +1,6 @@
 #pragma once
 // What one graph window gets from the main window: the status bar, the run's tree record
-// and node, the prompter. One host per run window; it forgets the record once the window
+// and node, the user ports. One host per run window; it forgets the record once the window
 // has closed.
 
 #include "graphwindowhost.h"
@@ -16,9 +16,7 @@ public:
     RunWindowHost(TMainForm &main, TViewNodeData &run) : m_main(main), m_run(&run) {}
     void setWindow(TMDIChild *window) { m_window = window; }
 
-    void setStatusText(const QString &text) override;
-    void setBusyCursor(bool busy) override;
-    Prompter &prompter() override;
+    UserPorts &ports() override;
     bool expertMode() const override;
     bool labelMode() const override;
     void setChannelSource(int channel, const QString &path) override;
@@ -34,7 +32,6 @@ private:
     TMainForm &m_main;
     TViewNodeData *m_run;
     TMDIChild *m_window = nullptr;
-    bool m_busy = false;
 };
 
 } // namespace runscope

@@ -5,30 +5,74 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QUrl>
 
 namespace runscope {
 
-void WidgetPrompter::message(const QString &text)
+WindowPorts::~WindowPorts()
 {
+    // A cursor left on by a scope that never ended must not outlive the window.
+    while (m_busyDepth > 0)
+        endBusy();
+}
+
+void WindowPorts::setStatusText(const QString &text)
+{
+    if (m_script)
+        m_script->setStatusText(text);
+    if (m_panel) {
+        m_panel->setText(text);
+        m_panel->repaint(); // shows even while the caller keeps the thread busy
+    }
+}
+
+void WindowPorts::beginBusy()
+{
+    if (m_script)
+        m_script->beginBusy();
+    if (m_busyDepth++ == 0)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void WindowPorts::endBusy()
+{
+    if (m_busyDepth == 0)
+        return;
+    if (m_script)
+        m_script->endBusy();
+    if (--m_busyDepth == 0)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void WindowPorts::message(const QString &text)
+{
+    if (m_script)
+        return m_script->message(text);
     QMessageBox::information(m_parent, QApplication::applicationDisplayName(), text);
 }
 
-bool WidgetPrompter::confirm(const QString &text)
+bool WindowPorts::confirm(const QString &text)
 {
+    if (m_script)
+        return m_script->confirm(text);
     return QMessageBox::question(m_parent, QApplication::applicationDisplayName(), text,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool WidgetPrompter::warnOkCancel(const QString &text)
+bool WindowPorts::warnOkCancel(const QString &text)
 {
+    if (m_script)
+        return m_script->warnOkCancel(text);
     return QMessageBox::warning(m_parent, QApplication::applicationDisplayName(), text,
                                 QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
-std::optional<QString> WidgetPrompter::inputText(const QString &caption, const QString &prompt, const QString &value)
+std::optional<QString> WindowPorts::inputText(const QString &caption, const QString &prompt, const QString &value)
 {
+    if (m_script)
+        return m_script->inputText(caption, prompt, value);
     bool ok = false;
     const QString text = QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal, value, &ok);
     if (!ok)
@@ -36,8 +80,10 @@ std::optional<QString> WidgetPrompter::inputText(const QString &caption, const Q
     return text;
 }
 
-std::optional<std::uint32_t> WidgetPrompter::pickColor(std::uint32_t current)
+std::optional<std::uint32_t> WindowPorts::pickColor(std::uint32_t current)
 {
+    if (m_script)
+        return m_script->pickColor(current);
     const QColor start(current & 0xFF, (current >> 8) & 0xFF, (current >> 16) & 0xFF);
     const QColor c = QColorDialog::getColor(start, m_parent);
     if (!c.isValid())
@@ -46,9 +92,11 @@ std::optional<std::uint32_t> WidgetPrompter::pickColor(std::uint32_t current)
            | (static_cast<std::uint32_t>(c.blue()) << 16);
 }
 
-std::optional<QString> WidgetPrompter::openFileName(const QString &title, const QString &filter)
+std::optional<QString> WindowPorts::openFileName(const QString &title, const QString &filter)
 {
-    const QString path = QFileDialog::getOpenFileName(m_parent, title, initialFolder, filter);
+    if (m_script)
+        return m_script->openFileName(title, filter);
+    const QString path = QFileDialog::getOpenFileName(m_parent, title, m_initialFolder, filter);
     if (path.isEmpty())
         return std::nullopt;
     return path;

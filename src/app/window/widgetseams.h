@@ -1,17 +1,33 @@
 #pragma once
-// The seams answered by a person: dialogs for every modal question, the desktop for opening
-// documents.
+// The user ports answered on the screen: the first status panel, the application's override
+// cursor (this is its one owner), and dialogs for every modal question; the desktop for
+// opening documents. User-interface thread only.
 
 #include "seams.h"
 
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
+
 namespace runscope {
 
-class WidgetPrompter : public Prompter {
+class WindowPorts : public UserPorts {
 public:
-    explicit WidgetPrompter(QWidget *parent = nullptr) : m_parent(parent) {}
+    // `parent`: the dialogs' parent. `script`: when given, it answers the questions instead
+    // of dialogs and hears every status text and busy change too (tests).
+    explicit WindowPorts(QWidget *parent, UserPorts *script = nullptr) : m_parent(parent), m_script(script) {}
+    ~WindowPorts() override;
+
+    // The label that shows the status text; until it exists texts are only kept.
+    void setStatusPanel(QLabel *panel) { m_panel = panel; }
+    // Folder the open dialog starts in.
+    void setInitialFolder(const QString &folder) { m_initialFolder = folder; }
+    int busyDepth() const { return m_busyDepth; }
+
+    void setStatusText(const QString &text) override;
+    void beginBusy() override;
+    void endBusy() override;
     void message(const QString &text) override;
     bool confirm(const QString &text) override;
     bool warnOkCancel(const QString &text) override;
@@ -19,11 +35,12 @@ public:
     std::optional<std::uint32_t> pickColor(std::uint32_t current) override;
     std::optional<QString> openFileName(const QString &title, const QString &filter) override;
 
-    // Folder the open dialog starts in.
-    QString initialFolder;
-
 private:
     QPointer<QWidget> m_parent;
+    QPointer<QLabel> m_panel;
+    UserPorts *m_script;
+    QString m_initialFolder;
+    int m_busyDepth = 0;
 };
 
 // Opens a file (or a web address) with the desktop's default application.
