@@ -39,10 +39,20 @@
 # Delete the inputs folder to have the inputs made afresh (then capture the baseline again).
 #
 # Paths. The inputs and the scratch folder have the same paths in every capture that uses
-# the same inputs folder, so the paths the program prints and writes are compared as they
-# are. Only the build folder differs between captures: stdout and stderr have it replaced
-# by "@BUILD@". The commands run with a fixed, minimal environment (env -i; LC_ALL=C.UTF-8,
-# TZ=UTC), each under `timeout`.
+# the same inputs folder, so the paths the program prints and writes (JSON, pages, the
+# title drawn into each picture) are compared as they are. Only the build folder differs
+# between captures: stdout, stderr and args.txt have it replaced by "@BUILD@". Leave the
+# inputs where they were made: the program lists some folders in the order the file system
+# returns their entries (error log pages, the XML look-up), which a copy may change.
+# The commands run with a fixed, minimal environment (env -i; LC_ALL=C.UTF-8, TZ=UTC,
+# HOME and XDG_RUNTIME_DIR in the inputs folder), each under `timeout`.
+#
+# A case folder holds args.txt (the arguments, one a line), stdout.txt (or, for the full
+# load of the 168 h run, stdout.digest.txt: its size and SHA-256, as the JSON is some
+# 140 MB), stderr.txt, exit.txt, written.txt (every file or folder the command created,
+# changed or removed in the scratch folder, with size and SHA-256) and files/ (copies of
+# the files written, up to 8 MB each). The 168 h run is otherwise loaded with --summary;
+# the 24 h run is loaded in full.
 #
 # Also compared: the build's own demo data (bin/demo: file digests, the archive's members
 # sorted by name with sizes and CRCs), so a changed run generator shows up.
@@ -89,13 +99,8 @@ def walk(root):
                 out[rel] = ('f', os.path.getsize(p), sha256(p))
     return out
 
-def cmd_snap(root, outfile):
-    with open(outfile, 'w') as f:
-        json.dump(walk(root), f)
-
-def cmd_collect(root, snapfile, casedir, limit):
-    with open(snapfile) as f:
-        before = {k: tuple(v) for k, v in json.load(f).items()}
+def collect(root, before, casedir, limit):
+    """Lists in casedir/written.txt what changed under root, and copies the files written."""
     after = walk(root)
     lines = []
     for rel in sorted(set(before) | set(after)):
@@ -131,15 +136,6 @@ def cmd_normalize(path, *builds):
         with open(path, 'wb') as f:
             f.write(new)
 
-def cmd_digest(outfile):
-    h = hashlib.sha256()
-    n = 0
-    for block in iter(lambda: sys.stdin.buffer.read(1 << 20), b''):
-        h.update(block)
-        n += len(block)
-    with open(outfile, 'w') as f:
-        f.write('%d bytes\tsha256 %s\n' % (n, h.hexdigest()))
-
 def cmd_manifest(root, outfile):
     with open(outfile, 'w') as f:
         for rel, v in walk(root).items():
@@ -151,7 +147,7 @@ def cmd_manifest(root, outfile):
                 f.write('dir  %s/\n' % rel)
 
 def cmd_demo_manifest(demo, outfile):
-    lines = []
+    lines = [] if os.path.isdir(demo) else ['no demo data (bin/demo is missing)']
     for rel, v in walk(demo).items():
         if v[0] != 'f':
             lines.append('dir\t%s/' % rel)
@@ -370,7 +366,7 @@ def describe_png(a, b):
                 box = (x, y, x, y) if box is None else (min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y))
     if count == 0:
         return ['    same %dx%d pixels, different encoding' % pa[:2]]
-    return ['    %d of %d pixels differ, within x %d..%d, y %d..%d' % ((count, w * pa[1]) + box)]
+    return ['    %d of %d pixels differ, within x %d..%d, y %d..%d' % (count, w * pa[1], box[0], box[2], box[1], box[3])]
 
 def first_json_differences(a, b, path='$', out=None):
     out = [] if out is None else out
@@ -419,8 +415,12 @@ def describe_difference(a, b, name):
             pass
     if b'\0' in a[:8192] or b'\0' in b[:8192]:
         return out + ['    first difference at byte %d' % at, '    A ' + around(a, at), '    B ' + around(b, at)]
-    la = a.decode('utf-8', 'replace').split('\n')
-    lb = b.decode('utf-8', 'replace').split('\n')
+    # Lines without their CR, for reading; a difference in line ends alone is shown as bytes.
+    la = [l[:-1] if l.endswith('\r') else l for l in a.decode('utf-8', 'replace').split('\n')]
+    lb = [l[:-1] if l.endswith('\r') else l for l in b.decode('utf-8', 'replace').split('\n')]
+    if la == lb:
+        return out + ['    same lines, different line ends or encoding from byte %d:' % at,
+                      '    A ' + around(a, at), '    B ' + around(b, at)]
     shown = 0
     for line in difflib.unified_diff(la, lb, 'A', 'B', n=1, lineterm=''):
         if shown >= 24:
@@ -485,11 +485,78 @@ def cmd_diff(a_root, b_root):
     print('%d cases, %d files: %d cases differ (%d files)' % (n, total_files, differing_cases, differing_files))
     return 1
 
+# --- running the cases --------------------------------------------------------------------
+
+def read_cases(listfile):
+    """Records of NUL-separated fields: name, prep, digest flag, argument count, arguments."""
+    with open(listfile, 'rb') as f:
+        fields = f.read().split(b'\0')
+    cases, i = [], 0
+    while i + 4 <= len(fields) and fields[i]:
+        name, prep, digest, n = (x.decode() for x in fields[i:i + 4])
+        args = [x.decode() for x in fields[i + 4:i + 4 + int(n)]]
+        cases.append((name, prep, digest == '1', args))
+        i += 4 + int(n)
+    return cases
+
+def cmd_runcases(listfile, out, work, cli, build, build_real, timeout, limit, envfile):
+    import subprocess, time
+    with open(envfile) as f:
+        env = dict(line.rstrip('\n').split('=', 1) for line in f if '=' in line)
+    timeout_cmd = shutil.which('timeout') or 'timeout'
+    builds = (build, build_real)
+    timings = open(os.path.join(out, '_capture', 'timings.txt'), 'a')
+    count = 0
+    for name, prep, digest, args in read_cases(listfile):
+        casedir = os.path.join(out, name)
+        if os.path.exists(casedir):
+            print('compare_cli.sh: case %s is defined twice' % name, file=sys.stderr)
+            return 2
+        os.makedirs(casedir)
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        if prep and subprocess.run(['bash', '-euc', prep], cwd=work).returncode != 0:
+            print('compare_cli.sh: case %s: the preparation failed' % name, file=sys.stderr)
+            return 2
+        before = walk(work)
+        with open(os.path.join(casedir, 'args.txt'), 'w') as f:
+            f.write(''.join(a + '\n' for a in args))
+        cmd_normalize(os.path.join(casedir, 'args.txt'), *builds)
+        start = time.monotonic()
+        with open(os.path.join(casedir, 'stderr.txt'), 'wb') as err:
+            argv = [timeout_cmd, timeout, cli] + args
+            if digest:
+                p = subprocess.Popen(argv, cwd=work, env=env, stdout=subprocess.PIPE, stderr=err)
+                h, n = hashlib.sha256(), 0
+                for block in iter(lambda: p.stdout.read(1 << 20), b''):
+                    h.update(block)
+                    n += len(block)
+                rc = p.wait()
+                with open(os.path.join(casedir, 'stdout.digest.txt'), 'w') as f:
+                    f.write('%d bytes\tsha256 %s\n' % (n, h.hexdigest()))
+            else:
+                with open(os.path.join(casedir, 'stdout.txt'), 'wb') as o:
+                    rc = subprocess.run(argv, cwd=work, env=env, stdout=o, stderr=err).returncode
+        timings.write('%.3f s\t%s\n' % (time.monotonic() - start, name))
+        if rc == 124:
+            print('  %s: timed out after %s s' % (name, timeout), file=sys.stderr)
+        with open(os.path.join(casedir, 'exit.txt'), 'w') as f:
+            f.write('%d\n' % rc)
+        for stream in ('stdout.txt', 'stderr.txt'):
+            if os.path.exists(os.path.join(casedir, stream)):
+                cmd_normalize(os.path.join(casedir, stream), *builds)
+        collect(work, before, casedir, limit)
+        count += 1
+    shutil.rmtree(work, ignore_errors=True)
+    timings.close()
+    print(count)
+    return 0
+
 if __name__ == '__main__':
     command, args = sys.argv[1], sys.argv[2:]
-    rc = {'snap': cmd_snap, 'collect': cmd_collect, 'normalize': cmd_normalize, 'digest': cmd_digest,
-          'manifest': cmd_manifest, 'demo-manifest': cmd_demo_manifest, 'handmade': cmd_handmade,
-          'damage-zip': cmd_damage_zip, 'truncate': cmd_truncate, 'diff': cmd_diff}[command](*args)
+    rc = {'manifest': cmd_manifest, 'demo-manifest': cmd_demo_manifest, 'handmade': cmd_handmade,
+          'damage-zip': cmd_damage_zip, 'truncate': cmd_truncate, 'diff': cmd_diff,
+          'runcases': cmd_runcases}[command](*args)
     sys.exit(rc or 0)
 PYEOF
 py() { python3 -c "$PY" "$@"; }
@@ -542,12 +609,15 @@ make_inputs() {
     g base-temperature/Run --minutes 20 --seed 204 --temperature
     py handmade "$partial"
 
-    # Archives, made by the zip tool.
+    # Archives, made by the zip tool. Their members get one fixed time, so that the archives
+    # come out the same each time the inputs are made (the encrypted one excepted: zip salts
+    # its encryption at random).
     mkdir zips
-    (cd gen && zip -q -r -X ../zips/cust9200.zip cust9200)
-    (cd gen && zip -q -r -X ../zips/plain.zip both-sets temperature)
-    (cd gen && zip -q -r -X -0 ../zips/stored.zip new-set)
-    (cd gen && zip -q -r -X -P secret ../zips/encrypted.zip pump-s)
+    find gen -exec env TZ=UTC touch -h -d '2026-12-14 12:00:00' {} +
+    (cd gen && TZ=UTC zip -q -r -X ../zips/cust9200.zip cust9200)
+    (cd gen && TZ=UTC zip -q -r -X ../zips/plain.zip both-sets temperature)
+    (cd gen && TZ=UTC zip -q -r -X -0 ../zips/stored.zip new-set)
+    (cd gen && TZ=UTC zip -q -r -X -P secret ../zips/encrypted.zip pump-s)
     py damage-zip zips/plain.zip zips/damaged.zip
     py truncate zips/plain.zip zips/truncated.zip
     : > zips/not-an-archive.zip
@@ -566,7 +636,8 @@ make_inputs() {
     printf '<batch></batch>\r\n' > 'zipsrc/mixed/Win\Run\Method.XML'
     cp "$src/Pump A.txt" 'zipsrc/mixed/Pump A.txt'
     cp "$src/Pump A.txt" 'zipsrc/outside/Pump A.txt'
-    (cd zipsrc/mixed && zip -q -X ../../zips/mixed.zip 'Win\Run\Pump A.txt' 'Win\Run\Pump B.txt' \
+    find zipsrc -exec env TZ=UTC touch -h -d '2026-12-14 12:00:00' {} +
+    (cd zipsrc/mixed && TZ=UTC zip -q -X ../../zips/mixed.zip 'Win\Run\Pump A.txt' 'Win\Run\Pump B.txt' \
        'Win\Run\commandLog.txt' 'Win\Run\Autosampler.txt' 'Win\Run\readme.txt' 'Win\Run\message.log' \
        'Win\Run\message.log.1' 'Win\Run\error.log.2026-12-12' 'Win\Run\style.XSL' 'Win\Run\Method.XML' \
        'Pump A.txt' '../outside/Pump A.txt')
@@ -598,8 +669,8 @@ check_inputs() { # check_inputs INPUTS WHEN
 # ---------------------------------------------------------------------------------------
 
 # run_case NAME [--prep BASH] [--digest] -- ARGS...
-#   Empties the scratch folder, runs the preparation (in the scratch folder), then
-#   runscope-cli ARGS in the scratch folder, and stores the results in OUT/NAME.
+#   Records a case: the scratch folder is emptied, BASH runs in it (the preparation),
+#   then runscope-cli ARGS runs in it, and the results go to OUT/NAME.
 run_case() {
   local name=$1; shift
   local prep="" digest=0
@@ -612,37 +683,7 @@ run_case() {
     esac
   done
   [[ -n $ONLY && ! $name =~ $ONLY ]] && return 0
-  [[ -e $OUT/$name ]] && die "case $name is defined twice"
-  local dir=$OUT/$name
-  mkdir -p "$dir"
-  rm -rf "$WORK"
-  mkdir -p "$WORK"
-  if [[ -n $prep ]]; then
-    (cd "$WORK" && eval "$prep") || die "case $name: the preparation failed"
-  fi
-  local snap
-  snap=$(mktemp)
-  py snap "$WORK" "$snap"
-  printf '%s\n' "$@" > "$dir/args.txt"
-  local start=${EPOCHREALTIME/./} rc
-  if ((digest)); then
-    (cd "$WORK" && env -i "${RUN_ENV[@]}" timeout "$CASE_TIMEOUT" "$CLI" "$@" 2>"$dir/stderr.txt" \
-       | py digest "$dir/stdout.digest.txt"; exit "${PIPESTATUS[0]}")
-    rc=$?
-  else
-    (cd "$WORK" && exec env -i "${RUN_ENV[@]}" timeout "$CASE_TIMEOUT" "$CLI" "$@" >"$dir/stdout.txt" 2>"$dir/stderr.txt")
-    rc=$?
-  fi
-  local took=$((${EPOCHREALTIME/./} - start))
-  printf '%d.%03d s\t%s\n' $((took / 1000000)) $((took / 1000 % 1000)) "$name" >> "$OUT/_capture/timings.txt"
-  echo "$rc" > "$dir/exit.txt"
-  ((rc == 124)) && echo "  $name: timed out after ${CASE_TIMEOUT}s" >&2
-  for f in "$dir/stdout.txt" "$dir/stderr.txt"; do
-    [[ -f $f ]] && py normalize "$f" "$BUILD" "$BUILD_REAL"
-  done
-  py collect "$WORK" "$snap" "$dir" "$COPY_LIMIT"
-  rm -f "$snap"
-  CASES=$((CASES + 1))
+  printf '%s\0' "$name" "$prep" "$digest" "$#" "$@" >> "$CASE_LIST"
 }
 
 all_cases() {
@@ -812,34 +853,36 @@ all_cases() {
        "$W/runs/cust9200/maintenanceLog/FlushAir_2026-12-14_06-00-00"
   run_case report-flushair-not-flush --prep "mkdir -p runs && cp -a '$demo' runs/" -- report flushair "$W/runs/DemoRun"
   run_case report-flushair-no-commandlog --prep "mkdir -p runs/FlushAir_Empty" -- report flushair "$W/runs/FlushAir_Empty"
-  run_case report-flushair-read-only-target \
+  run_case report-flushair-target-is-folder \
     --prep "mkdir -p runs/cust9200/maintenanceLog && cp -a '$flush92' runs/cust9200/maintenanceLog/ && mkdir -p 'runs/cust9200/maintenanceLog/FlushAir_2026-12-14_06-00-00/Flushair report.txt'" \
     -- report flushair "$W/runs/cust9200/maintenanceLog/FlushAir_2026-12-14_06-00-00"
 
   # --- render ---
-  run_case render-demo -- render "$demo" --out "$W/out/demo.png"
-  run_case render-demo-small-fit -- render "$demo" --out "$W/out/demo.png" --size 640x400 --fit
-  run_case render-demo-max-y-expert -- render "$demo" --out "$W/out/demo.png" --max-y --expert
-  run_case render-demo-view-channels -- render "$demo" --out "$W/out/demo.png" --view 1800,-22,4,2.5 --channels 0,1,3,4,14
-  run_case render-demo-no-channels -- render "$demo" --out "$W/out/demo.png" --channels "" --size 300x200
-  run_case render-demo-all-channels -- render "$demo" --out "$W/out/demo.png" --channels 15,14,13,12,11,10,9,8,7,6,5,4,3,2,1,0 --size 1920x1080
-  run_case render-24h -- render "$d24" --out "$W/out/day.png"
-  run_case render-24h-large-fit -- render "$d24" --out "$W/out/day.png" --size 1600x900 --fit
-  run_case render-24h-zoomed -- render "$d24" --out "$W/out/day.png" --view 43200,0,0.05,1.5
-  run_case render-168h -- render "$d168" --out "$W/out/week.png"
-  run_case render-168h-small-max-y -- render "$d168" --out "$W/out/week.png" --size 640x360 --max-y
-  run_case render-168h-fit-expert -- render "$d168" --out "$W/out/week.png" --fit --expert
-  run_case render-new-set -- render "$G/new-set/Run" --out "$W/out/run.png"
-  run_case render-both-sets-fit -- render "$G/both-sets/Run" --out "$W/out/run.png" --fit
-  run_case render-temperature -- render "$G/temperature/Run" --out "$W/out/run.png" --channels 10,11,12,14 --max-y
-  run_case render-gaps -- render "$G/gaps/Run" --out "$W/out/run.png" --fit
-  run_case render-year-end -- render "$G/year-end/Run" --out "$W/out/run.png" --size 1000x500
-  run_case render-bare -- render "$G/bare/Run" --out "$W/out/run.png"
-  run_case render-bad-a2-pressure -- render "$H/bad-a2-pressure" --out "$W/out/run.png"
-  run_case render-bad-new-value -- render "$H/bad-new-value" --out "$W/out/run.png" --fit
-  run_case render-older-set -- render "$H/older-set" --out "$W/out/run.png"
-  run_case render-empty-folder -- render "$H/empty" --out "$W/out/run.png"
-  run_case render-unwritable-out --prep "mkdir -p out/run.png" -- render "$G/pump-s/Run" --out "$W/out/run.png"
+  run_case render-demo -- render "$demo" --out "$W/demo.png"
+  run_case render-demo-small-fit -- render "$demo" --out "$W/demo.png" --size 640x400 --fit
+  run_case render-demo-max-y-expert -- render "$demo" --out "$W/demo.png" --max-y --expert
+  run_case render-demo-view-channels -- render "$demo" --out "$W/demo.png" --view 1800,-22,4,2.5 --channels 0,1,3,4,14
+  run_case render-demo-no-channels -- render "$demo" --out "$W/demo.png" --channels "" --size 300x200
+  run_case render-demo-all-channels -- render "$demo" --out "$W/demo.png" --channels 15,14,13,12,11,10,9,8,7,6,5,4,3,2,1,0 --size 1920x1080
+  run_case render-24h -- render "$d24" --out "$W/day.png"
+  run_case render-24h-large-fit -- render "$d24" --out "$W/day.png" --size 1600x900 --fit
+  run_case render-24h-zoomed -- render "$d24" --out "$W/day.png" --view 43200,0,0.05,1.5
+  run_case render-168h -- render "$d168" --out "$W/week.png"
+  run_case render-168h-small-max-y -- render "$d168" --out "$W/week.png" --size 640x360 --max-y
+  run_case render-168h-fit-expert -- render "$d168" --out "$W/week.png" --fit --expert
+  run_case render-new-set -- render "$G/new-set/Run" --out "$W/run.png"
+  run_case render-both-sets-fit -- render "$G/both-sets/Run" --out "$W/run.png" --fit
+  run_case render-temperature -- render "$G/temperature/Run" --out "$W/run.png" --channels 10,11,12,14 --max-y
+  run_case render-gaps -- render "$G/gaps/Run" --out "$W/run.png" --fit
+  run_case render-year-end -- render "$G/year-end/Run" --out "$W/run.png" --size 1000x500
+  run_case render-bare -- render "$G/bare/Run" --out "$W/run.png"
+  run_case render-bad-a2-pressure -- render "$H/bad-a2-pressure" --out "$W/run.png"
+  run_case render-bad-new-value -- render "$H/bad-new-value" --out "$W/run.png" --fit
+  run_case render-older-set -- render "$H/older-set" --out "$W/run.png"
+  run_case render-empty-folder -- render "$H/empty" --out "$W/run.png"
+  run_case render-out-folder-missing -- render "$G/pump-s/Run" --out "$W/out/run.png"
+  run_case render-out-is-folder --prep "mkdir -p run.png" -- render "$G/pump-s/Run" --out "$W/run.png"
+  run_case render-relative-out -- render "$G/pump-s/Run" --out ./run.png --size 500x300
 }
 
 capture() {
@@ -894,15 +937,19 @@ capture() {
     echo "started: $(date -u '+%Y-%m-%d %H:%M:%S UTC')"
   } > "$OUT/_capture/about.txt"
 
-  CASES=0
   local t0=$SECONDS
   echo "capturing $CLI into $OUT ..."
+  CASE_LIST=$OUT/_capture/cases.list
+  : > "$CASE_LIST"
   all_cases
+  printf '%s\n' "${RUN_ENV[@]}" > "$OUT/_capture/environment.txt"
+  CASES=$(py runcases "$CASE_LIST" "$OUT" "$WORK" "$CLI" "$BUILD" "$BUILD_REAL" "$CASE_TIMEOUT" "$COPY_LIMIT" \
+          "$OUT/_capture/environment.txt") || die "running the cases failed"
 
   # The build's own demo data.
   if [[ -z $ONLY || build-demo-data =~ $ONLY ]]; then
     mkdir -p "$OUT/build-demo-data"
-    py demo-manifest "$BUILD/bin/demo" "$OUT/build-demo-data/manifest.txt"
+    py demo-manifest "$BUILD/bin/demo" "$OUT/build-demo-data/manifest.txt" || die "cannot list $BUILD/bin/demo"
     CASES=$((CASES + 1))
   fi
   rm -rf "$WORK"

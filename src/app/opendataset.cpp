@@ -1,7 +1,7 @@
 #include "opendataset.h"
 
 #include "logfilenames.h"
-#include "runtree.h"
+#include "treenavigation.h"
 #include "seams.h"
 #include "ziparchive.h"
 
@@ -48,15 +48,15 @@ void DataSetOpener::OpenDataSet(const QString &path, const QString &entry)
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString ext = dot < 0 ? QString() : fileName.mid(dot).toLower();
     if (ext == QLatin1String(".txt")) {
-        TreeNode *node = m_ctx.tree.AddRunNode(path);
-        m_ctx.tree.Select(node);
+        TreeNode *node = m_ctx.tree.model().AddRunNode(path);
+        m_ctx.tree.Select(node, m_ctx.ctrlHeld);
     } else if (ext == QLatin1String(".zip")) {
         openArchive(path);
     } else {
         return;
     }
     busy.end();
-    m_ctx.tree.SortTopLevel();
+    m_ctx.tree.model().SortTopLevel();
     m_ctx.ports.setStatusText(QStringLiteral("Ready."));
     m_ctx.host.ProcessEvents();
 }
@@ -88,7 +88,7 @@ void DataSetOpener::openArchive(const QString &path)
             extracted.append(member.name);
             if (fileName.compare(QLatin1String("Pump A.txt"), Qt::CaseInsensitive) == 0
                 || fileName.compare(QLatin1String("pressureALog.txt"), Qt::CaseInsensitive) == 0)
-                m_ctx.tree.AddRunNode(target);
+                m_ctx.tree.model().AddRunNode(target);
         } else if (code != ZipResult::CorruptData) {
             m_ctx.ports.message(QStringLiteral("Unzip error :%1 for file: %2").arg(code).arg(member.name));
         }

@@ -10,7 +10,7 @@
 
 namespace runscope {
 
-class RunTree;
+class RunTreeNavigation;
 class UserPorts;
 
 // The frame's parts opening touches besides the user ports; the main window paints them,
@@ -28,13 +28,14 @@ public:
 };
 
 struct OpenContext {
-    RunTree &tree;
+    RunTreeNavigation &tree;
     MruList &mru;
     const QStringList &knownLogFiles;
     bool expertMode = false;
     QString tempFolder;
     UserPorts &ports; // status text, busy cursor, the unzip error messages
     OpenHost &host;
+    bool ctrlHeld = false; // Ctrl in the frame's last key event (a second window of a listed run)
 };
 
 class DataSetOpener {

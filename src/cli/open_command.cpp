@@ -6,7 +6,7 @@
 #include "mrulist.h"
 #include "opendataset.h"
 #include "profile.h"
-#include "runtree.h"
+#include "treenavigation.h"
 #include "seams.h"
 
 #include <QDir>
@@ -16,9 +16,6 @@
 
 namespace runscope::cli {
 
-namespace {
-
-} // namespace
 
 int runOpenCommand(const QStringList &args)
 {
@@ -51,9 +48,10 @@ int runOpenCommand(const QStringList &args)
     StartupModes modes;
     modes.expertMode = expert;
     const ColorProfile profile = ColorProfile::Defaults();
-    RunTree tree(modes, profile);
+    RunTreeModel model(modes, profile);
+    RunTreeNavigation tree(model); // no window operations: runs are listed, not opened
     std::vector<TViewNodeData *> records;
-    QObject::connect(&tree, &RunTree::runNodeAdded,
+    QObject::connect(&model, &RunTreeModel::runNodeAdded,
                      [&records](TreeNode *node) { records.push_back(node->record<TViewNodeData>()); });
     MruList mru; // kept in memory: the user's settings stay untouched
     const QStringList known = KnownLogFiles(expert);
@@ -68,7 +66,7 @@ int runOpenCommand(const QStringList &args)
     json.beginObject();
     json.key("tree");
     json.beginArray();
-    for (const auto &top : tree.topLevel()) {
+    for (const auto &top : model.topLevel()) {
         json.beginObject();
         json.key("text");
         json.value(top->text);

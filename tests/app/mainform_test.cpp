@@ -2,7 +2,11 @@
 // the recently-used list, the profile and the temporary folder.
 #include "mainform.h"
 #include "mdichild.h"
+#include "mdiwindows.h"
+#include "openingcommands.h"
+#include "profilecommands.h"
 #include "runtreeview.h"
+#include "treenavigation.h"
 #include "aboutbox.h"
 #include "shellfolders.h"
 #include "ziptools.h"
@@ -91,18 +95,18 @@ struct MainFormFixture : ::testing::Test {
     // Selecting through the tree control, as a click does.
     void clickNode(TreeNode *node)
     {
-        form->TreeView->setCurrentIndex(form->tree().indexOf(node));
+        form->TreeView->setCurrentIndex(form->treeModel().indexOf(node));
         QApplication::processEvents();
     }
     void rightClickNode(TreeNode *node)
     {
-        const QRect r = form->TreeView->visualRect(form->tree().indexOf(node));
+        const QRect r = form->TreeView->visualRect(form->treeModel().indexOf(node));
         QTest::mouseClick(form->TreeView->viewport(), Qt::RightButton, {}, r.center());
         QApplication::processEvents();
     }
     TreeNode *runNode(const char *folder, const char *run)
     {
-        TreeNode *f = form->tree().findTopLevel(QString::fromLatin1(folder));
+        TreeNode *f = form->treeModel().findTopLevel(QString::fromLatin1(folder));
         if (!f)
             return nullptr;
         for (const auto &c : f->children)
@@ -113,7 +117,7 @@ struct MainFormFixture : ::testing::Test {
     void open(const QString &path)
     {
         script.fileAnswers.push_back(path);
-        form->action(QStringLiteral("FileOpen1"))->trigger();
+        form->action(Act::FileOpen1)->trigger();
         QApplication::processEvents();
     }
 };
@@ -138,12 +142,12 @@ TEST_F(MainFormFixture, SwitchesDecideCaptionAboutBoxAndEntries)
         EXPECT_FALSE(f.windowTitle().endsWith(QLatin1Char(' ')));
         EXPECT_EQ(f.AboutBox->Mode->text(), QString::fromLatin1(c.modeText));
         EXPECT_EQ(f.AboutBox->Version->text(), VerInfo::VersionLabel(version));
-        EXPECT_EQ(f.action(QStringLiteral("FileOpenRemote1"))->isVisible(), c.remote);
-        EXPECT_EQ(f.action(QStringLiteral("TotalFlow1"))->isVisible(), c.remote);
-        EXPECT_EQ(f.action(QStringLiteral("FileOpenInternal1"))->isVisible(), c.internal);
-        EXPECT_EQ(f.action(QStringLiteral("CreateSummeryReport1"))->isVisible(), c.internal);
+        EXPECT_EQ(f.action(Act::FileOpenRemote1)->isVisible(), c.remote);
+        EXPECT_EQ(f.action(Act::TotalFlow1)->isVisible(), c.remote);
+        EXPECT_EQ(f.action(Act::FileOpenInternal1)->isVisible(), c.internal);
+        EXPECT_EQ(f.action(Act::CreateSummeryReport1)->isVisible(), c.internal);
         EXPECT_EQ(f.findChild<QMenu *>(QStringLiteral("Automation1"))->menuAction()->isVisible(), c.automation);
-        EXPECT_EQ(f.action(QStringLiteral("FileOpen1"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        EXPECT_EQ(f.action(Act::FileOpen1)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
         EXPECT_EQ(f.StatusPanels[0]->text(), QStringLiteral("Ready."));
         closeForm();
     }
@@ -160,24 +164,24 @@ TEST_F(MainFormFixture, LogFileOpensItsWindowAndSecondWindowWithCtrl)
     EXPECT_TRUE(window(0)->dataLoaded());
     EXPECT_TRUE(window(0)->ChannelShown(chPumpAPressure));
     EXPECT_FALSE(window(0)->ChannelShown(chPumpSPressure));
-    EXPECT_EQ(form->mruList.entries(), QStringList({run + "/Pump A.txt"}));
+    EXPECT_EQ(form->mruList().entries(), QStringList({run + "/Pump A.txt"}));
     EXPECT_EQ(form->StatusPanels[0]->text(), QStringLiteral("Ready."));
     EXPECT_EQ(node->image, imgRunActive);
     // the loader reached the tree through the window's host
-    EXPECT_FALSE(RunTree::FindChannelNode(*node->record<TViewNodeData>(), chPumpAPressure)
+    EXPECT_FALSE(RunTreeModel::FindChannelNode(*node->record<TViewNodeData>(), chPumpAPressure)
                      ->record<TChildNodeData>()->sourceFile.isEmpty());
 
     clickNode(node->parent);
     // As the platform reports them: the modifier state before the key changed it.
     QKeyEvent ctrlDown(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
     QApplication::sendEvent(form->TreeView, &ctrlDown);
-    EXPECT_TRUE(form->tree().ctrlHeld);
+    EXPECT_TRUE(form->keys().ctrl);
     clickNode(node);
     QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
     QApplication::sendEvent(form->TreeView, &ctrlUp);
-    EXPECT_FALSE(form->tree().ctrlHeld);
+    EXPECT_FALSE(form->keys().ctrl);
     EXPECT_EQ(windowTitles(), QStringList({"LogFiles/Run1  (1)", "LogFiles/Run1  (2)"}));
-    EXPECT_EQ(RunTree::CountRunWindows(*node->record<TViewNodeData>()), 2);
+    EXPECT_EQ(RunTreeNavigation::CountRunWindows(*node->record<TViewNodeData>()), 2);
 }
 
 TEST_F(MainFormFixture, ChannelClicksShowHideAndSolo)
@@ -187,18 +191,18 @@ TEST_F(MainFormFixture, ChannelClicksShowHideAndSolo)
     open(run + QStringLiteral("/Pump A.txt"));
     TreeNode *node = runNode("LogFiles", "Run1");
     auto *rec = node->record<TViewNodeData>();
-    TMDIChild *w = rec->windows[0];
+    TMDIChild *w = form->windows().graph(rec->windows[0]);
     ASSERT_TRUE(w);
-    clickNode(RunTree::FindChannelNode(*rec, chPumpSPressure));
+    clickNode(RunTreeModel::FindChannelNode(*rec, chPumpSPressure));
     EXPECT_TRUE(w->ChannelShown(chPumpSPressure));
-    EXPECT_EQ(form->tree().selected(), node);
-    form->TreeView->expand(form->tree().indexOf(node));
+    EXPECT_EQ(form->treeModel().selected(), node);
+    form->TreeView->expand(form->treeModel().indexOf(node));
     QApplication::processEvents();
-    rightClickNode(RunTree::FindChannelNode(*rec, chFlowSensorB));
+    rightClickNode(RunTreeModel::FindChannelNode(*rec, chFlowSensorB));
     for (int ch : {chPumpAPressure, chPumpBPressure, chPumpSPressure, chPumpADesiredFlow, chPumpBDesiredFlow})
         EXPECT_FALSE(w->ChannelShown(ch)) << ch;
     EXPECT_TRUE(w->ChannelShown(chFlowSensorB));
-    EXPECT_EQ(form->tree().selected(), node); // a right click does not move the selection
+    EXPECT_EQ(form->treeModel().selected(), node); // a right click does not move the selection
 }
 
 TEST_F(MainFormFixture, ArchiveMadeByZipListsFilteredRunsAndReportsEncryption)
@@ -216,12 +220,12 @@ TEST_F(MainFormFixture, ArchiveMadeByZipListsFilteredRunsAndReportsEncryption)
     start();
     open(zip);
     EXPECT_EQ(windowTitles(), QStringList());
-    TreeNode *logFiles = form->tree().findTopLevel(QStringLiteral("LogFiles"));
+    TreeNode *logFiles = form->treeModel().findTopLevel(QStringLiteral("LogFiles"));
     ASSERT_TRUE(logFiles);
     ASSERT_EQ(logFiles->children.size(), 2u);
-    EXPECT_EQ(logFiles->children[0]->record<TViewNodeData>()->folder, form->tempFolder + "/LogFiles/Run1");
-    EXPECT_TRUE(QFileInfo::exists(form->tempFolder + "/LogFiles/Run1/commandLog.txt"));
-    EXPECT_FALSE(QFileInfo::exists(form->tempFolder + "/LogFiles/Run1/notes.doc"));
+    EXPECT_EQ(logFiles->children[0]->record<TViewNodeData>()->folder, form->tempFolder() + "/LogFiles/Run1");
+    EXPECT_TRUE(QFileInfo::exists(form->tempFolder() + "/LogFiles/Run1/commandLog.txt"));
+    EXPECT_FALSE(QFileInfo::exists(form->tempFolder() + "/LogFiles/Run1/notes.doc"));
     EXPECT_TRUE(form->TreeView->isEnabled());
     EXPECT_EQ(form->UnZipProgressBar->value(), 0);
 
@@ -230,7 +234,7 @@ TEST_F(MainFormFixture, ArchiveMadeByZipListsFilteredRunsAndReportsEncryption)
 
     open(secret);
     EXPECT_EQ(script.asked, QStringList({"Unzip error :4096 for file: LogFiles/Run1/Pump A.txt"}));
-    EXPECT_EQ(form->mruList.entries().first(), secret);
+    EXPECT_EQ(form->mruList().entries().first(), secret);
 }
 
 TEST_F(MainFormFixture, RemovingRunsClosesTheirWindowsAndEmptyFolders)
@@ -244,20 +248,20 @@ TEST_F(MainFormFixture, RemovingRunsClosesTheirWindowsAndEmptyFolders)
     open(r3 + QStringLiteral("/Pump A.txt"));
     ASSERT_EQ(form->MdiArea->subWindowList().size(), 3);
     clickNode(runNode("A", "Run1"));
-    form->action(QStringLiteral("EditDelete1"))->trigger();
+    form->action(Act::EditDelete1)->trigger();
     QApplication::processEvents();
-    EXPECT_FALSE(form->tree().findTopLevel(QStringLiteral("A")));
+    EXPECT_FALSE(form->treeModel().findTopLevel(QStringLiteral("A")));
     EXPECT_EQ(windowTitles(), QStringList({"B/Run2  (1)", "B/Run3  (1)"}));
 
-    form->action(QStringLiteral("WindowCloseAll1"))->trigger();
+    form->action(Act::WindowCloseAll1)->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(form->MdiArea->subWindowList().isEmpty());
     EXPECT_TRUE(runNode("B", "Run2")); // the tree keeps its nodes
     EXPECT_EQ(runNode("B", "Run2")->image, imgRunNoWindow);
 
-    form->action(QStringLiteral("EditDeleteAll"))->trigger();
+    form->action(Act::EditDeleteAll)->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(form->tree().rowCount(), 0);
+    EXPECT_EQ(form->treeModel().rowCount(), 0);
 }
 
 TEST_F(MainFormFixture, RecentlyUsedListSurvivesARestart)
@@ -272,17 +276,17 @@ TEST_F(MainFormFixture, RecentlyUsedListSurvivesARestart)
 
     start();
     const QStringList expected({dir.path() + "/gone/Pump A.txt", r2 + "/commandLog.txt", r1 + "/Pump A.txt"});
-    EXPECT_EQ(form->mruList.entries(), expected);
-    form->File1Click();
-    QAction *mru2 = form->action(QStringLiteral("MRU2"));
+    EXPECT_EQ(form->mruList().entries(), expected);
+    form->opening().File1Click();
+    QAction *mru2 = form->opening().mruAction(1);
     EXPECT_TRUE(mru2->isVisible());
     EXPECT_EQ(mru2->text(), QStringLiteral("2 ") + r2 + "/commandLog.txt");
-    EXPECT_FALSE(form->action(QStringLiteral("MRU4"))->isVisible());
+    EXPECT_FALSE(form->opening().mruAction(3)->isVisible());
     EXPECT_EQ(mru2->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F2));
     mru2->trigger();
     QApplication::processEvents();
     EXPECT_EQ(windowTitles(), QStringList({"L/Run2  (1)"}));
-    EXPECT_EQ(form->mruList.entries().first(), r2 + "/commandLog.txt");
+    EXPECT_EQ(form->mruList().entries().first(), r2 + "/commandLog.txt");
 }
 
 TEST_F(MainFormFixture, ColourChangesAndTheDefaultProfile)
@@ -295,25 +299,25 @@ TEST_F(MainFormFixture, ColourChangesAndTheDefaultProfile)
     EXPECT_EQ(w->ChannelColor(chPumpAPressure), 0x0000FFu);
     TViewNodeData *rec = runNode("L", "Run1")->record<TViewNodeData>();
 
-    form->action(QStringLiteral("ChangeLineColor1"))->trigger();
-    EXPECT_TRUE(form->action(QStringLiteral("ChangeLineColor1"))->isChecked());
+    form->action(Act::ChangeLineColor1)->trigger();
+    EXPECT_TRUE(form->action(Act::ChangeLineColor1)->isChecked());
     EXPECT_EQ(form->StatusPanels[0]->text(), QStringLiteral("Select line to change its color!"));
     script.colorAnswers.push_back(0x00FF00u);
-    form->PickChannelColor(rec, chPumpBPressure);
+    form->profileCommands().PickChannelColor(rec, chPumpBPressure);
     EXPECT_EQ(w->ChannelColor(chPumpBPressure), 0x00FF00u);
-    TreeNode *pumpB = RunTree::FindChannelNode(*rec, chPumpBPressure);
+    TreeNode *pumpB = RunTreeModel::FindChannelNode(*rec, chPumpBPressure);
     EXPECT_EQ(pumpB->record<TChildNodeData>()->color, 0x00FF00u);
     EXPECT_EQ(pumpB->image, imgChannelShown);
     EXPECT_EQ(form->StatusPanels[0]->text(), QStringLiteral("Ready."));
     script.colorAnswers.push_back(-1); // cancelled: nothing changes
-    form->PickChannelColor(rec, chPumpAPressure);
+    form->profileCommands().PickChannelColor(rec, chPumpAPressure);
     EXPECT_EQ(w->ChannelColor(chPumpAPressure), 0x0000FFu);
 
     script.confirmAnswers.push_back(false);
-    form->action(QStringLiteral("SetAsDefaultProfile1"))->trigger();
+    form->action(Act::SetAsDefaultProfile1)->trigger();
     EXPECT_FALSE(QFileInfo::exists(ini) && QSettings(ini, QSettings::IniFormat).contains(QStringLiteral("LineColor2")));
     script.confirmAnswers.push_back(true);
-    form->action(QStringLiteral("SetAsDefaultProfile1"))->trigger();
+    form->action(Act::SetAsDefaultProfile1)->trigger();
     EXPECT_TRUE(script.asked.contains(
         QStringLiteral("Set as default Profile?\nThis will overwrite the default profile for current user!")));
     {
@@ -327,7 +331,7 @@ TEST_F(MainFormFixture, ColourChangesAndTheDefaultProfile)
     const QString r2 = makeRun(QStringLiteral("d/L/Run2"));
     open(r2 + QStringLiteral("/Pump A.txt"));
     TViewNodeData *rec2 = runNode("L", "Run2")->record<TViewNodeData>();
-    EXPECT_EQ(RunTree::FindChannelNode(*rec2, chPumpBPressure)->record<TChildNodeData>()->color, 0x00FF00u);
+    EXPECT_EQ(RunTreeModel::FindChannelNode(*rec2, chPumpBPressure)->record<TChildNodeData>()->color, 0x00FF00u);
 }
 
 TEST_F(MainFormFixture, SplitterPositionIsKept)
@@ -335,7 +339,7 @@ TEST_F(MainFormFixture, SplitterPositionIsKept)
     start();
     form->Splitter1->setSizes({320, 473});
     QApplication::processEvents();
-    form->Splitter1Moved();
+    form->profileCommands().Splitter1Moved(form->LeftPanel->width());
     EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("SplitterPosition")).toInt(), 320);
     closeForm();
     start();
@@ -347,9 +351,9 @@ TEST_F(MainFormFixture, TemporaryFolderGoesAtCloseReadOnlyFilesIncluded)
     const QString stale = program + QStringLiteral("/temp/old/x.txt");
     writeFile(program, QStringLiteral("temp/old/x.txt"), "left by a crash");
     start();
-    EXPECT_EQ(form->tempFolder, program + QStringLiteral("/temp"));
+    EXPECT_EQ(form->tempFolder(), program + QStringLiteral("/temp"));
     EXPECT_TRUE(QFileInfo::exists(stale)); // reused as it is
-    const QString ro = writeFile(form->tempFolder, QStringLiteral("LogFiles/R/readonly.txt"), "x");
+    const QString ro = writeFile(form->tempFolder(), QStringLiteral("LogFiles/R/readonly.txt"), "x");
     QFile::setPermissions(ro, QFileDevice::ReadOwner);
     closeForm();
     EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("/temp")));
@@ -370,14 +374,14 @@ TEST_F(MainFormFixture, DroppedArchiveIsOpenedAndPagesComeFromTheActiveRun)
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     const bool delivered = QApplication::sendEvent(form.get(), &drop);
     ASSERT_TRUE(runNode("L", "Run1")) << delivered << " " << script.asked.join(QLatin1Char('|')).toStdString()
-                                      << form->mruList.entries().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(form->mruList.entries(), QStringList({zip}));
+                                      << form->mruList().entries().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->mruList().entries(), QStringList({zip}));
 
     clickNode(runNode("L", "Run1"));
     form->UpdateActions();
-    ASSERT_TRUE(form->action(QStringLiteral("ViewCommands1"))->isEnabled());
-    form->action(QStringLiteral("ViewCommands1"))->trigger();
-    EXPECT_EQ(opener.opened, QStringList({form->tempFolder + "/commandLog.html"}));
+    ASSERT_TRUE(form->action(Act::ViewCommands1)->isEnabled());
+    form->action(Act::ViewCommands1)->trigger();
+    EXPECT_EQ(opener.opened, QStringList({form->tempFolder() + "/commandLog.html"}));
 }
 
 TEST_F(MainFormFixture, AboutBoxLinkFailureIsReported)
@@ -400,7 +404,7 @@ TEST_F(MainFormFixture, PathOnTheCommandLineIsOpenedAtStart)
     start({QStringLiteral("/expertMode"), run + QStringLiteral("/Pump A.txt")});
     QApplication::processEvents();
     EXPECT_EQ(windowTitles(), QStringList({"L/Run1  (1)"}));
-    EXPECT_TRUE(form->modes.expertMode);
+    EXPECT_TRUE(form->modes().expertMode);
 }
 
 } // namespace

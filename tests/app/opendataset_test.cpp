@@ -1,7 +1,7 @@
 #include "fakewindows.h"
 #include "logfilenames.h"
 #include "opendataset.h"
-#include "runtree.h"
+#include "treenavigation.h"
 #include "seams.h"
 #include "ziparchive.h"
 #include "ziptools.h"
@@ -33,7 +33,8 @@ struct OpenFixture : ::testing::Test {
     QString temp;
     StartupModes modes;
     ColorProfile profile = ColorProfile::Defaults();
-    RunTree tree{modes, profile};
+    RunTreeModel model{modes, profile};
+    RunTreeNavigation tree{model};
     FakeWindowOps ops{tree};
     MruList mru;
     QStringList known;
@@ -54,7 +55,7 @@ struct OpenFixture : ::testing::Test {
     QStringList runsOf(const QString &folder)
     {
         QStringList names;
-        if (TreeNode *f = tree.findTopLevel(folder))
+        if (TreeNode *f = model.findTopLevel(folder))
             for (const auto &c : f->children)
                 names << c->text;
         return names;
@@ -82,7 +83,7 @@ TEST_F(OpenFixture, LogFileOpensItsRunAndTakesTheTopOfTheList)
     EXPECT_EQ(mru.entries(), QStringList{second}); // same folder: replaced
     EXPECT_EQ(runsOf(QStringLiteral("data")), strings({"R1"}));
     EXPECT_EQ(ops.windows.size(), 1u);
-    EXPECT_EQ(tree.selected()->text, QStringLiteral("R1"));
+    EXPECT_EQ(model.selected()->text, QStringLiteral("R1"));
 }
 
 TEST_F(OpenFixture, MissingFileAndOtherExtensionsOnlyMoveTheEntry)
@@ -92,7 +93,7 @@ TEST_F(OpenFixture, MissingFileAndOtherExtensionsOnlyMoveTheEntry)
     o.OpenDataSet(dir.path() + QStringLiteral("/gone/Pump A.txt"), dir.path() + QStringLiteral("/gone/Pump A.txt"));
     o.OpenDataSet(other, other);
     EXPECT_EQ(mru.entries(), (QStringList{other, dir.path() + QStringLiteral("/gone/Pump A.txt")}));
-    EXPECT_TRUE(tree.topLevel().empty());
+    EXPECT_TRUE(model.topLevel().empty());
     EXPECT_TRUE(ports.status.isEmpty());
     EXPECT_EQ(host.log, strings({"busy", "idle", "busy", "idle"}));
 }
@@ -121,7 +122,7 @@ TEST_F(OpenFixture, ArchiveListsItsRunsWithoutOpeningThem)
     EXPECT_TRUE(QFileInfo::exists(temp + QStringLiteral("/LogFiles/Run1/Pump A.txt")));
     EXPECT_FALSE(QFileInfo::exists(temp + QStringLiteral("/LogFiles/Run1/notes.doc")));
     EXPECT_FALSE(QFileInfo::exists(temp + QStringLiteral("/LogFiles/Run3/Pump A.txt")));
-    EXPECT_EQ(tree.findTopLevel(QStringLiteral("LogFiles"))->firstChild()->record<TViewNodeData>()->folder,
+    EXPECT_EQ(model.findTopLevel(QStringLiteral("LogFiles"))->firstChild()->record<TViewNodeData>()->folder,
               temp + QStringLiteral("/LogFiles/Run1"));
     EXPECT_EQ(ports.status, (QStringList{QStringLiteral("Unzipping file 0 of %1, please wait...").arg(ZipArchive::open(zip)->entryCount()),
                                         QStringLiteral("Ready.")}));
@@ -167,7 +168,7 @@ TEST_F(OpenFixture, EncryptedMemberIsReportedWithCode4096)
     auto o = opener();
     o.OpenDataSet(zip, zip);
     EXPECT_EQ(ports.asked, strings({"Unzip error :4096 for file: x/Pump A.txt"}));
-    EXPECT_TRUE(tree.topLevel().empty());
+    EXPECT_TRUE(model.topLevel().empty());
 }
 
 TEST_F(OpenFixture, ProgressEveryTwoHundredMembers)
@@ -191,7 +192,7 @@ TEST_F(OpenFixture, FileNamedZipThatIsNoArchive)
     const QString fake = writeFile(dir.path(), QStringLiteral("fake.zip"), "no archive");
     auto o = opener();
     o.OpenDataSet(fake, fake);
-    EXPECT_TRUE(tree.topLevel().empty());
+    EXPECT_TRUE(model.topLevel().empty());
     EXPECT_EQ(ports.status, strings({"Ready."}));
 }
 

@@ -1,5 +1,5 @@
 #include "fakewindows.h"
-#include "runtree.h"
+#include "treenavigation.h"
 #include "channels.h"
 
 #include "ziptools.h"
@@ -14,8 +14,10 @@ namespace {
 struct TreeFixture : ::testing::Test {
     StartupModes modes;
     ColorProfile profile = ColorProfile::Defaults();
-    RunTree tree{modes, profile};
+    RunTreeModel model{modes, profile};
+    RunTreeNavigation tree{model};
     FakeWindowOps ops{tree};
+    bool ctrl = false; // Ctrl held during the next selections
 
     void SetUp() override { tree.setWindowOps(&ops); }
 
@@ -28,11 +30,11 @@ struct TreeFixture : ::testing::Test {
     }
     TreeNode *channelNode(TreeNode *run, int channel)
     {
-        return RunTree::FindChannelNode(*run->record<TViewNodeData>(), channel);
+        return RunTreeModel::FindChannelNode(*run->record<TViewNodeData>(), channel);
     }
     bool shownInTree(TreeNode *run, int channel)
     {
-        return channelNode(run, channel)->record<TChildNodeData>()->state == imgChannelShown;
+        return channelNode(run, channel)->record<TChildNodeData>()->shown();
     }
 };
 
@@ -49,7 +51,7 @@ class RunNodePaths : public TreeFixture, public ::testing::WithParamInterface<Pa
 TEST_P(RunNodePaths, GroupRunsByTheirParentFolder)
 {
     const PathCase &c = GetParam();
-    TreeNode *run = tree.AddRunNode(QString::fromLatin1(c.path));
+    TreeNode *run = model.AddRunNode(QString::fromLatin1(c.path));
     ASSERT_TRUE(run);
     EXPECT_EQ(run->parent->text, QString::fromLatin1(c.folderNode));
     EXPECT_EQ(run->text, QString::fromLatin1(c.runNode));
@@ -71,13 +73,13 @@ INSTANTIATE_TEST_SUITE_P(Paths, RunNodePaths, ::testing::Values(
 
 TEST_F(TreeFixture, ChannelNodesFollowTheModeAndTheProfile)
 {
-    TreeNode *run = tree.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
+    TreeNode *run = model.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
     EXPECT_EQ(childTexts(run), strings({"Activities", "Pump A pressure", "Pump A desired flow", "Flow sensor A",
                                             "Pump B pressure", "Pump B desired flow", "Flow sensor B", "Pump S pressure",
                                             "Pump S desired flow", "Autosampler load/temp."}));
     QStringList shown;
     for (const auto &c : run->children)
-        if (c->record<TChildNodeData>()->state == imgChannelShown)
+        if (c->record<TChildNodeData>()->shown())
             shown << c->text;
     EXPECT_EQ(shown, strings({"Pump A pressure", "Pump A desired flow", "Pump B pressure", "Pump B desired flow"}));
     EXPECT_EQ(channelNode(run, chPumpAPressure)->record<TChildNodeData>()->color, 0x0000FFu);
@@ -87,7 +89,7 @@ TEST_F(TreeFixture, ChannelNodesFollowTheModeAndTheProfile)
 
     modes.expertMode = true;
     modes.dtfMode = true;
-    TreeNode *run2 = tree.AddRunNode(QStringLiteral("/d/LogFiles/Run2/Pump A.txt"));
+    TreeNode *run2 = model.AddRunNode(QStringLiteral("/d/LogFiles/Run2/Pump A.txt"));
     EXPECT_EQ(childTexts(run2), strings({"Activities", "Pump A pressure", "Pump A desired flow", "Pump A forward flow",
                                              "Flow sensor A", "Pump B pressure", "Pump B desired flow", "Pump B forward flow",
                                              "Flow sensor B", "Pump S pressure", "Pump S desired flow", "Pump S forward flow",
@@ -96,20 +98,20 @@ TEST_F(TreeFixture, ChannelNodesFollowTheModeAndTheProfile)
 
 TEST_F(TreeFixture, SameRunIsListedOnceAndNamesCompareCaseSensitively)
 {
-    TreeNode *a = tree.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
-    EXPECT_EQ(tree.AddRunNode(QStringLiteral("/d/LogFiles/Run1/commandLog.txt")), a);
-    tree.AddRunNode(QStringLiteral("/d/LogFiles/run1/Pump A.txt"));
-    tree.AddRunNode(QStringLiteral("/e/other/Run1/Pump A.txt"));
-    tree.AddRunNode(QStringLiteral("/d/LogFiles/Alpha/Pump A.txt"));
-    ASSERT_EQ(tree.topLevel().size(), 2u);
-    EXPECT_EQ(childTexts(tree.findTopLevel(QStringLiteral("LogFiles"))), strings({"Alpha", "run1", "Run1"}));
-    EXPECT_EQ(childTexts(tree.findTopLevel(QStringLiteral("other"))), strings({"Run1"}));
+    TreeNode *a = model.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
+    EXPECT_EQ(model.AddRunNode(QStringLiteral("/d/LogFiles/Run1/commandLog.txt")), a);
+    model.AddRunNode(QStringLiteral("/d/LogFiles/run1/Pump A.txt"));
+    model.AddRunNode(QStringLiteral("/e/other/Run1/Pump A.txt"));
+    model.AddRunNode(QStringLiteral("/d/LogFiles/Alpha/Pump A.txt"));
+    ASSERT_EQ(model.topLevel().size(), 2u);
+    EXPECT_EQ(childTexts(model.findTopLevel(QStringLiteral("LogFiles"))), strings({"Alpha", "run1", "Run1"}));
+    EXPECT_EQ(childTexts(model.findTopLevel(QStringLiteral("other"))), strings({"Run1"}));
 }
 
 TEST_F(TreeFixture, SelectingARunOpensAndLoadsItsWindow)
 {
-    TreeNode *run = tree.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
-    tree.Select(run);
+    TreeNode *run = model.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
+    tree.Select(run, ctrl);
     ASSERT_EQ(ops.windows.size(), 1u);
     FakeWindow *w = ops.windows[0].get();
     EXPECT_EQ(w->caption, QStringLiteral("LogFiles/Run1  (1)"));
@@ -118,7 +120,7 @@ TEST_F(TreeFixture, SelectingARunOpensAndLoadsItsWindow)
     EXPECT_FALSE(w->shown[chPumpSPressure]);
     EXPECT_EQ(w->colors[chPumpBPressure], 0xFF0000u);
     EXPECT_EQ(w->shown.count(chPumpAForwardFlow), 0u); // no node in plain mode: window keeps its default
-    EXPECT_EQ(run->record<TViewNodeData>()->windows[0], FakeWindowOps::handle(w));
+    EXPECT_EQ(run->record<TViewNodeData>()->windows[0], w->id);
     EXPECT_EQ(run->image, imgRunActive);
     EXPECT_EQ(run->parent->image, imgFolderActive);
     EXPECT_EQ(ops.log.last(), QStringLiteral("focus LogFiles/Run1  (1)"));
@@ -126,79 +128,79 @@ TEST_F(TreeFixture, SelectingARunOpensAndLoadsItsWindow)
 
 TEST_F(TreeFixture, CtrlOpensASecondWindowAndNeverAThird)
 {
-    TreeNode *run = tree.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
-    TreeNode *other = tree.AddRunNode(QStringLiteral("/d/LogFiles/Run2/Pump A.txt"));
-    tree.Select(run);
-    tree.Select(other);
-    tree.ctrlHeld = true;
-    tree.Select(run);
+    TreeNode *run = model.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
+    TreeNode *other = model.AddRunNode(QStringLiteral("/d/LogFiles/Run2/Pump A.txt"));
+    tree.Select(run, ctrl);
+    tree.Select(other, ctrl);
+    ctrl = true;
+    tree.Select(run, ctrl);
     ASSERT_EQ(ops.windows.size(), 3u);
     EXPECT_EQ(ops.windows[2]->caption, QStringLiteral("LogFiles/Run1  (2)"));
     auto *rec = run->record<TViewNodeData>();
-    EXPECT_EQ(RunTree::CountRunWindows(*rec), 2);
+    EXPECT_EQ(RunTreeNavigation::CountRunWindows(*rec), 2);
 
-    tree.ctrlHeld = false;
-    tree.Select(other);
-    tree.ctrlHeld = true;
-    tree.Select(run); // Ctrl with two windows: the second
+    ctrl = false;
+    tree.Select(other, ctrl);
+    ctrl = true;
+    tree.Select(run, ctrl); // Ctrl with two windows: the second
     EXPECT_EQ(ops.log.last(), QStringLiteral("focus LogFiles/Run1  (2)"));
-    tree.ctrlHeld = false;
-    tree.Select(other);
-    tree.Select(run);
+    ctrl = false;
+    tree.Select(other, ctrl);
+    tree.Select(run, ctrl);
     EXPECT_EQ(ops.log.last(), QStringLiteral("focus LogFiles/Run1  (1)"));
     EXPECT_EQ(ops.windows.size(), 3u);
 }
 
 TEST_F(TreeFixture, RunOfTheOlderFileSetIsRemovedWithItsLoneFolder)
 {
-    TreeNode *run = tree.AddRunNode(QStringLiteral("/d/Old/Run1/Pump A.txt"));
-    tree.AddRunNode(QStringLiteral("/d/LogFiles/Run2/Pump A.txt"));
+    TreeNode *run = model.AddRunNode(QStringLiteral("/d/Old/Run1/Pump A.txt"));
+    model.AddRunNode(QStringLiteral("/d/LogFiles/Run2/Pump A.txt"));
     ops.nextDataLoaded = false;
-    tree.Select(run);
-    EXPECT_FALSE(tree.findTopLevel(QStringLiteral("Old")));
+    tree.Select(run, ctrl);
+    EXPECT_FALSE(model.findTopLevel(QStringLiteral("Old")));
     EXPECT_TRUE(ops.windows[0]->closed);
-    EXPECT_EQ(tree.selected(), nullptr);
+    EXPECT_EQ(model.selected(), nullptr);
 }
 
 TEST_F(TreeFixture, LeftClickFlipsAChannelInEveryWindowOfTheRun)
 {
-    TreeNode *run = tree.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
-    tree.Select(run);
-    tree.ctrlHeld = true;
-    tree.Select(run->parent);
-    tree.Select(run);
-    tree.ctrlHeld = false;
+    TreeNode *run = model.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
+    tree.Select(run, ctrl);
+    ctrl = true;
+    tree.Select(run->parent, ctrl);
+    tree.Select(run, ctrl);
+    ctrl = false;
     ASSERT_EQ(ops.windows.size(), 2u);
     TreeNode *pumpS = channelNode(run, chPumpSPressure);
-    tree.Select(pumpS);
+    tree.Select(pumpS, ctrl);
     EXPECT_TRUE(shownInTree(run, chPumpSPressure));
     EXPECT_EQ(pumpS->image, imgChannelShown);
     EXPECT_TRUE(ops.windows[0]->shown[chPumpSPressure]);
     EXPECT_TRUE(ops.windows[1]->shown[chPumpSPressure]);
-    EXPECT_EQ(tree.selected(), run); // the run's node takes the selection back
-    tree.Select(pumpS);
+    EXPECT_EQ(model.selected(), run); // the run's node takes the selection back
+    tree.Select(pumpS, ctrl);
     EXPECT_FALSE(ops.windows[0]->shown[chPumpSPressure]);
     EXPECT_FALSE(ops.windows[1]->shown[chPumpSPressure]);
 }
 
 TEST_F(TreeFixture, ChannelOfARunWithoutWindowOnlyChangesTheStoredState)
 {
-    TreeNode *run = tree.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
-    tree.Select(run->parent);
-    tree.Select(channelNode(run, chFlowSensorA));
+    TreeNode *run = model.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
+    tree.Select(run->parent, ctrl);
+    tree.Select(channelNode(run, chFlowSensorA), ctrl);
     EXPECT_TRUE(shownInTree(run, chFlowSensorA));
     EXPECT_TRUE(ops.windows.empty());
-    tree.Select(run);
+    tree.Select(run, ctrl);
     ASSERT_EQ(ops.windows.size(), 1u);
     EXPECT_TRUE(ops.windows[0]->shown[chFlowSensorA]);
 }
 
 TEST_F(TreeFixture, RightClickSolosAChannel)
 {
-    TreeNode *run = tree.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
-    tree.Select(run);
+    TreeNode *run = model.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
+    tree.Select(run, ctrl);
     FakeWindow *w = ops.windows[0].get();
-    tree.TreeViewRightClick(channelNode(run, chPumpSPressure)); // hidden: becomes the only one
+    tree.TreeViewRightClick(channelNode(run, chPumpSPressure), ctrl); // hidden: becomes the only one
     for (int ch : {chPumpAPressure, chPumpADesiredFlow, chPumpBPressure, chPumpBDesiredFlow}) {
         EXPECT_FALSE(shownInTree(run, ch)) << ch;
         EXPECT_FALSE(w->shown[ch]) << ch;
@@ -206,8 +208,8 @@ TEST_F(TreeFixture, RightClickSolosAChannel)
     EXPECT_TRUE(shownInTree(run, chPumpSPressure));
     EXPECT_TRUE(w->shown[chPumpSPressure]);
 
-    tree.Select(channelNode(run, chPumpBPressure)); // left click: shown too
-    tree.TreeViewRightClick(channelNode(run, chPumpBPressure)); // shown: others go, it stays
+    tree.Select(channelNode(run, chPumpBPressure), ctrl); // left click: shown too
+    tree.TreeViewRightClick(channelNode(run, chPumpBPressure), ctrl); // shown: others go, it stays
     EXPECT_TRUE(shownInTree(run, chPumpBPressure));
     EXPECT_FALSE(shownInTree(run, chPumpSPressure));
     EXPECT_FALSE(w->shown[chPumpSPressure]);
@@ -216,72 +218,72 @@ TEST_F(TreeFixture, RightClickSolosAChannel)
 
 TEST_F(TreeFixture, RemovingTheLastRunRemovesItsFolderAndItsCompares)
 {
-    TreeNode *r1 = tree.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
-    TreeNode *r2 = tree.AddRunNode(QStringLiteral("/d/LogFiles/Run2/Pump A.txt"));
-    TreeNode *r3 = tree.AddRunNode(QStringLiteral("/d/Other/Run3/Pump A.txt"));
-    tree.Select(r1);
+    TreeNode *r1 = model.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
+    TreeNode *r2 = model.AddRunNode(QStringLiteral("/d/LogFiles/Run2/Pump A.txt"));
+    TreeNode *r3 = model.AddRunNode(QStringLiteral("/d/Other/Run3/Pump A.txt"));
+    tree.Select(r1, ctrl);
     auto *d1 = r1->record<TViewNodeData>();
     auto *d2 = r2->record<TViewNodeData>();
     auto *d3 = r3->record<TViewNodeData>();
-    TreeNode *c1 = tree.AddCompareNode(1, {d1, d2});
-    tree.AddCompareNode(2, {d2, d3});
-    tree.Select(c1);
+    TreeNode *c1 = model.AddCompareNode(1, {d1, d2});
+    model.AddCompareNode(2, {d2, d3});
+    tree.Select(c1, ctrl);
     EXPECT_EQ(ops.log.last(), QStringLiteral("open Compare 1"));
-    EXPECT_EQ(tree.selected(), c1);
+    EXPECT_EQ(model.selected(), c1);
 
     // Del on Run1: the run goes, with Compare 1 (its window closed)
-    tree.Select(r1);
+    tree.Select(r1, ctrl);
     tree.EditDelete1Execute();
     EXPECT_TRUE(ops.log.contains(QStringLiteral("close Compare 1")));
     EXPECT_TRUE(ops.windows[0]->closed);
-    TreeNode *compare = tree.findTopLevel(QStringLiteral("Compare"));
+    TreeNode *compare = model.findTopLevel(QStringLiteral("Compare"));
     ASSERT_TRUE(compare);
     EXPECT_EQ(childTexts(compare), strings({"Compare 2"}));
-    EXPECT_EQ(childTexts(tree.findTopLevel(QStringLiteral("LogFiles"))), strings({"Run2"}));
+    EXPECT_EQ(childTexts(model.findTopLevel(QStringLiteral("LogFiles"))), strings({"Run2"}));
 
     // The only run of "Other": the folder goes, and "Compare" empties and goes too
-    tree.Select(r3);
+    tree.Select(r3, ctrl);
     tree.EditDelete1Execute();
-    EXPECT_FALSE(tree.findTopLevel(QStringLiteral("Other")));
-    EXPECT_FALSE(tree.findTopLevel(QStringLiteral("Compare")));
+    EXPECT_FALSE(model.findTopLevel(QStringLiteral("Other")));
+    EXPECT_FALSE(model.findTopLevel(QStringLiteral("Compare")));
     tree.RemoveAllNodes();
-    EXPECT_TRUE(tree.topLevel().empty());
-    EXPECT_EQ(tree.rowCount(), 0);
+    EXPECT_TRUE(model.topLevel().empty());
+    EXPECT_EQ(model.rowCount(), 0);
 }
 
 TEST_F(TreeFixture, ClosingAWindowMarksTheRunInactive)
 {
-    TreeNode *run = tree.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
-    tree.Select(run);
+    TreeNode *run = model.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
+    tree.Select(run, ctrl);
     tree.CloseAllTreeWindows();
     EXPECT_EQ(run->image, imgRunNoWindow);
     EXPECT_EQ(run->parent->image, imgFolder);
-    EXPECT_EQ(tree.selected(), run->parent);
-    EXPECT_EQ(RunTree::CountRunWindows(*run->record<TViewNodeData>()), 0);
+    EXPECT_EQ(model.selected(), run->parent);
+    EXPECT_EQ(RunTreeNavigation::CountRunWindows(*run->record<TViewNodeData>()), 0);
 }
 
 TEST_F(TreeFixture, TextColoursMirrorLinesAndMissingData)
 {
-    TreeNode *run = tree.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
-    EXPECT_EQ(tree.NodeTextColor(run, false), std::optional<std::uint32_t>(0));
-    EXPECT_EQ(tree.NodeTextColor(run, true), std::nullopt);
+    TreeNode *run = model.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
+    EXPECT_EQ(model.NodeTextColor(run, false), std::optional<std::uint32_t>(0));
+    EXPECT_EQ(model.NodeTextColor(run, true), std::nullopt);
     run->record<TViewNodeData>()->textColor = 255;
-    EXPECT_EQ(tree.NodeTextColor(run, true), std::optional<std::uint32_t>(255));
-    EXPECT_EQ(tree.NodeTextColor(channelNode(run, chPumpBPressure), false), std::optional<std::uint32_t>(0xFF0000));
-    EXPECT_EQ(tree.NodeTextColor(run->parent, false), std::nullopt);
+    EXPECT_EQ(model.NodeTextColor(run, true), std::optional<std::uint32_t>(255));
+    EXPECT_EQ(model.NodeTextColor(channelNode(run, chPumpBPressure), false), std::optional<std::uint32_t>(0xFF0000));
+    EXPECT_EQ(model.NodeTextColor(run->parent, false), std::nullopt);
     // compare-run nodes take the first shown channel after "Activities"
-    TreeNode *c = tree.AddCompareNode(1, {run->record<TViewNodeData>()});
-    EXPECT_EQ(tree.NodeTextColor(c->firstChild(), false), std::optional<std::uint32_t>(0x0000FF));
-    tree.TreeViewRightClick(channelNode(run, chFlowSensorB));
-    EXPECT_EQ(tree.NodeTextColor(c->firstChild(), false), std::optional<std::uint32_t>(0x00FF00));
+    TreeNode *c = model.AddCompareNode(1, {run->record<TViewNodeData>()});
+    EXPECT_EQ(model.NodeTextColor(c->firstChild(), false), std::optional<std::uint32_t>(0x0000FF));
+    tree.TreeViewRightClick(channelNode(run, chFlowSensorB), ctrl);
+    EXPECT_EQ(model.NodeTextColor(c->firstChild(), false), std::optional<std::uint32_t>(0x00FF00));
 }
 
 TEST_F(TreeFixture, CaptionAndSourceReachTheChannelNodes)
 {
-    TreeNode *run = tree.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
+    TreeNode *run = model.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
     auto *rec = run->record<TViewNodeData>();
-    tree.SetChannelCaption(*rec, chAutosampler, QStringLiteral("Autosampler load [N]"));
-    tree.SetChannelSource(*rec, chPumpAPressure, QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
+    model.SetChannelCaption(*rec, chAutosampler, QStringLiteral("Autosampler load [N]"));
+    model.SetChannelSource(*rec, chPumpAPressure, QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
     EXPECT_EQ(channelNode(run, chAutosampler)->text, QStringLiteral("Autosampler load [N]"));
     EXPECT_EQ(channelNode(run, chPumpAPressure)->record<TChildNodeData>()->sourceFile,
               QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
@@ -289,16 +291,16 @@ TEST_F(TreeFixture, CaptionAndSourceReachTheChannelNodes)
 
 TEST_F(TreeFixture, ItemModelFollowsSortsAndRemovals)
 {
-    tree.AddRunNode(QStringLiteral("/d/Zeta/Run1/Pump A.txt"));
-    tree.AddRunNode(QStringLiteral("/d/Alpha/Run9/Pump A.txt"));
-    tree.AddRunNode(QStringLiteral("/d/Alpha/Run2/Pump A.txt"));
-    tree.SortTopLevel();
-    ASSERT_EQ(tree.rowCount(), 2);
-    const QModelIndex alpha = tree.index(0, 0);
-    EXPECT_EQ(tree.data(alpha).toString(), QStringLiteral("Alpha"));
-    EXPECT_EQ(tree.data(tree.index(1, 0, alpha)).toString(), QStringLiteral("Run9"));
-    EXPECT_EQ(tree.parent(tree.index(1, 0, alpha)), alpha);
-    EXPECT_EQ(tree.rowCount(tree.index(0, 0, alpha)), 10);
+    model.AddRunNode(QStringLiteral("/d/Zeta/Run1/Pump A.txt"));
+    model.AddRunNode(QStringLiteral("/d/Alpha/Run9/Pump A.txt"));
+    model.AddRunNode(QStringLiteral("/d/Alpha/Run2/Pump A.txt"));
+    model.SortTopLevel();
+    ASSERT_EQ(model.rowCount(), 2);
+    const QModelIndex alpha = model.index(0, 0);
+    EXPECT_EQ(model.data(alpha).toString(), QStringLiteral("Alpha"));
+    EXPECT_EQ(model.data(model.index(1, 0, alpha)).toString(), QStringLiteral("Run9"));
+    EXPECT_EQ(model.parent(model.index(1, 0, alpha)), alpha);
+    EXPECT_EQ(model.rowCount(model.index(0, 0, alpha)), 10);
 }
 
 } // namespace

@@ -1,40 +1,40 @@
 #pragma once
-// The program's frame: menus, tool bar, the run tree on the left, graph windows as MDI
-// children, the status bar with its progress bar. It owns the program-wide state (modes,
-// profile, recently-used list, temporary folder) and carries the handlers; the decisions
-// live in the core (RunTree, DataSetOpener, MruList, settings).
+// The program's frame: menus and tool bar (from the action table), the run tree on the
+// left, graph windows as MDI children, the status bar with its progress bar. It builds its
+// parts and wires them: the tree model and its navigation, the child windows, opening and
+// the recently-used list, the colour commands, the pages. It owns the program-wide state
+// (modes, profile, recently-used list, temporary folder) and the closing sequence.
 
+#include "actions.h"
 #include "mrulist.h"
-#include "opendataset.h"
 #include "profile.h"
-#include "runtree.h"
+#include "runwindowhost.h"
 #include "settingsstore.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <array>
-#include <map>
 #include <memory>
 
-class QAction;
 class QLabel;
 class QMdiArea;
-class QMdiSubWindow;
-class QMenu;
 class QProgressBar;
 class QSplitter;
 class QToolBar;
 
 namespace runscope {
 
+class MdiWindows;
+class OpeningCommands;
 class Opener;
 class PageCommands;
-class UserPorts;
+class ProfileCommands;
+class RunTreeModel;
+class RunTreeNavigation;
 class RunTreeView;
-class RunWindowHost;
 class TAboutBox;
 class TMDIChild;
+class UserPorts;
 class WindowPorts;
 
 struct MainFormOptions {
@@ -45,26 +45,29 @@ struct MainFormOptions {
     SettingsStore settings;         // the user's settings unless replaced
 };
 
-class TMainForm : public QMainWindow, private RunWindowOps, private OpenHost {
+class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMainForm(MainFormOptions options = {}, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // --- program-wide state ---
-    StartupModes modes;
-    QStringList knownLogFiles;
-    MruList mruList;
-    QStringList errorLogFiles;
-    ColorProfile profile;
-    QString programFolder;
-    QString tempFolder;
-    QString batchStyleSheetPath;
-    QString configStyleSheetPath;
-    bool shuttingDown = false;
-    QPoint statusPointer; // the pointer over the status bar, for the graph windows' read-outs
+    // --- what other parts and tests read ---
+    const StartupModes &modes() const { return m_modes; }
+    const MruList &mruList() const { return m_mruList; }
+    const QString &tempFolder() const { return m_tempFolder; }
+    RunTreeModel &treeModel() const;
+    RunTreeNavigation &navigation() const { return *m_navigation; }
+    MdiWindows &windows() const { return *m_windows; }
+    OpeningCommands &opening() const { return *m_opening; }
+    ProfileCommands &profileCommands() const { return *m_profileCommands; }
+    QAction *action(Act act) const { return m_actions[act]; }
+    UserPorts &ports();
+    TMDIChild *ActiveGraphWindow() const;
+    QPoint statusPointer() const { return m_statusPointer; }
+    // The modifiers of the last key event the key preview saw.
+    const KeyState &keys() const { return m_keys; }
 
-    RunTree &tree() { return *m_tree; }
+    // The frame's controls.
     RunTreeView *TreeView = nullptr;
     QWidget *LeftPanel = nullptr;
     QSplitter *Splitter1 = nullptr;
@@ -74,29 +77,13 @@ public:
     std::array<QLabel *, 4> StatusPanels{};
     TAboutBox *AboutBox = nullptr;
 
-    QAction *action(const QString &name) const;
-    UserPorts &ports();
-
-    // --- operations other parts call ---
     void SetStatusText(const QString &text);
-    void OpenDataSet(const QString &path, const QString &entry);
-    TMDIChild *ActiveGraphWindow() const;
-    void PickChannelColor(TViewNodeData *run, int channel);
-    void SetRunChannelColor(TMDIChild *window, int channel, std::uint32_t color);
-    void SaveDefaultProfile();
-    // The update pass: every enabled/checked/visible rule of the actions.
+    // Applies every action's update rule; runs when activation, the tree or the window
+    // count changes.
     void UpdateActions();
 
-    // --- handlers ---
     void FormShow();
-    void FileOpen1Execute();
-    void File1Click();
-    void MRUClick(int index);
     void HelpAbout1Execute();
-    void WindowCloseAll1Execute();
-    void ChangeLineColor1Execute();
-    void SetAsDefaultProfile1Execute();
-    void Splitter1Moved();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -106,57 +93,37 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // RunWindowOps
-    TMDIChild *CreateRunWindow(TViewNodeData &run, int slot, const QString &caption) override;
-    void ShowChannel(TMDIChild *window, int channel, bool shown) override;
-    void SetChannelColor(TMDIChild *window, int channel, std::uint32_t color) override;
-    void LoadRun(TMDIChild *window, const QString &folder) override;
-    bool DataLoaded(TMDIChild *window) override;
-    void FocusWindow(TMDIChild *window) override;
-    void CloseWindow(TMDIChild *window) override;
-    void OpenCompareWindow(TCompareNodeData &compare) override;
-    void FocusCompareWindow(TCompareForm *window) override;
-    void CloseCompareWindow(TCompareForm *window) override;
-    void SetCompareCaption(TCompareForm *window, const QString &caption) override;
-    void ProcessEvents() override;
-    // OpenHost
-    void SetTreeEnabled(bool enabled) override;
-    void SetProgressMax(int max) override;
-    void SetProgress(int position) override;
-    void RepaintStatusBar() override;
-
-    void buildActions();
-    void connectPages();
-    void tileWindows(Qt::Orientation orientation);
-    void buildMenus();
-    void buildToolBar();
+    void buildFrame();
     void buildStatusBar();
-    void connectTree();
+    void connectActions();
+    void connectPages();
     void applyModeVisibility();
-    void subWindowActivated(QMdiSubWindow *window);
-    // Runs a handler; an error that escapes it is shown, and the program goes on.
-    template <typename F> void guarded(F &&f);
-    void treeCurrentChanged(const QModelIndex &current);
-    void syncTreeSelection();
-    QString pathArgument() const;
+    template <typename F> void guarded(F &&handler);
 
     MainFormOptions m_options;
+    StartupModes m_modes;
+    QStringList m_knownLogFiles;
+    MruList m_mruList;
+    ColorProfile m_profile;
+    QString m_programFolder;
+    QString m_tempFolder;
+    QString m_batchStyleSheetPath;
+    QString m_configStyleSheetPath;
+    KeyState m_keys;          // the modifiers of the last key event (key preview)
+    QPoint m_statusPointer;   // the pointer over the status bar, for the graph windows' read-outs
+
     std::unique_ptr<WindowPorts> m_ports;
     std::unique_ptr<Opener> m_ownOpener;
     Opener *m_opener = nullptr;
-    std::unique_ptr<RunTree> m_tree;
+    std::unique_ptr<RunTreeModel> m_treeModel;
+    std::unique_ptr<RunTreeNavigation> m_navigation;
+    ActionTable m_actions;
+    ActionTable::Menus m_menus;
+    MdiWindows *m_windows = nullptr;
+    OpeningCommands *m_opening = nullptr;
+    std::unique_ptr<ProfileCommands> m_profileCommands;
     std::unique_ptr<PageCommands> m_pages;
-    std::map<QString, QAction *> m_actions;
-    QMenu *m_fileMenu = nullptr;
-    QMenu *m_errorLogsMenu = nullptr;
-    QMenu *m_automationMenu = nullptr;
-    QAction *m_mruSeparator = nullptr;
-    std::array<QAction *, MruList::kMaxEntries> m_mruActions{};
-    std::map<TMDIChild *, std::unique_ptr<RunWindowHost>> m_hosts;
-    QPointer<QMdiSubWindow> m_activeSub;
-    bool m_syncingTree = false;
     bool m_shown = false;
-    bool m_opening = false;
 };
 
 } // namespace runscope

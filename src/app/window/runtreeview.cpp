@@ -1,7 +1,9 @@
 #include "runtreeview.h"
 
-#include "runtree.h"
+#include "guarded.h"
+#include "runwindowhost.h"
 #include "treeimages.h"
+#include "treenavigation.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -11,13 +13,13 @@ namespace runscope {
 void RunTreeDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    const QVariant image = index.data(RunTree::ImageIndexRole);
+    const QVariant image = index.data(RunTreeModel::ImageIndexRole);
     if (image.isValid()) {
         option->icon = TreeImage(image.toInt());
         option->features |= QStyleOptionViewItem::HasDecoration;
         option->decorationSize = QSize(16, 16);
     }
-    const QVariant color = index.data(RunTree::TextColorRole);
+    const QVariant color = index.data(RunTreeModel::TextColorRole);
     if (color.isValid()) {
         const auto c = static_cast<std::uint32_t>(color.toULongLong());
         const QColor q(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
@@ -35,10 +37,53 @@ RunTreeView::RunTreeView(QWidget *parent) : QTreeView(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
+void RunTreeView::bind(RunTreeNavigation &tree, const KeyState &keys, UserPorts &ports)
+{
+    m_tree = &tree;
+    m_keys = &keys;
+    m_ports = &ports;
+    RunTreeModel &model = tree.model();
+    setModel(&model);
+    connect(&model, &RunTreeModel::selectionMoved, this, [this](TreeNode *) { followSelection(); });
+    connect(&model, &RunTreeModel::expandedChanged, this,
+            [this](TreeNode *node, bool expanded) { setExpanded(m_tree->model().indexOf(node), expanded); });
+    connect(&model, &RunTreeModel::repaintRequested, this, [this] { viewport()->update(); });
+    // While rows move or go, the view's own selection changes are not the user's.
+    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_following = true; });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, [this] { followSelection(); });
+    connect(&model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { m_following = true; });
+    connect(&model, &QAbstractItemModel::layoutChanged, this, [this] { followSelection(); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { userMovedCurrent(current); });
+    connect(this, &RunTreeView::rightClicked, this, [this](TreeNode *node) {
+        RunGuarded(*m_ports, [&] { m_tree->TreeViewRightClick(node, m_keys->ctrl); });
+    });
+}
+
+void RunTreeView::followSelection()
+{
+    m_following = true;
+    const QModelIndex index = m_tree->model().indexOf(m_tree->model().selected());
+    if (index.isValid())
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    else
+        selectionModel()->clear();
+    m_following = false;
+}
+
+void RunTreeView::userMovedCurrent(const QModelIndex &current)
+{
+    if (m_following || m_tree->shuttingDown())
+        return;
+    TreeNode *node = RunTreeModel::nodeOf(current);
+    if (node && node != m_tree->model().selected())
+        RunGuarded(*m_ports, [&] { m_tree->Select(node, m_keys->ctrl); });
+}
+
 void RunTreeView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
-        Q_EMIT rightClicked(RunTree::nodeOf(indexAt(event->position().toPoint())));
+        Q_EMIT rightClicked(RunTreeModel::nodeOf(indexAt(event->position().toPoint())));
         event->accept();
         return;
     }

@@ -1,32 +1,26 @@
 #include "runwindowhost.h"
 
-#include "mainform.h"
-#include "mdichild.h"
-
-#include <QAction>
+#include "profile.h"
+#include "treenavigation.h"
 
 namespace runscope {
 
-UserPorts &RunWindowHost::ports() { return m_main.ports(); }
+UserPorts &RunWindowHost::ports() { return m_ctx.ports; }
 
-bool RunWindowHost::expertMode() const { return m_main.modes.expertMode; }
+bool RunWindowHost::expertMode() const { return m_ctx.modes.expertMode; }
 
-bool RunWindowHost::labelMode() const
-{
-    QAction *a = m_main.action(QStringLiteral("ApplyCoordinate1"));
-    return a && a->isChecked();
-}
+bool RunWindowHost::labelMode() const { return m_ctx.labelMode && m_ctx.labelMode(); }
 
 void RunWindowHost::setChannelSource(int channel, const QString &path)
 {
     if (m_run)
-        m_main.tree().SetChannelSource(*m_run, channel, path);
+        m_ctx.tree.model().SetChannelSource(*m_run, channel, path);
 }
 
 void RunWindowHost::setChannelCaption(int channel, const QString &caption)
 {
     if (m_run)
-        m_main.tree().SetChannelCaption(*m_run, channel, caption);
+        m_ctx.tree.model().SetChannelCaption(*m_run, channel, caption);
 }
 
 void RunWindowHost::setRunHint(const QString &hint)
@@ -39,38 +33,41 @@ void RunWindowHost::setRunTextColor(std::uint32_t color)
 {
     if (m_run) {
         m_run->textColor = color;
-        m_main.tree().Repaint();
+        m_ctx.tree.model().Repaint();
     }
 }
 
 GraphCanvas *RunWindowHost::otherRunWindow()
 {
-    if (!m_run || !m_run->windows[0] || !m_run->windows[1])
+    if (!m_run || m_run->windows[0] == WindowId::None || m_run->windows[1] == WindowId::None)
         return nullptr;
-    TMDIChild *other = m_run->windows[0] == m_window ? m_run->windows[1] : m_run->windows[0];
-    return other == m_window ? nullptr : &other->canvas();
+    const WindowId other = m_run->windows[0] == m_id ? m_run->windows[1] : m_run->windows[0];
+    return other == m_id ? nullptr : m_ctx.canvasOf(other);
 }
 
 void RunWindowHost::markNodeActive()
 {
-    if (m_run && !m_main.shuttingDown)
-        m_main.tree().MarkNodeActive(m_run->node);
+    if (m_run && !m_ctx.tree.shuttingDown())
+        m_ctx.tree.MarkNodeActive(m_run->node, m_ctx.keys.ctrl);
 }
 
 void RunWindowHost::markNodeInactive(bool closing)
 {
-    if (m_run && !m_main.shuttingDown)
-        m_main.tree().MarkNodeInactive(m_run->node, closing);
+    if (m_run && !m_ctx.tree.shuttingDown())
+        m_ctx.tree.MarkNodeInactive(m_run->node, closing);
 }
 
 void RunWindowHost::windowClosed()
 {
-    if (m_run) {
-        for (TMDIChild *&slot : m_run->windows)
-            if (slot == m_window)
-                slot = nullptr;
-    }
+    if (m_run)
+        m_ctx.tree.WindowClosed(m_id);
     m_run = nullptr;
+}
+
+void RunWindowHost::drawingFinished()
+{
+    if (m_ctx.drawingFinished)
+        m_ctx.drawingFinished(m_id);
 }
 
 } // namespace runscope

@@ -1,20 +1,38 @@
 #pragma once
-// What one graph window gets from the main window: the status bar, the run's tree record
-// and node, the user ports. One host per run window; it forgets the record once the window
-// has closed.
+// What one graph window gets from the frame: the user ports, the run's tree record and
+// node, the label mode. One host per run window; it forgets the record once the window has
+// closed.
 
 #include "graphwindowhost.h"
+#include "nodedata.h"
+
+#include <functional>
 
 namespace runscope {
 
-class TMainForm;
-class TMDIChild;
-struct TViewNodeData;
+class RunTreeNavigation;
+struct StartupModes;
+
+// The modifiers of the frame's last key event (its key preview records them).
+struct KeyState {
+    bool ctrl = false;
+};
+
+// What every run window's host reads of the frame.
+struct RunWindowContext {
+    RunTreeNavigation &tree;
+    UserPorts &ports;
+    const StartupModes &modes;
+    const KeyState &keys;
+    std::function<bool()> labelMode;             // "Apply Coordinates" is checked
+    std::function<GraphCanvas *(WindowId)> canvasOf; // a graph window's canvas; nullptr when gone
+    std::function<void(WindowId)> drawingFinished;
+};
 
 class RunWindowHost : public GraphWindowHost {
 public:
-    RunWindowHost(TMainForm &main, TViewNodeData &run) : m_main(main), m_run(&run) {}
-    void setWindow(TMDIChild *window) { m_window = window; }
+    RunWindowHost(const RunWindowContext &context, TViewNodeData &run, WindowId id)
+        : m_ctx(context), m_run(&run), m_id(id) {}
 
     UserPorts &ports() override;
     bool expertMode() const override;
@@ -27,11 +45,12 @@ public:
     void markNodeActive() override;
     void markNodeInactive(bool closing) override;
     void windowClosed() override;
+    void drawingFinished() override;
 
 private:
-    TMainForm &m_main;
+    const RunWindowContext &m_ctx;
     TViewNodeData *m_run;
-    TMDIChild *m_window = nullptr;
+    WindowId m_id;
 };
 
 } // namespace runscope

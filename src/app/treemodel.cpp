@@ -1,0 +1,426 @@
+#include "treemodel.h"
+
+#include "channels.h"
+#include "stringtokenizer.h"
+
+#include <algorithm>
+
+namespace runscope {
+
+namespace {
+
+constexpr auto kCompareFolder = "Compare";
+
+bool textLess(const std::unique_ptr<TreeNode> &a, const std::unique_ptr<TreeNode> &b)
+{
+    const int ci = a->text.compare(b->text, Qt::CaseInsensitive);
+    return ci != 0 ? ci < 0 : a->text > b->text; // lower case first, as the platform's collation
+}
+
+} // namespace
+
+int TreeNode::row() const
+{
+    if (!parent)
+        return 0;
+    const auto &siblings = parent->children;
+    for (std::size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].get() == this)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TreeNode *TreeNode::nextSibling() const
+{
+    if (!parent)
+        return nullptr;
+    const int r = row() + 1;
+    return r < static_cast<int>(parent->children.size()) ? parent->children[static_cast<std::size_t>(r)].get() : nullptr;
+}
+
+bool IsWithin(const TreeNode *node, const TreeNode *ancestor)
+{
+    for (const TreeNode *n = node; n; n = n->parent)
+        if (n == ancestor)
+            return true;
+    return false;
+}
+
+RunTreeModel::RunTreeModel(const StartupModes &modes, const ColorProfile &profile, QObject *parent)
+    : QAbstractItemModel(parent), m_modes(modes), m_profile(profile), m_root(std::make_unique<TreeNode>())
+{
+}
+
+RunTreeModel::~RunTreeModel() = default;
+
+TreeNode *RunTreeModel::findTopLevel(const QString &text) const
+{
+    for (const auto &n : m_root->children)
+        if (n->text == text)
+            return n.get();
+    return nullptr;
+}
+
+TreeNode *RunTreeModel::compareFolder() const { return findTopLevel(QLatin1String(kCompareFolder)); }
+
+std::vector<TViewNodeData *> RunTreeModel::runs() const
+{
+    std::vector<TViewNodeData *> result;
+    for (const auto &folder : m_root->children)
+        for (const auto &run : folder->children)
+            if (auto *r = run->record<TViewNodeData>())
+                result.push_back(r);
+    return result;
+}
+
+// ---------------------------------------------------------------- building
+
+void RunTreeModel::insertChild(TreeNode *parent, std::unique_ptr<TreeNode> child)
+{
+    const int row = static_cast<int>(parent->children.size());
+    beginInsertRows(indexOf(parent), row, row);
+    child->parent = parent;
+    parent->children.push_back(std::move(child));
+    endInsertRows();
+}
+
+TreeNode *RunTreeModel::AddRunNode(const QString &path)
+{
+    const QString fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype at = path.indexOf(QLatin1Char('/') + fileName);
+    const QString folder = at < 0 ? QString() : path.left(at);
+
+    TStringTokenizer tokens(folder, QStringLiteral("/"));
+    QString runName, parentName, grandName;
+    while (tokens.HasMoreTokens()) {
+        grandName = parentName;
+        parentName = runName;
+        runName = tokens.NextToken();
+    }
+    if (parentName.compare(QLatin1String("maintenanceLog"), Qt::CaseInsensitive) == 0)
+        parentName = grandName + QLatin1Char('/') + parentName;
+    if (parentName.isEmpty())
+        parentName = QStringLiteral("LogFiles");
+
+    TreeNode *folderNode = findTopLevel(parentName);
+    if (!folderNode) {
+        auto n = std::make_unique<TreeNode>();
+        n->text = parentName;
+        folderNode = n.get();
+        insertChild(m_root.get(), std::move(n));
+    } else {
+        for (const auto &child : folderNode->children)
+            if (child->text == runName)
+                return child.get();
+    }
+
+    auto record = std::make_unique<TViewNodeData>();
+    record->state = NodeState::Off;
+    record->name = parentName + QLatin1Char('/') + runName;
+    record->folder = folder;
+    auto runNode = std::make_unique<TreeNode>();
+    runNode->text = runName;
+    record->node = runNode.get();
+    runNode->data = std::move(record);
+    TreeNode *run = runNode.get();
+    insertChild(folderNode, std::move(runNode));
+
+    folderNode->image = folderNode->selectedImage = imgFolder;
+    nodeChanged(folderNode);
+    run->image = imgRunNoWindow;
+    run->selectedImage = imgRunActive;
+
+    for (const ChannelInfo &info : kChannelCatalogue) {
+        const bool wanted = info.shownIn == ChannelShownIn::Always
+                            || (info.shownIn == ChannelShownIn::ExpertMode && m_modes.expertMode)
+                            || (info.shownIn == ChannelShownIn::DtfMode && m_modes.dtfMode);
+        if (wanted) {
+            const auto c = static_cast<std::size_t>(info.channel);
+            AddChannelNode(run, QLatin1String(info.caption), m_profile.color[c], m_profile.shown[c], info.channel);
+        }
+    }
+    SortChildren(folderNode);
+    Q_EMIT runNodeAdded(run);
+    return run;
+}
+
+TreeNode *RunTreeModel::AddChannelNode(TreeNode *runNode, const QString &caption, std::uint32_t color, bool shown, int channel)
+{
+    auto record = std::make_unique<TChildNodeData>();
+    record->state = shown ? NodeState::On : NodeState::Off;
+    record->name = caption;
+    record->channel = channel;
+    record->color = color;
+    auto node = std::make_unique<TreeNode>();
+    node->text = caption;
+    node->image = node->selectedImage = ChannelImage(record->state);
+    node->data = std::move(record);
+    TreeNode *result = node.get();
+    insertChild(runNode, std::move(node));
+    return result;
+}
+
+TreeNode *RunTreeModel::AddCompareNode(int number, const std::vector<TViewNodeData *> &runs)
+{
+    TreeNode *folder = compareFolder();
+    if (!folder) {
+        auto n = std::make_unique<TreeNode>();
+        n->text = QLatin1String(kCompareFolder);
+        n->image = n->selectedImage = imgCompareFolderActive;
+        folder = n.get();
+        insertChild(m_root.get(), std::move(n));
+    }
+    auto record = std::make_unique<TCompareNodeData>();
+    record->state = NodeState::Off;
+    record->name = QStringLiteral("Compare %1").arg(number);
+    record->number = number;
+    record->runs = runs;
+    auto node = std::make_unique<TreeNode>();
+    node->text = record->name;
+    node->image = node->selectedImage = imgCompareActive;
+    record->node = node.get();
+    node->data = std::move(record);
+    TreeNode *compare = node.get();
+    insertChild(folder, std::move(node));
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        auto childRecord = std::make_unique<TCompareChildNodeData>();
+        childRecord->state = NodeState::On;
+        childRecord->name = QStringLiteral("child");
+        childRecord->runIndex = static_cast<int>(i);
+        childRecord->active = true;
+        auto child = std::make_unique<TreeNode>();
+        child->text = runs[i]->name;
+        child->image = child->selectedImage = imgRunActive;
+        child->data = std::move(childRecord);
+        insertChild(compare, std::move(child));
+    }
+    return compare;
+}
+
+void RunTreeModel::DeleteNode(TreeNode *node)
+{
+    TreeNode *parent = node->parent;
+    const int row = node->row();
+    const bool selectionGoes = m_selected && IsWithin(m_selected, node);
+    if (selectionGoes)
+        m_selected = nullptr;
+    beginRemoveRows(indexOf(parent), row, row);
+    parent->children.erase(parent->children.begin() + row);
+    endRemoveRows();
+    if (selectionGoes)
+        Q_EMIT selectionMoved(nullptr);
+}
+
+void RunTreeModel::ReleaseRecords()
+{
+    std::vector<TreeNode *> stack{m_root.get()};
+    while (!stack.empty()) {
+        TreeNode *n = stack.back();
+        stack.pop_back();
+        if (n->parent && n->parent != m_root.get())
+            n->data.reset();
+        for (const auto &c : n->children)
+            stack.push_back(c.get());
+    }
+}
+
+// ---------------------------------------------------------------- what a node shows
+
+void RunTreeModel::SetSelected(TreeNode *node)
+{
+    m_selected = node;
+    Q_EMIT selectionMoved(node);
+}
+
+void RunTreeModel::SortChildren(TreeNode *parent)
+{
+    if (std::is_sorted(parent->children.begin(), parent->children.end(), textLess))
+        return;
+    Q_EMIT layoutAboutToBeChanged({indexOf(parent)}, QAbstractItemModel::VerticalSortHint);
+    std::stable_sort(parent->children.begin(), parent->children.end(), textLess);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &i : before) {
+        TreeNode *n = nodeOf(i);
+        after.append(n ? createIndex(n->row(), i.column(), n) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({indexOf(parent)}, QAbstractItemModel::VerticalSortHint);
+}
+
+void RunTreeModel::SortTopLevel() { SortChildren(m_root.get()); }
+
+void RunTreeModel::SetImages(TreeNode *node, int image)
+{
+    node->image = node->selectedImage = image;
+    nodeChanged(node);
+}
+
+void RunTreeModel::nodeChanged(TreeNode *node)
+{
+    const QModelIndex i = indexOf(node);
+    if (i.isValid())
+        Q_EMIT dataChanged(i, i);
+}
+
+void RunTreeModel::SetExpanded(TreeNode *node, bool expanded)
+{
+    node->expanded = expanded;
+    Q_EMIT expandedChanged(node, expanded);
+}
+
+void RunTreeModel::SetText(TreeNode *node, const QString &text)
+{
+    node->text = text;
+    nodeChanged(node);
+}
+
+void RunTreeModel::Repaint() { Q_EMIT repaintRequested(); }
+
+void RunTreeModel::SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+TreeNode *RunTreeModel::FindChannelNode(const TViewNodeData &run, int channel)
+{
+    if (!run.node)
+        return nullptr;
+    for (const auto &child : run.node->children)
+        if (const auto *ch = child->record<TChildNodeData>(); ch && ch->channel == channel)
+            return child.get();
+    return nullptr;
+}
+
+void RunTreeModel::SetChannelCaption(TViewNodeData &run, int channel, const QString &text)
+{
+    if (!run.node)
+        return;
+    for (const auto &child : run.node->children)
+        if (const auto *ch = child->record<TChildNodeData>(); ch && ch->channel == channel)
+            SetText(child.get(), text);
+}
+
+void RunTreeModel::SetChannelSource(TViewNodeData &run, int channel, const QString &path)
+{
+    if (TreeNode *n = FindChannelNode(run, channel))
+        n->record<TChildNodeData>()->sourceFile = path;
+}
+
+std::uint32_t RunTreeModel::FirstShownChannelColor(const std::vector<TViewNodeData *> &runs, int index)
+{
+    if (index < 0 || index >= static_cast<int>(runs.size()) || !runs[static_cast<std::size_t>(index)]->node)
+        return 0;
+    const auto &channels = runs[static_cast<std::size_t>(index)]->node->children;
+    for (std::size_t i = 1; i < channels.size(); ++i) {
+        const auto *ch = channels[i]->record<TChildNodeData>();
+        if (ch && ch->shown())
+            return ch->color;
+    }
+    return 0;
+}
+
+std::optional<std::uint32_t> RunTreeModel::NodeTextColor(const TreeNode *node, bool isSelected) const
+{
+    if (const auto *ch = node->record<TChildNodeData>())
+        return ch->color;
+    if (const auto *member = node->record<TCompareChildNodeData>())
+        return FirstShownChannelColor(node->parent->record<TCompareNodeData>()->runs, member->runIndex);
+    if (const auto *run = node->record<TViewNodeData>()) {
+        if (!isSelected || run->textColor == 255)
+            return run->textColor;
+    }
+    return std::nullopt;
+}
+
+QString RunTreeModel::NodeHint(const TreeNode *node)
+{
+    const auto *run = node ? node->record<TViewNodeData>() : nullptr;
+    return run ? run->hint : QString();
+}
+
+// ---------------------------------------------------------------- item model
+
+QModelIndex RunTreeModel::indexOf(const TreeNode *node) const
+{
+    if (!node || node == m_root.get() || !node->parent)
+        return {};
+    return createIndex(node->row(), 0, const_cast<TreeNode *>(node));
+}
+
+TreeNode *RunTreeModel::nodeOf(const QModelIndex &index)
+{
+    return index.isValid() ? static_cast<TreeNode *>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex RunTreeModel::index(int row, int column, const QModelIndex &parent) const
+{
+    const TreeNode *p = parent.isValid() ? nodeOf(parent) : m_root.get();
+    if (column != 0 || row < 0 || row >= static_cast<int>(p->children.size()))
+        return {};
+    return createIndex(row, 0, p->children[static_cast<std::size_t>(row)].get());
+}
+
+QModelIndex RunTreeModel::parent(const QModelIndex &child) const
+{
+    const TreeNode *n = nodeOf(child);
+    if (!n || !n->parent || n->parent == m_root.get())
+        return {};
+    return indexOf(n->parent);
+}
+
+int RunTreeModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    const TreeNode *p = parent.isValid() ? nodeOf(parent) : m_root.get();
+    return static_cast<int>(p->children.size());
+}
+
+int RunTreeModel::columnCount(const QModelIndex &) const { return 1; }
+
+QVariant RunTreeModel::data(const QModelIndex &index, int role) const
+{
+    const TreeNode *n = nodeOf(index);
+    if (!n)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return n->text;
+    case Qt::ToolTipRole: {
+        const QString hint = NodeHint(n);
+        return hint.isEmpty() ? QVariant() : QVariant(hint);
+    }
+    case ImageIndexRole:
+        return n == m_selected ? n->selectedImage : n->image;
+    case TextColorRole: {
+        const auto c = NodeTextColor(n, n == m_selected);
+        return c ? QVariant(static_cast<qulonglong>(*c)) : QVariant();
+    }
+    case NodeRole:
+        return QVariant::fromValue(static_cast<void *>(const_cast<TreeNode *>(n)));
+    default:
+        return {};
+    }
+}
+
+bool RunTreeModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    TreeNode *n = nodeOf(index);
+    if (!n || role != Qt::EditRole || n->kind() != nkCompare)
+        return false;
+    Q_EMIT compareLabelEdited(n, value.toString());
+    return true;
+}
+
+Qt::ItemFlags RunTreeModel::flags(const QModelIndex &index) const
+{
+    const TreeNode *n = nodeOf(index);
+    if (!n)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!m_readOnly && n->kind() == nkCompare)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+} // namespace runscope

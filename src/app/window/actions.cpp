@@ -1,0 +1,199 @@
+#include "actions.h"
+
+#include "nodedata.h"
+#include "treeimages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QWidget>
+
+namespace runscope {
+
+namespace {
+
+using R = UpdateRule;
+
+// In the order of Act.
+constexpr ActionSpec kSpecs[] = {
+    {Act::FileOpen1, "FileOpen1", "&Open", "Ctrl+O", "Open log files", R::Always},
+    {Act::FileOpenInternal1, "FileOpenInternal1", "Open Internal...", "Ctrl+I", "Open a log archive of the internal server", R::Always},
+    {Act::FileOpenInternal2, "FileOpenInternal2", "Open Internal SJ...", "", "Open a log archive of the internal SJ server", R::Always},
+    {Act::FileOpenRemote1, "FileOpenRemote1", "Open Remote...", "Ctrl+R", "Open a log archive of the remote-support server", R::Always},
+    {Act::FileClose1, "FileClose1", "&Close", "", "Close the active window", R::ActiveChild},
+    {Act::FilePrint, "FilePrint", "Print...", "Ctrl+P", "Print...", R::Always},
+    {Act::FilePrintAll, "FilePrintAll", "Print All...", "", "Print all graph windows", R::Always},
+    {Act::FileExit1, "FileExit1", "E&xit", "", "Exit the program", R::Always},
+    {Act::CopyGraph, "CopyGraph", "&Copy Graph", "Ctrl+C", "Copy the graph to the clipboard", R::ActiveGraph},
+    {Act::EditDelete1, "EditDelete1", "&Remove", "Del", "Remove the selected entry", R::TreeSelection},
+    {Act::EditDeleteAll, "EditDeleteAll", "Remove &All", "Ctrl+Del", "Remove all entries", R::TreeSelection},
+    {Act::Scale1to1, "Scale1to1", "&Scale 1 to 1", "Ctrl+T", "Scale 1 to 1", R::ActiveGraph},
+    {Act::ScaleToFit, "ScaleToFit", "Scale To Fit Window", "Ctrl+F", "Scale To Fit Window", R::ActiveGraph},
+    {Act::ScaleToMax, "ScaleToMax", "Scale To Max Y", "Ctrl+M", "Scale To Max Y", R::ActiveGraph},
+    // Shares Ctrl+O with "&Open" in the menu text; the key itself opens files.
+    {Act::CompareGraphs1, "CompareGraphs1", "Compare", "", "Compare the selected runs", R::Always},
+    {Act::ApplyCoordinate1, "ApplyCoordinate1", "Apply Coordinates", "", "Pin labels to points", R::ActiveGraph, true},
+    {Act::ChangeLineColor1, "ChangeLineColor1", "Change Line Color", "", "Change the Color of Nearest Line", R::ActiveGraph, true},
+    {Act::TotalFlow1, "TotalFlow1", "Calculate area", "", "Calculate the area under a line", R::ActiveGraph, true},
+    {Act::SetAsDefaultProfile1, "SetAsDefaultProfile1", "Set As Default Profile", "", "Make the colours of this window the default profile", R::ActiveGraph},
+    {Act::ViewCommands1, "ViewCommands1", "Command Log...", "", "Show the command log", R::Custom},
+    {Act::ViewMethodParameters, "ViewMethodParameters", "Method Parameters...", "", "View Method Parameters", R::Custom},
+    {Act::ViewDeviceConfiguration1, "ViewDeviceConfiguration1", "Device Configuration...", "", "Show the device configuration", R::Custom},
+    {Act::ViewLast3ErrorLogs1, "ViewLast3ErrorLogs1", "Lastest three...", "", "Show the latest three error logs", R::Custom},
+    {Act::ViewErrorLogs1, "ViewErrorLogs1", "All...", "", "Show all error logs", R::Custom},
+    {Act::CreateSummeryReport1, "CreateSummeryReport1", "Create &Summary Report...", "Ctrl+S", "Create a summary report of the listed runs", R::Custom},
+    {Act::CreateFlushAirReport1, "CreateFlushAirReport1", "Create FlushAir Report", "", "Create the flush-air report", R::Custom},
+    {Act::WindowCascade1, "WindowCascade1", "&Cascade", "", "Cascade", R::Always},
+    {Act::WindowTileHorizontal1, "WindowTileHorizontal1", "Tile &Horizontally", "", "Tile Horizontally", R::Always},
+    {Act::WindowTileVertical1, "WindowTileVertical1", "Tile &Vertically", "", "Tile Vertically", R::Always},
+    {Act::WindowMinimizeAll1, "WindowMinimizeAll1", "&Minimize All", "", "Minimize All", R::Always},
+    {Act::WindowArrangeAll1, "WindowArrangeAll1", "&Arrange All", "", "Arrange All", R::Always},
+    {Act::WindowCloseAll1, "WindowCloseAll1", "Close All", "", "Close all windows", R::AnyChild},
+    {Act::HelpAbout1, "HelpAbout1", "&About...", "", "About Runscope", R::Always},
+};
+static_assert(std::size(kSpecs) == kActionCount, "one entry per action");
+
+constexpr bool inOrder()
+{
+    for (std::size_t i = 0; i < kActionCount; ++i)
+        if (static_cast<std::size_t>(kSpecs[i].act) != i)
+            return false;
+    return true;
+}
+static_assert(inOrder(), "entries in the order of Act");
+
+// A menu item: an action, a separator (Act::Count) or, in the File menu, the place of the
+// recently-used entries.
+struct MenuItem {
+    Act act;
+    bool mruPlace = false;
+};
+constexpr MenuItem kSeparator{Act::Count};
+
+// The tool bar, left to right; Act::Count is a separator.
+constexpr Act kToolBar[] = {
+    Act::FileOpen1, Act::FileOpenRemote1, Act::Count, Act::CopyGraph, Act::Count, Act::EditDelete1, Act::Count,
+    Act::CompareGraphs1, Act::Count, Act::ViewMethodParameters, Act::Count, Act::Scale1to1, Act::ScaleToFit,
+    Act::ScaleToMax, Act::Count, Act::ApplyCoordinate1, Act::ChangeLineColor1, Act::TotalFlow1, Act::Count,
+    Act::WindowCascade1, Act::WindowTileHorizontal1, Act::WindowTileVertical1, Act::Count, Act::FilePrint,
+};
+
+QString latin(const char *s) { return QString::fromLatin1(s); }
+
+} // namespace
+
+const ActionSpec &SpecOf(Act act) { return kSpecs[static_cast<std::size_t>(act)]; }
+
+bool RuleEnables(UpdateRule rule, Act act, const ActionState &state)
+{
+    switch (rule) {
+    case UpdateRule::Always: return true;
+    case UpdateRule::ActiveChild: return state.activeChild;
+    case UpdateRule::ActiveGraph: return state.activeGraph;
+    case UpdateRule::AnyChild: return state.anyChild;
+    case UpdateRule::TreeSelection: return state.treeSelection;
+    case UpdateRule::Custom: return state.custom && state.custom(act);
+    }
+    return true;
+}
+
+ActionTable::ActionTable(QWidget *owner)
+{
+    for (const ActionSpec &spec : kSpecs) {
+        auto *a = new QAction(latin(spec.caption), owner);
+        a->setObjectName(latin(spec.name));
+        if (*spec.shortcut)
+            a->setShortcut(QKeySequence(latin(spec.shortcut)));
+        a->setStatusTip(latin(spec.hint));
+        a->setToolTip(latin(spec.hint));
+        a->setCheckable(spec.checkable);
+        owner->addAction(a);
+        m_actions[static_cast<std::size_t>(spec.act)] = a;
+    }
+    QStyle *style = owner->style();
+    (*this)[Act::FileOpen1]->setIcon(style->standardIcon(QStyle::SP_DialogOpenButton));
+    (*this)[Act::EditDelete1]->setIcon(style->standardIcon(QStyle::SP_TrashIcon));
+    (*this)[Act::ChangeLineColor1]->setIcon(TreeImage(imgChannelColorDialog));
+    (*this)[Act::CompareGraphs1]->setIcon(TreeImage(imgCompareActive));
+}
+
+void ActionTable::onTriggered(Act act, QObject *context, std::function<void()> handler) const
+{
+    QObject::connect((*this)[act], &QAction::triggered, context, [handler = std::move(handler)] { handler(); });
+}
+
+ActionTable::Menus ActionTable::buildMenus(QMenuBar *bar) const
+{
+    Menus menus;
+    const auto fill = [this, &menus](QMenu *menu, std::initializer_list<MenuItem> items) {
+        for (const MenuItem &item : items) {
+            if (item.mruPlace) {
+                menus.mruPlace = menu->addSeparator();
+                menus.mruPlace->setObjectName(QStringLiteral("MRUSeparator"));
+                menus.mruPlace->setVisible(false);
+            } else if (item.act == Act::Count) {
+                menu->addSeparator();
+            } else {
+                menu->addAction((*this)[item.act]);
+            }
+        }
+    };
+    const auto named = [bar](const char *caption, const char *name) {
+        QMenu *menu = bar->addMenu(latin(caption));
+        menu->setObjectName(latin(name));
+        return menu;
+    };
+
+    menus.file = named("&File", "File1");
+    fill(menus.file, {{Act::FileOpen1}, {Act::FileOpenInternal1}, {Act::FileOpenInternal2}, {Act::FileOpenRemote1},
+                      kSeparator, {Act::FileClose1}, kSeparator, {Act::FilePrint}, {Act::FilePrintAll},
+                      {Act::Count, true}});
+    menus.mruEnd = menus.file->addSeparator();
+    fill(menus.file, {{Act::FileExit1}});
+
+    fill(named("&Edit", "Edit1"), {{Act::CopyGraph}, kSeparator, {Act::EditDelete1}, {Act::EditDeleteAll}});
+    fill(named("&Graph", "Graph1"), {{Act::Scale1to1}, {Act::ScaleToFit}, {Act::ScaleToMax}, kSeparator,
+                                     {Act::CompareGraphs1}, kSeparator, {Act::ApplyCoordinate1},
+                                     {Act::ChangeLineColor1}, {Act::TotalFlow1}, kSeparator,
+                                     {Act::SetAsDefaultProfile1}});
+    QMenu *view = named("&View", "View1");
+    fill(view, {{Act::ViewCommands1}, {Act::ViewMethodParameters}, {Act::ViewDeviceConfiguration1}});
+    menus.errorLogs = view->addMenu(QStringLiteral("View Error Logs"));
+    menus.errorLogs->setObjectName(QStringLiteral("ViewErrorLogs"));
+    fill(menus.errorLogs, {{Act::ViewLast3ErrorLogs1}, {Act::ViewErrorLogs1}});
+    fill(view, {{Act::CreateSummeryReport1}});
+    menus.automation = named("Automation", "Automation1");
+    fill(menus.automation, {{Act::CreateFlushAirReport1}});
+    menus.window = named("&Window", "Window1");
+    fill(menus.window, {{Act::WindowCascade1}, {Act::WindowTileHorizontal1}, {Act::WindowTileVertical1},
+                        {Act::WindowMinimizeAll1}, {Act::WindowArrangeAll1}, kSeparator, {Act::WindowCloseAll1}});
+    fill(named("&Help", "Help1"), {{Act::HelpAbout1}});
+    return menus;
+}
+
+void ActionTable::buildToolBar(QToolBar *bar) const
+{
+    for (const Act act : kToolBar) {
+        if (act == Act::Count)
+            bar->addSeparator();
+        else
+            bar->addAction((*this)[act]);
+    }
+}
+
+void ActionTable::update(const ActionState &state) const
+{
+    for (const ActionSpec &spec : kSpecs) {
+        QAction *a = (*this)[spec.act];
+        a->setEnabled(RuleEnables(spec.rule, spec.act, state));
+    }
+    // A colour pick waits for a line of the active graph window; without one it ends.
+    QAction *change = (*this)[Act::ChangeLineColor1];
+    if (change->isChecked() && !change->isEnabled())
+        change->setChecked(false);
+}
+
+} // namespace runscope

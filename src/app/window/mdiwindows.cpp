@@ -1,0 +1,195 @@
+#include "mdiwindows.h"
+
+#include "mdichild.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <vector>
+
+namespace runscope {
+
+MdiWindows::MdiWindows(QMdiArea *area, RunWindowContext context, QObject *parent)
+    : QObject(parent), m_area(area), m_ctx(std::move(context))
+{
+    m_ctx.canvasOf = [this](WindowId id) -> GraphCanvas * {
+        TMDIChild *w = graph(id);
+        return w ? &w->canvas() : nullptr;
+    };
+    m_ctx.drawingFinished = [this](WindowId id) { Q_EMIT drawingFinished(id); };
+    connect(m_area, &QMdiArea::subWindowActivated, this, &MdiWindows::subWindowActivated);
+}
+
+MdiWindows::~MdiWindows()
+{
+    // Windows still open (a frame destroyed without closing) go before their hosts.
+    m_shuttingDown = true;
+    std::vector<QPointer<QMdiSubWindow>> subs;
+    for (const auto &[id, child] : m_children)
+        subs.push_back(child.sub);
+    for (const auto &sub : subs)
+        delete sub.data();
+}
+
+WindowId MdiWindows::CreateRunWindow(TViewNodeData &run, int, const QString &caption)
+{
+    const auto id = static_cast<WindowId>(++m_lastId);
+    Child child;
+    child.host = std::make_unique<RunWindowHost>(m_ctx, run, id);
+    child.graph = new TMDIChild(child.host.get());
+    child.graph->setWindowTitle(caption);
+    child.sub = m_area->addSubWindow(child.graph);
+    child.sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The host outlives the window's last call to it (windowClosed).
+    connect(child.graph, &QObject::destroyed, this, [this, id] {
+        if (m_active == id)
+            m_active = WindowId::None;
+        m_children.erase(id);
+        if (!m_shuttingDown)
+            Q_EMIT countChanged();
+    });
+    TMDIChild *w = child.graph;
+    QMdiSubWindow *sub = child.sub;
+    m_children.emplace(id, std::move(child));
+    w->SetShowDecorations(true);
+    sub->show();
+    Q_EMIT countChanged();
+    return id;
+}
+
+TMDIChild *MdiWindows::graph(WindowId window) const
+{
+    const auto it = m_children.find(window);
+    return it == m_children.end() ? nullptr : it->second.graph;
+}
+
+WindowId MdiWindows::idOf(const QMdiSubWindow *sub) const
+{
+    if (!sub)
+        return WindowId::None;
+    for (const auto &[id, child] : m_children)
+        if (child.sub == sub)
+            return id;
+    return WindowId::None;
+}
+
+void MdiWindows::ShowChannel(WindowId window, int channel, bool shown)
+{
+    if (TMDIChild *w = graph(window))
+        w->ShowChannel(channel, shown);
+}
+
+void MdiWindows::SetChannelColor(WindowId window, int channel, std::uint32_t color)
+{
+    if (TMDIChild *w = graph(window))
+        w->SetChannelColor(channel, color);
+}
+
+void MdiWindows::LoadRun(WindowId window, const QString &folder)
+{
+    if (TMDIChild *w = graph(window))
+        w->LoadRun(folder);
+}
+
+bool MdiWindows::DataLoaded(WindowId window)
+{
+    const TMDIChild *w = graph(window);
+    return w && w->dataLoaded();
+}
+
+void MdiWindows::FocusWindow(WindowId window)
+{
+    const auto it = m_children.find(window);
+    if (it == m_children.end())
+        return;
+    if (it->second.sub)
+        m_area->setActiveSubWindow(it->second.sub);
+    it->second.graph->setFocus();
+}
+
+void MdiWindows::CloseWindow(WindowId window)
+{
+    const auto it = m_children.find(window);
+    if (it == m_children.end())
+        return;
+    if (it->second.sub)
+        it->second.sub->close();
+    else
+        it->second.graph->close();
+}
+
+void MdiWindows::ProcessEvents() { QCoreApplication::processEvents(); }
+
+WindowId MdiWindows::activeWindow() const { return idOf(m_area->activeSubWindow()); }
+
+bool MdiWindows::hasActiveChild() const { return m_area->activeSubWindow() != nullptr; }
+
+bool MdiWindows::hasChildren() const { return !m_area->subWindowList().isEmpty(); }
+
+void MdiWindows::subWindowActivated(QMdiSubWindow *window)
+{
+    const WindowId now = idOf(window);
+    if (m_shuttingDown || (now == m_active && window))
+        return;
+    if (TMDIChild *old = graph(m_active))
+        old->ActivationChanged(false);
+    m_active = now;
+    if (TMDIChild *w = graph(now))
+        w->ActivationChanged(true);
+    Q_EMIT activeChanged();
+}
+
+// ---------------------------------------------------------------- the Window menu
+
+void MdiWindows::CloseActive()
+{
+    if (QMdiSubWindow *s = m_area->activeSubWindow())
+        s->close();
+}
+
+void MdiWindows::CloseAll()
+{
+    for (QMdiSubWindow *s : m_area->subWindowList())
+        s->close();
+}
+
+void MdiWindows::Cascade() { m_area->cascadeSubWindows(); }
+
+void MdiWindows::Tile(Qt::Orientation orientation)
+{
+    QList<QMdiSubWindow *> shown;
+    for (QMdiSubWindow *s : m_area->subWindowList())
+        if (!s->isMinimized())
+            shown << s;
+    if (shown.isEmpty())
+        return;
+    const QRect area = m_area->viewport()->rect();
+    const int n = static_cast<int>(shown.size());
+    for (int i = 0; i < n; ++i) {
+        shown[i]->showNormal();
+        if (orientation == Qt::Horizontal) { // one above the other, each the full width
+            const int h = area.height() / n;
+            shown[i]->setGeometry(0, i * h, area.width(), h);
+        } else { // side by side, each the full height
+            const int w = area.width() / n;
+            shown[i]->setGeometry(i * w, 0, w, area.height());
+        }
+    }
+}
+
+void MdiWindows::MinimizeAll()
+{
+    for (QMdiSubWindow *s : m_area->subWindowList())
+        s->showMinimized();
+}
+
+void MdiWindows::ArrangeAll() { m_area->tileSubWindows(); }
+
+void MdiWindows::CopyActive()
+{
+    if (TMDIChild *w = ActiveGraphWindow())
+        w->CopyToClipboard();
+}
+
+} // namespace runscope

@@ -1,0 +1,71 @@
+#include "screenshotrun.h"
+
+#include "mainform.h"
+#include "mdichild.h"
+#include "mdiwindows.h"
+#include "openingcommands.h"
+#include "runtreeview.h"
+#include "treenavigation.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace runscope {
+
+namespace {
+constexpr int kPollMs = 50;
+constexpr int kGiveUpMs = 60000;
+} // namespace
+
+ScreenshotRun::ScreenshotRun(TMainForm &form, QString file, QString wantedRun)
+    : QObject(&form), m_form(form), m_file(std::move(file)), m_wanted(std::move(wantedRun))
+{
+    connect(&form.windows(), &MdiWindows::drawingFinished, this, [this](WindowId id) {
+        TMDIChild *w = m_form.windows().graph(id);
+        if (!m_fitted || !w || w != m_form.ActiveGraphWindow() || !w->canvas().IsDrawingComplete())
+            return;
+        // Let the drawn layers reach the screen before the picture is taken.
+        QTimer::singleShot(0, this, [this] { finish(true); });
+    });
+    QTimer::singleShot(kGiveUpMs, this, [this] { finish(false); });
+    QTimer::singleShot(0, this, [this] { pickRun(); });
+}
+
+void ScreenshotRun::pickRun()
+{
+    // The path on the command line opens from the event loop; wait until it is listed.
+    if (m_form.opening().opening() || m_form.treeModel().runs().empty()) {
+        QTimer::singleShot(kPollMs, this, [this] { pickRun(); });
+        return;
+    }
+    TreeNode *pick = nullptr;
+    for (const TViewNodeData *run : m_form.treeModel().runs()) {
+        TreeNode *node = run->node;
+        if (!pick || (!m_wanted.isEmpty() && node->text.contains(m_wanted) && !pick->text.contains(m_wanted)))
+            pick = node;
+    }
+    m_form.navigation().Select(pick, false);
+    m_form.TreeView->expand(m_form.treeModel().indexOf(pick));
+    TMDIChild *w = m_form.ActiveGraphWindow();
+    if (!w) {
+        finish(false);
+        return;
+    }
+    if (QWidget *sub = w->parentWidget())
+        sub->showMaximized();
+    QCoreApplication::processEvents();
+    m_fitted = true;
+    w->ScaleToFitWindow();
+}
+
+void ScreenshotRun::finish(bool drawn)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    const bool saved = drawn && m_form.grab().save(m_file);
+    m_form.close(); // the closing sequence: windows, settings, temporary folder
+    QApplication::exit(saved ? 0 : 3);
+}
+
+} // namespace runscope

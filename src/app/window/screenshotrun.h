@@ -1,0 +1,31 @@
+#pragma once
+// RUNSCOPE_SCREENSHOT=FILE.png: once the path given on the command line is open, select a
+// run (the first whose name holds RUNSCOPE_SCREENSHOT_RUN, else the first), maximize its
+// window, fit the view, wait until every shown layer is drawn, save a picture of the whole
+// window and quit (exit code 0, or 3 when the picture could not be saved or nothing was
+// drawn within a minute). Used for the README picture and the smoke run.
+
+#include <QObject>
+#include <QString>
+
+namespace runscope {
+
+class TMainForm;
+
+class ScreenshotRun : public QObject {
+    Q_OBJECT
+public:
+    ScreenshotRun(TMainForm &form, QString file, QString wantedRun);
+
+private:
+    void pickRun();
+    void finish(bool drawn);
+
+    TMainForm &m_form;
+    QString m_file;
+    QString m_wanted;
+    bool m_fitted = false;
+    bool m_done = false;
+};
+
+} // namespace runscope
