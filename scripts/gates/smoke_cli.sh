@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Gate: a smoke run of runscope-cli on the demo data: `load` (summary and full), and
-# `open`, `page`, `report`, `render` once they exist (exit code 2 with "not available"
-# means the command is not built yet and is skipped). Output shapes are checked with python3.
-# Uses the build of scripts/test.sh (build-test) when it has runscope-cli and the demo run,
-# else builds those two in build-smoke.
+# Gate: a smoke run of every runscope-cli command on the demo data: `load` (summary and
+# full), `open`, `page` (commandlog, errorlogs, method, config), `report` (summary, flushair)
+# and `render`. Any command that exits other than 0 fails the gate (the missing folder given
+# to `load` on purpose must give 2). JSON output shapes are checked with python3.
+# Uses the build of scripts/test.sh (build-test) when it has runscope-cli and the demo data,
+# else builds those two in build-smoke; RUNSCOPE_SMOKE_BUILD names another build to use.
 # Usage: smoke_cli.sh REPO_ROOT
 set -euo pipefail
 root=$1
-build="$root/build-test"
-if [[ ! -x "$build/bin/runscope-cli" || ! -d "$build/bin/demo/DemoRun" ]]; then
+build="${RUNSCOPE_SMOKE_BUILD:-$root/build-test}"
+if [[ ! -x "$build/bin/runscope-cli" || ! -d "$build/bin/demo/DemoRun" || ! -f "$build/bin/demo/DemoRuns.zip" ]]; then
+  [[ -z "${RUNSCOPE_SMOKE_BUILD:-}" ]] || { echo "smoke_cli: $build lacks runscope-cli or the demo data" >&2; exit 1; }
   build="$root/build-smoke"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNSCOPE_TESTS=OFF \
     -DRUNSCOPE_WITH_WIDGETS=OFF >/dev/null
@@ -27,21 +29,31 @@ run() {
   rc=$?
   set -e
 }
-# A command that is not built yet answers 2 with "not available".
-available() {
-  if [[ $rc -eq 2 ]] && grep -q 'not available' "$work/err"; then
-    echo "smoke_cli: '$1' not available yet, skipped"
-    return 1
-  fi
-  [[ $rc -eq 0 ]] || { cat "$work/err" >&2; fail "'$1' exited with $rc"; }
+# Runs a command that must succeed: any exit code but 0 fails the gate.
+ok() {
+  local what=$1
+  shift
+  run "$@"
+  [[ $rc -eq 0 ]] || { cat "$work/err" >&2; fail "'$what' exited with $rc"; }
 }
-check() { # python3 code reading the JSON object from stdin as `o`
-  python3 -c "import json,sys; o=json.load(sys.stdin); $1" <"$work/out" || fail "$2"
+check() { # python3 code reading the JSON object from stdin as `o`, message, then sys.argv[1:]
+  python3 -c "import json,sys; o=json.load(sys.stdin); $1" "${@:3}" <"$work/out" || fail "$2"
+}
+# Every printed line of page/report must be a file written (non-empty) ending as given, in order.
+pages() { # what, then one suffix per expected line
+  local what=$1
+  shift
+  mapfile -t lines <"$work/out"
+  [[ ${#lines[@]} -eq $# ]] || { cat "$work/out" >&2; fail "$what printed ${#lines[@]} lines, want $#"; }
+  local i=0 suffix
+  for suffix in "$@"; do
+    [[ "${lines[$i]}" == *"$suffix" && -s "${lines[$i]}" ]] || fail "$what: line $((i + 1)) is not a written *$suffix: ${lines[$i]}"
+    i=$((i + 1))
+  done
 }
 
 # load --summary
-run "$cli" load "$demo/DemoRun" --summary
-[[ $rc -eq 0 ]] || { cat "$work/err" >&2; fail "load --summary exited with $rc"; }
+ok "load --summary" "$cli" load "$demo/DemoRun" --summary
 check '
 keys = ["dataLoaded","timeBase","totalSeconds","missingPercent","yRangeLow","yRangeHigh","hint","textColor",
         "captions","sources","status","prompts","messages","counts","activityCount"]
@@ -54,8 +66,7 @@ assert all(isinstance(v, str) for v in o["sources"].values())
 ' "load --summary: unexpected JSON"
 
 # load (full series)
-run "$cli" load "$demo/DemoRun"
-[[ $rc -eq 0 ]] || fail "load exited with $rc"
+ok load "$cli" load "$demo/DemoRun"
 check '
 s = o["series"]
 assert len(s) == 16 and s[13] == [] and "counts" not in o
@@ -65,41 +76,43 @@ a = o["activities"][0]
 assert list(a) == ["name","start","end","color","lane","info"] and len(a["info"]) == 16
 ' "load: unexpected JSON"
 
-# load: usage errors and a missing folder
+# load: a missing folder is a usage error
 run "$cli" load "$work/no-such-run"
 [[ $rc -eq 2 ]] || fail "load of a missing folder exited with $rc (want 2)"
 
-# open the demo archive
-run "$cli" open "$demo/DemoRuns.zip" --temp "$work/temp"
-if available open; then
-  check '
-assert set(o) >= {"tree","records","extracted","messages","status","mru"}, list(o)
-assert len(o["records"]) >= 4 and len(o["extracted"]) > 10
-' "open: unexpected JSON"
-fi
+# open the demo archive; its flush-air run feeds the flush-air report below
+ok open "$cli" open "$demo/DemoRuns.zip" --temp "$work/temp"
+check '
+assert list(o) == ["tree","records","extracted","messages","status","mru"], list(o)
+assert len(o["records"]) >= 4 and len(o["extracted"]) > 10 and o["messages"] == []
+assert o["status"][-1] == "Ready." and len(o["mru"]) == 1, (o["status"], o["mru"])
+assert all(r["folder"].startswith(sys.argv[1] + "/") for r in o["records"]), o["records"]
+' "open: unexpected JSON" "$work/temp"
+flushair=$(python3 -c 'import json,sys; print(next(r["folder"] for r in json.load(sys.stdin)["records"] if "FlushAir" in r["name"]))' \
+  <"$work/out") || fail "open: no flush-air run among the records"
 
-# pages
-run "$cli" page commandlog "$demo/DemoRun" --out "$work/pages"
-if available "page commandlog"; then
-  page=$(head -1 "$work/out")
-  [[ -s "$page" && "$page" == *commandLog.html ]] || fail "page commandlog wrote no page: $page"
-fi
-run "$cli" page errorlogs "$demo/DemoRun" --out "$work/pages" --expert
-if available "page errorlogs"; then
-  [[ $(grep -c '\.html$' "$work/out") -ge 5 ]] || fail "page errorlogs wrote too few pages"
-fi
+# pages: the paths written, in opening order
+ok "page commandlog" "$cli" page commandlog "$demo/DemoRun" --out "$work/pages"
+pages "page commandlog" /commandLog.html
+ok "page errorlogs" "$cli" page errorlogs "$demo/DemoRun" --out "$work/pages" --expert
+[[ $(wc -l <"$work/out") -ge 5 ]] || fail "page errorlogs wrote too few pages"
+while IFS= read -r line; do
+  [[ "$line" == "$work/pages/"*.html && -s "$line" ]] || fail "page errorlogs: not a written page: $line"
+done <"$work/out"
+ok "page method" "$cli" page method "$demo/DemoRun" --out "$work/pages" --stylesheets "$build/bin"
+pages "page method" /PeptideMap.xml /PeptideMap.xml.html
+ok "page config" "$cli" page config "$demo/DemoRun" --out "$work/pages" --stylesheets "$build/bin"
+pages "page config" /configdump.xml /configdump.xml.html
 
 # reports
-run "$cli" report summary "$demo/DemoRun" --program-dir "$work/program"
-if available "report summary"; then
-  [[ -s "$work/program/SummaryReport_.txt" ]] || fail "report summary wrote no report"
-fi
+ok "report summary" "$cli" report summary "$demo/DemoRun" --program-dir "$work/program"
+pages "report summary" "$work/program/SummaryReport_.txt"
+ok "report flushair" "$cli" report flushair "$flushair"
+pages "report flushair" "$flushair/Flushair report.txt"
 
 # render
-run "$cli" render "$demo/DemoRun" --out "$work/demo.png" --size 800x500
-if available render; then
-  python3 -c "import sys; d=open(sys.argv[1],'rb').read(24); assert d[:8]==b'\x89PNG\r\n\x1a\n'; \
+ok render "$cli" render "$demo/DemoRun" --out "$work/demo.png" --size 800x500
+python3 -c "import sys; d=open(sys.argv[1],'rb').read(24); assert d[:8]==b'\x89PNG\r\n\x1a\n'; \
 assert int.from_bytes(d[16:20],'big')==800 and int.from_bytes(d[20:24],'big')==500" "$work/demo.png" \
-    || fail "render: not an 800x500 PNG"
-fi
+  || fail "render: not an 800x500 PNG"
 echo "smoke_cli: passed"

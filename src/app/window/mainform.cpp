@@ -98,12 +98,14 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
     connectPages();
     AboutBox = new TAboutBox(*m_opener, *m_ports, this);
     qApp->installEventFilter(this);
-    // The update rules read the active child, the tree and the window count.
-    connect(m_windows, &MdiWindows::activeChanged, this, &TMainForm::UpdateActions);
-    connect(m_windows, &MdiWindows::countChanged, this, &TMainForm::UpdateActions);
-    connect(m_treeModel.get(), &RunTreeModel::selectionMoved, this, &TMainForm::UpdateActions);
-    connect(m_treeModel.get(), &QAbstractItemModel::rowsInserted, this, &TMainForm::UpdateActions);
-    connect(m_treeModel.get(), &QAbstractItemModel::rowsRemoved, this, &TMainForm::UpdateActions);
+    // The update rules read the active child, the tree and the window count: they run once
+    // after each change of these, when the operation that changed them has ended (a window
+    // is activated before its run record knows it).
+    connect(m_windows, &MdiWindows::activeChanged, this, &TMainForm::scheduleUpdate);
+    connect(m_windows, &MdiWindows::countChanged, this, &TMainForm::scheduleUpdate);
+    connect(m_treeModel.get(), &RunTreeModel::selectionMoved, this, &TMainForm::scheduleUpdate);
+    connect(m_treeModel.get(), &QAbstractItemModel::rowsInserted, this, &TMainForm::scheduleUpdate);
+    connect(m_treeModel.get(), &QAbstractItemModel::rowsRemoved, this, &TMainForm::scheduleUpdate);
     UpdateActions();
     SetStatusText(QStringLiteral("Ready."));
 }
@@ -258,8 +260,17 @@ void TMainForm::applyModeVisibility()
     m_menus.automation->menuAction()->setVisible(m_modes.debugMode);
 }
 
+void TMainForm::scheduleUpdate()
+{
+    if (m_updatePending)
+        return;
+    m_updatePending = true;
+    QTimer::singleShot(0, this, [this] { UpdateActions(); });
+}
+
 void TMainForm::UpdateActions()
 {
+    m_updatePending = false;
     if (!m_windows)
         return;
     ActionState state;

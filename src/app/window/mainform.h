@@ -98,6 +98,7 @@ private:
     void connectActions();
     void connectPages();
     void applyModeVisibility();
+    void scheduleUpdate();
     template <typename F> void guarded(F &&handler);
 
     MainFormOptions m_options;
@@ -124,6 +125,7 @@ private:
     std::unique_ptr<ProfileCommands> m_profileCommands;
     std::unique_ptr<PageCommands> m_pages;
     bool m_shown = false;
+    bool m_updatePending = false;
 };
 
 } // namespace runscope

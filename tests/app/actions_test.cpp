@@ -1,0 +1,133 @@
+// The action table: rules, shortcuts, menus and tool bar built from it.
+#include "actions.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace runscope;
+
+namespace {
+
+QStringList captions(const QList<QAction *> &actions)
+{
+    QStringList texts;
+    for (const QAction *a : actions)
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+}
+
+TEST(ActionRules, EachRuleReadsItsPartOfTheState)
+{
+    struct Case {
+        UpdateRule rule;
+        ActionState state;
+        bool enabled;
+    };
+    ActionState none;
+    ActionState compareActive; // a child that is no graph window
+    compareActive.activeChild = true;
+    compareActive.anyChild = true;
+    ActionState graphActive = compareActive;
+    graphActive.activeGraph = true;
+    ActionState childrenOnly;
+    childrenOnly.anyChild = true;
+    ActionState selection;
+    selection.treeSelection = true;
+    ActionState pagesSay;
+    pagesSay.custom = [](Act act) { return act == Act::ViewCommands1; };
+    const Case cases[] = {
+        {UpdateRule::Always, none, true},
+        {UpdateRule::ActiveChild, none, false},
+        {UpdateRule::ActiveChild, compareActive, true},
+        {UpdateRule::ActiveGraph, compareActive, false},
+        {UpdateRule::ActiveGraph, graphActive, true},
+        {UpdateRule::AnyChild, none, false},
+        {UpdateRule::AnyChild, childrenOnly, true},
+        {UpdateRule::TreeSelection, graphActive, false},
+        {UpdateRule::TreeSelection, selection, true},
+        {UpdateRule::Custom, none, false},
+        {UpdateRule::Custom, pagesSay, true},
+    };
+    int row = 0;
+    for (const Case &c : cases)
+        EXPECT_EQ(RuleEnables(c.rule, Act::ViewCommands1, c.state), c.enabled) << "row " << row++;
+    EXPECT_FALSE(RuleEnables(UpdateRule::Custom, Act::ViewErrorLogs1, pagesSay));
+}
+
+TEST(ActionTable, NamesAndShortcutsAsTheMenusShowThem)
+{
+    QMainWindow owner;
+    ActionTable actions(&owner);
+    std::set<QString> names;
+    for (std::size_t i = 0; i < kActionCount; ++i) {
+        const QAction *a = actions[static_cast<Act>(i)];
+        ASSERT_TRUE(a);
+        EXPECT_TRUE(names.insert(a->objectName()).second) << a->objectName().toStdString();
+        EXPECT_EQ(a->objectName(), QLatin1String(SpecOf(static_cast<Act>(i)).name));
+    }
+    const std::pair<Act, const char *> shortcuts[] = {
+        {Act::FileOpen1, "Ctrl+O"},  {Act::FileOpenInternal1, "Ctrl+I"}, {Act::FileOpenRemote1, "Ctrl+R"},
+        {Act::FilePrint, "Ctrl+P"},  {Act::CopyGraph, "Ctrl+C"},         {Act::EditDelete1, "Del"},
+        {Act::EditDeleteAll, "Ctrl+Del"}, {Act::Scale1to1, "Ctrl+T"},    {Act::ScaleToFit, "Ctrl+F"},
+        {Act::ScaleToMax, "Ctrl+M"}, {Act::CreateSummeryReport1, "Ctrl+S"}, {Act::HelpAbout1, ""},
+    };
+    for (const auto &[act, keys] : shortcuts)
+        EXPECT_EQ(actions[act]->shortcut(), QKeySequence(QString::fromLatin1(keys))) << SpecOf(act).name;
+    for (const Act checkable : {Act::ApplyCoordinate1, Act::ChangeLineColor1, Act::TotalFlow1})
+        EXPECT_TRUE(actions[checkable]->isCheckable());
+    EXPECT_FALSE(actions[Act::FileOpen1]->isCheckable());
+}
+
+TEST(ActionTable, MenusAndToolBarComeFromTheTable)
+{
+    QMainWindow owner;
+    ActionTable actions(&owner);
+    const ActionTable::Menus menus = actions.buildMenus(owner.menuBar());
+    EXPECT_EQ(captions(owner.menuBar()->actions()),
+              QStringList({"&File", "&Edit", "&Graph", "&View", "Automation", "&Window", "&Help"}));
+    EXPECT_EQ(captions(menus.file->actions()),
+              QStringList({"&Open", "Open Internal...", "Open Internal SJ...", "Open Remote...", "-", "&Close", "-",
+                           "Print...", "Print All...", "-", "-", "E&xit"}));
+    EXPECT_EQ(menus.file->actions().indexOf(menus.mruPlace) + 1, menus.file->actions().indexOf(menus.mruEnd));
+    EXPECT_FALSE(menus.mruPlace->isVisible());
+    EXPECT_EQ(captions(menus.window->actions()),
+              QStringList({"&Cascade", "Tile &Horizontally", "Tile &Vertically", "&Minimize All", "&Arrange All", "-",
+                           "Close All"}));
+    EXPECT_EQ(captions(menus.errorLogs->actions()), QStringList({"Lastest three...", "All..."}));
+
+    QToolBar bar;
+    actions.buildToolBar(&bar);
+    EXPECT_EQ(captions(bar.actions()),
+              QStringList({"&Open", "Open Remote...", "-", "&Copy Graph", "-", "&Remove", "-", "Compare", "-",
+                           "Method Parameters...", "-", "&Scale 1 to 1", "Scale To Fit Window", "Scale To Max Y", "-",
+                           "Apply Coordinates", "Change Line Color", "Calculate area", "-", "&Cascade",
+                           "Tile &Horizontally", "Tile &Vertically", "-", "Print..."}));
+}
+
+TEST(ActionTable, UpdateAppliesTheRulesAndEndsAPendingColourPick)
+{
+    QMainWindow owner;
+    ActionTable actions(&owner);
+    ActionState graph;
+    graph.activeChild = graph.activeGraph = graph.anyChild = true;
+    actions.update(graph);
+    actions[Act::ChangeLineColor1]->setChecked(true);
+    actions[Act::ApplyCoordinate1]->setChecked(true);
+    EXPECT_TRUE(actions[Act::Scale1to1]->isEnabled());
+    EXPECT_FALSE(actions[Act::EditDelete1]->isEnabled());
+
+    actions.update(ActionState{});
+    EXPECT_FALSE(actions[Act::Scale1to1]->isEnabled());
+    EXPECT_FALSE(actions[Act::WindowCloseAll1]->isEnabled());
+    EXPECT_TRUE(actions[Act::FileOpen1]->isEnabled());
+    EXPECT_FALSE(actions[Act::ChangeLineColor1]->isChecked()); // no line to pick without a graph window
+    EXPECT_TRUE(actions[Act::ApplyCoordinate1]->isChecked());  // the label mode stays chosen
+}
+
+} // namespace

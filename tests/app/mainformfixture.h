@@ -1,0 +1,124 @@
+#pragma once
+// The real main window under Qt's offscreen platform, with scripted questions, a recording
+// opener, its own program folder and settings file, and generated runs.
+
+#include "mainform.h"
+#include "mdichild.h"
+#include "mdiwindows.h"
+#include "openingcommands.h"
+#include "profilecommands.h"
+#include "runtreeview.h"
+#include "treenavigation.h"
+#include "aboutbox.h"
+#include "shellfolders.h"
+#include "ziptools.h"
+
+#include "rungenerator.h"
+#include "seams.h"
+#include "testfiles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace runscope::test {
+
+struct MainFormFixture : ::testing::Test {
+    QTemporaryDir dir;
+    QString program;
+    QString ini;
+    ScriptedPorts script;
+    RecordingOpener opener;
+    std::unique_ptr<TMainForm> form;
+
+    void SetUp() override
+    {
+        program = dir.path() + QStringLiteral("/program");
+        QDir().mkpath(program);
+        ini = dir.path() + QStringLiteral("/settings.ini");
+    }
+    void TearDown() override
+    {
+        if (form)
+            closeForm();
+    }
+    TMainForm &start(QStringList args = {})
+    {
+        MainFormOptions o;
+        o.arguments = args;
+        o.script = &script;
+        o.opener = &opener;
+        o.programFolder = program;
+        o.settings = SettingsStore(ini);
+        form = std::make_unique<TMainForm>(o);
+        form->show();
+        QApplication::processEvents();
+        return *form;
+    }
+    void closeForm()
+    {
+        form->close();
+        form.reset();
+        QApplication::processEvents();
+    }
+    QString makeRun(const QString &relative, int seconds = 120)
+    {
+        rungen::RunOptions opts;
+        opts.durationSeconds = seconds;
+        const QString folder = dir.path() + QLatin1Char('/') + relative;
+        rungen::generateRun(opts, folder);
+        return folder;
+    }
+    QStringList windowTitles()
+    {
+        QStringList titles;
+        for (QMdiSubWindow *s : form->MdiArea->subWindowList())
+            titles << s->widget()->windowTitle();
+        titles.sort();
+        return titles;
+    }
+    TMDIChild *window(int i) { return qobject_cast<TMDIChild *>(form->MdiArea->subWindowList().at(i)->widget()); }
+    // Selecting through the tree control, as a click does.
+    void clickNode(TreeNode *node)
+    {
+        form->TreeView->setCurrentIndex(form->treeModel().indexOf(node));
+        QApplication::processEvents();
+    }
+    void rightClickNode(TreeNode *node)
+    {
+        const QRect r = form->TreeView->visualRect(form->treeModel().indexOf(node));
+        QTest::mouseClick(form->TreeView->viewport(), Qt::RightButton, {}, r.center());
+        QApplication::processEvents();
+    }
+    TreeNode *runNode(const char *folder, const char *run)
+    {
+        TreeNode *f = form->treeModel().findTopLevel(QString::fromLatin1(folder));
+        if (!f)
+            return nullptr;
+        for (const auto &c : f->children)
+            if (c->text == QString::fromLatin1(run))
+                return c.get();
+        return nullptr;
+    }
+    void open(const QString &path)
+    {
+        script.fileAnswers.push_back(path);
+        form->action(Act::FileOpen1)->trigger();
+        QApplication::processEvents();
+    }
+};
+
+} // namespace runscope::test

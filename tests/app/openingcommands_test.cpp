@@ -1,0 +1,187 @@
+// Opening from the frame: the open command, archives, the recently-used list, drops and
+// the path on the command line, in the real window under the offscreen platform.
+#include "mainformfixture.h"
+
+#include <QTimer>
+
+using namespace runscope;
+using namespace runscope::test;
+
+namespace {
+
+TEST_F(MainFormFixture, LogFileOpensItsWindowAndSecondWindowWithCtrl)
+{
+    const QString run = makeRun(QStringLiteral("data/LogFiles/Run1"));
+    start();
+    open(run + QStringLiteral("/Pump A.txt"));
+    EXPECT_EQ(windowTitles(), QStringList({"LogFiles/Run1  (1)"}));
+    TreeNode *node = runNode("LogFiles", "Run1");
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(window(0)->dataLoaded());
+    EXPECT_TRUE(window(0)->ChannelShown(chPumpAPressure));
+    EXPECT_FALSE(window(0)->ChannelShown(chPumpSPressure));
+    EXPECT_EQ(form->mruList().entries(), QStringList({run + "/Pump A.txt"}));
+    EXPECT_EQ(form->StatusPanels[0]->text(), QStringLiteral("Ready."));
+    EXPECT_EQ(node->image, imgRunActive);
+    // the loader reached the tree through the window's host
+    EXPECT_FALSE(RunTreeModel::FindChannelNode(*node->record<TViewNodeData>(), chPumpAPressure)
+                     ->record<TChildNodeData>()->sourceFile.isEmpty());
+
+    clickNode(node->parent);
+    // As the platform reports them: the modifier state before the key changed it.
+    QKeyEvent ctrlDown(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(form->TreeView, &ctrlDown);
+    EXPECT_TRUE(form->keys().ctrl);
+    clickNode(node);
+    QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(form->TreeView, &ctrlUp);
+    EXPECT_FALSE(form->keys().ctrl);
+    EXPECT_EQ(windowTitles(), QStringList({"LogFiles/Run1  (1)", "LogFiles/Run1  (2)"}));
+    EXPECT_EQ(RunTreeNavigation::CountRunWindows(*node->record<TViewNodeData>()), 2);
+}
+
+TEST_F(MainFormFixture, ArchiveMadeByZipListsFilteredRunsAndReportsEncryption)
+{
+    const QString src = dir.path() + QStringLiteral("/src");
+    makeRun(QStringLiteral("src/LogFiles/Run1"));
+    makeRun(QStringLiteral("src/LogFiles/Run2"));
+    writeFile(src, QStringLiteral("LogFiles/Run1/notes.doc"), "n");
+    writeFile(src, QStringLiteral("LogFiles/Run3/Pump A.txt"), QByteArray());
+    const QString zip = dir.path() + QStringLiteral("/runs.zip");
+    zipWithTool(src, zip, {QStringLiteral("LogFiles")});
+    const QString secret = dir.path() + QStringLiteral("/secret.zip");
+    zipWithTool(src, secret, {QStringLiteral("LogFiles/Run1/Pump A.txt")}, {QStringLiteral("-P"), QStringLiteral("pw")});
+
+    start();
+    open(zip);
+    EXPECT_EQ(windowTitles(), QStringList());
+    TreeNode *logFiles = form->treeModel().findTopLevel(QStringLiteral("LogFiles"));
+    ASSERT_TRUE(logFiles);
+    ASSERT_EQ(logFiles->children.size(), 2u);
+    EXPECT_EQ(logFiles->children[0]->record<TViewNodeData>()->folder, form->tempFolder() + "/LogFiles/Run1");
+    EXPECT_TRUE(QFileInfo::exists(form->tempFolder() + "/LogFiles/Run1/commandLog.txt"));
+    EXPECT_FALSE(QFileInfo::exists(form->tempFolder() + "/LogFiles/Run1/notes.doc"));
+    EXPECT_TRUE(form->TreeView->isEnabled());
+    EXPECT_EQ(form->UnZipProgressBar->value(), 0);
+
+    clickNode(logFiles->children[1].get()); // a listed run opens when selected
+    EXPECT_EQ(windowTitles(), QStringList({"LogFiles/Run2  (1)"}));
+
+    open(secret);
+    EXPECT_EQ(script.asked, QStringList({"Unzip error :4096 for file: LogFiles/Run1/Pump A.txt"}));
+    EXPECT_EQ(form->mruList().entries().first(), secret);
+}
+
+TEST_F(MainFormFixture, RecentlyUsedListSurvivesARestart)
+{
+    const QString r1 = makeRun(QStringLiteral("d/L/Run1"));
+    const QString r2 = makeRun(QStringLiteral("d/L/Run2"));
+    start();
+    open(r1 + QStringLiteral("/Pump A.txt"));
+    open(r2 + QStringLiteral("/commandLog.txt"));
+    open(dir.path() + QStringLiteral("/gone/Pump A.txt"));
+    closeForm();
+
+    start();
+    const QStringList expected({dir.path() + "/gone/Pump A.txt", r2 + "/commandLog.txt", r1 + "/Pump A.txt"});
+    EXPECT_EQ(form->mruList().entries(), expected);
+    form->opening().File1Click();
+    QAction *mru2 = form->opening().mruAction(1);
+    EXPECT_TRUE(mru2->isVisible());
+    EXPECT_EQ(mru2->text(), QStringLiteral("2 ") + r2 + "/commandLog.txt");
+    EXPECT_FALSE(form->opening().mruAction(3)->isVisible());
+    EXPECT_EQ(mru2->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    mru2->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(windowTitles(), QStringList({"L/Run2  (1)"}));
+    EXPECT_EQ(form->mruList().entries().first(), r2 + "/commandLog.txt");
+}
+
+TEST_F(MainFormFixture, DroppedArchiveIsOpenedAndPagesComeFromTheActiveRun)
+{
+    const QString src = dir.path() + QStringLiteral("/src");
+    makeRun(QStringLiteral("src/L/Run1"));
+    const QString zip = dir.path() + QStringLiteral("/drop.zip");
+    zipWithTool(src, zip, {QStringLiteral("L")});
+    start();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(zip)});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    const bool delivered = QApplication::sendEvent(form.get(), &drop);
+    ASSERT_TRUE(runNode("L", "Run1")) << delivered << " " << script.asked.join(QLatin1Char('|')).toStdString()
+                                      << form->mruList().entries().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->mruList().entries(), QStringList({zip}));
+
+    clickNode(runNode("L", "Run1"));
+    form->UpdateActions();
+    ASSERT_TRUE(form->action(Act::ViewCommands1)->isEnabled());
+    form->action(Act::ViewCommands1)->trigger();
+    EXPECT_EQ(opener.opened, QStringList({form->tempFolder() + "/commandLog.html"}));
+}
+
+TEST_F(MainFormFixture, PathOnTheCommandLineIsOpenedAtStart)
+{
+    const QString run = makeRun(QStringLiteral("d/L/Run1"));
+    start({QStringLiteral("/expertMode"), run + QStringLiteral("/Pump A.txt")});
+    QApplication::processEvents();
+    EXPECT_EQ(windowTitles(), QStringList({"L/Run1  (1)"}));
+    EXPECT_TRUE(form->modes().expertMode);
+}
+
+TEST_F(MainFormFixture, OneOpeningAtATime)
+{
+    // 450 members: the extraction lets window messages run while it works.
+    std::vector<PyMember> members;
+    for (int i = 0; i < 449; ++i)
+        members.push_back({QStringLiteral("L/R%1/notes%1.doc").arg(i), QByteArrayLiteral("x")});
+    const QString runFolder = makeRun(QStringLiteral("src/L/Run1"));
+    members.push_back({QStringLiteral("L/Run1/Pump A.txt"), readFile(runFolder + QStringLiteral("/Pump A.txt"))});
+    const QString zip = dir.path() + QStringLiteral("/big.zip");
+    zipWithPython(zip, members);
+    const QString other = makeRun(QStringLiteral("d/M/Run2"));
+    start();
+
+    // A second opening arrives while the archive is being extracted: it is not started.
+    bool askedDuringOpening = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        askedDuringOpening = form->opening().opening();
+        form->opening().OpenDataSet(other + QStringLiteral("/Pump A.txt"), other + QStringLiteral("/Pump A.txt"));
+    });
+    form->opening().OpenDataSet(zip, zip);
+    EXPECT_TRUE(askedDuringOpening);
+    EXPECT_TRUE(runNode("L", "Run1"));
+    EXPECT_FALSE(runNode("M", "Run2"));
+    EXPECT_EQ(form->mruList().entries(), QStringList({zip}));
+    EXPECT_TRUE(form->TreeView->isEnabled());
+
+    // Afterwards it opens as usual.
+    form->opening().OpenDataSet(other + QStringLiteral("/Pump A.txt"), other + QStringLiteral("/Pump A.txt"));
+    EXPECT_TRUE(runNode("M", "Run2"));
+}
+
+TEST(OpeningCommandsPath, TheFirstArgumentThatIsNoSwitchIsThePath)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.path() + QStringLiteral("/run.zip");
+    writeFile(dir.path(), QStringLiteral("run.zip"), "PK");
+    struct Case {
+        QStringList args;
+        QString path;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{QStringLiteral("/expertMode")}, {}},
+        {{QStringLiteral("/expertMode"), QStringLiteral("runs/a.zip")}, QStringLiteral("runs/a.zip")},
+        {{QStringLiteral("-platform"), QStringLiteral("x.txt")}, QStringLiteral("x.txt")},
+        {{existing, QStringLiteral("/dtfMode")}, existing}, // an absolute path that exists is no switch
+        {{QStringLiteral("/no/such/file.zip")}, {}},
+        {{QStringLiteral("a.txt"), QStringLiteral("b.txt")}, QStringLiteral("a.txt")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(OpeningCommands::PathArgument(c.args), c.path) << c.args.join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+// runscope-cli load: the run loaded as the graph window loads it, printed as one JSON object
+// with its keys in a fixed order and NaN as null.
+#include "channels.h"
+#include "clirun.h"
+#include "testfiles.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace runscope;
+using namespace runscope::test;
+
+namespace {
+
+// A pump log line: date, time, then the columns joined by tabs.
+QByteArray pumpLine(const QByteArray &time, std::initializer_list<const char *> columns)
+{
+    QByteArray line = "2024-03-05 " + time;
+    for (const char *c : columns)
+        line += QByteArray("\t") + c;
+    return line + "\r\n";
+}
+
+// A pump log of `lines` seconds from 10:00:00, pressure 200.
+QByteArray pumpLog(int lines)
+{
+    QByteArray text = "date time\tflow\tpressure\tsensor\tforward\r\n";
+    for (int i = 0; i < lines; ++i) {
+        const QByteArray stamp = "10:" + QByteArray::number(i / 60).rightJustified(2, '0') + ":" +
+                                 QByteArray::number(i % 60).rightJustified(2, '0') + ".000";
+        text += pumpLine(stamp, {"1.0", "200", "0.9", "1.1"});
+    }
+    return text;
+}
+
+QString key(int channel) { return QString::number(channel); }
+
+// Where each key starts in the printed text; fails unless they come in this order.
+void expectKeysInOrder(const QByteArray &out, const QStringList &keys)
+{
+    qsizetype last = -1;
+    for (const QString &k : keys) {
+        const qsizetype at = out.indexOf("\"" + k.toLatin1() + "\":");
+        EXPECT_GT(at, last) << k.toStdString();
+        last = at;
+    }
+}
+
+const QStringList kHeadKeys = {"dataLoaded", "timeBase", "totalSeconds", "missingPercent", "yRangeLow", "yRangeHigh",
+                               "hint", "textColor", "captions", "sources", "status", "prompts", "messages"};
+
+class CliLoad : public ::testing::Test {
+protected:
+    QString write(const QString &name, const QByteArray &bytes) { return writeFile(dir.path(), name, bytes); }
+    QString path(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
+    // Pump A with a damaged pressure in its last second, and one autosampler sample.
+    void writePumpAAndAutosampler()
+    {
+        write("Pump A.txt", pumpLog(3) + pumpLine("10:00:03.000", {"1", "n/a", "1", ""}));
+        write("Autosampler.txt", "date time\tload [N]\r\n" + pumpLine("10:00:00.000", {"5"}));
+    }
+    CliResult load(const QStringList &options = {})
+    {
+        const CliResult r = runCli(QStringList{"load", dir.path()} + options);
+        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+        return r;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(CliLoad, PrintsTheRunAsJson)
+{
+    writePumpAAndAutosampler();
+    const CliResult r = load();
+    expectKeysInOrder(r.out, kHeadKeys + QStringList{"series", "activities"});
+    const QJsonObject json = QJsonDocument::fromJson(r.out).object();
+    EXPECT_EQ(json["timeBase"].toInt(), 36000);
+    EXPECT_EQ(json["captions"].toObject()[key(chAutosampler)].toString(), QStringLiteral("Autosampler load [N]"));
+    EXPECT_EQ(json["sources"].toObject()[key(chPumpAPressure)].toString(), path("Pump A.txt"));
+    EXPECT_FALSE(json["sources"].toObject().contains(key(chNone)));
+    const QJsonArray series = json["series"].toArray();
+    ASSERT_EQ(series.size(), kChannelCount);
+    EXPECT_EQ(series[chPumpAPressure].toArray()[3].toArray(), (QJsonArray{3, 0, QJsonValue::Null}));
+    EXPECT_EQ(series[chAutosampler].toArray()[0].toArray(), (QJsonArray{0, 0, 5}));
+    EXPECT_EQ(series[chActivities].toArray().size(), 0);
+}
+
+TEST_F(CliLoad, SummaryCountsInsteadOfSeriesAndActivities)
+{
+    writePumpAAndAutosampler();
+    write("commandLog.txt", "2024-03-05 10:00:01 Starting job 'J' go\r\n");
+    const CliResult full = load();
+    const CliResult summary = load({"--summary"});
+    expectKeysInOrder(summary.out, kHeadKeys + QStringList{"counts", "activityCount"});
+    const QJsonObject f = QJsonDocument::fromJson(full.out).object();
+    const QJsonObject s = QJsonDocument::fromJson(summary.out).object();
+    EXPECT_FALSE(s.contains(QStringLiteral("series")));
+    EXPECT_FALSE(s.contains(QStringLiteral("activities")));
+    for (const QString &k : kHeadKeys)
+        EXPECT_EQ(s[k], f[k]) << k.toStdString();
+    const QJsonArray series = f["series"].toArray();
+    const QJsonArray counts = s["counts"].toArray();
+    ASSERT_EQ(counts.size(), kChannelCount);
+    for (int ch = 0; ch < kChannelCount; ++ch)
+        EXPECT_EQ(counts[ch].toInt(), series[ch].toArray().size()) << ch;
+    EXPECT_EQ(counts[chPumpAPressure].toInt(), 4);
+    EXPECT_EQ(counts[chAutosampler].toInt(), 1);
+    EXPECT_EQ(s["activityCount"].toInt(), f["activities"].toArray().size());
+    EXPECT_EQ(s["activityCount"].toInt(), 1);
+}
+
+TEST_F(CliLoad, OlderFileSetPrintsNullSeries)
+{
+    write("pressure_a.txt", "10:00:00.000\t1\n");
+    for (const QString &option : {QString(), QStringLiteral("--summary")}) {
+        SCOPED_TRACE(option.toStdString());
+        const QJsonObject json = QJsonDocument::fromJson(load(option.isEmpty() ? QStringList{} : QStringList{option}).out).object();
+        EXPECT_FALSE(json["dataLoaded"].toBool(true));
+        EXPECT_EQ(json["messages"].toArray(), QJsonArray{"Borland format not supported!"});
+        EXPECT_TRUE(json[option.isEmpty() ? QStringLiteral("series") : QStringLiteral("counts")].isNull());
+    }
+}
+
+// The load error prompt answered as --on-error says: ok goes on with the next reader,
+// cancel empties every series.
+TEST_F(CliLoad, OnErrorAnswersTheLoadErrorPrompt)
+{
+    write("Pump A.txt", "date time\tflow\tpressure\r\n" + pumpLine("10:00:00.000", {"1", "1"}) +
+                            pumpLine("xx:00:01.000", {"1", "1"}));
+    write("Pump B.txt", pumpLog(30));
+    const struct {
+        QStringList options;
+        int pumpBSamples;
+    } cases[] = {{{}, 30}, {{"--on-error", "ok"}, 30}, {{"--on-error", "cancel"}, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const QJsonObject json = QJsonDocument::fromJson(load(c.options + QStringList{"--summary"}).out).object();
+        EXPECT_EQ(json["prompts"].toArray().size(), 1);
+        EXPECT_TRUE(json["prompts"].toArray()[0].toString().startsWith("Error during data load:\n"));
+        EXPECT_EQ(json["counts"].toArray()[chPumpBPressure].toInt(), c.pumpBSamples);
+        EXPECT_EQ(json["status"].toArray().last().toString(), QStringLiteral("Ready."));
+    }
+}
+
+class CliLoadUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CliLoadUsage, IsRefused) { expectUsageError(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliLoadUsage,
+    ::testing::Values(UsageCase{"NoFolder", {"load"}}, UsageCase{"MissingFolder", {"load", "{dir}/nope"}},
+                      UsageCase{"TwoFolders", {"load", "{dir}", "{dir}"}},
+                      UsageCase{"UnknownOption", {"load", "{dir}", "--bogus"}},
+                      UsageCase{"OnErrorWithoutAnswer", {"load", "{dir}", "--on-error"}},
+                      UsageCase{"OnErrorWithAnotherAnswer", {"load", "{dir}", "--on-error", "retry"}}),
+    usageCaseName);
