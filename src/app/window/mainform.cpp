@@ -100,10 +100,11 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
     qApp->installEventFilter(this);
     // The update rules read the active child, the tree and the window count: they run once
     // after each change of these, when the operation that changed them has ended (a window
-    // is activated before its run record knows it).
+    // is activated before its run record knows it; the run's node is marked after).
     connect(m_windows, &MdiWindows::activeChanged, this, &TMainForm::scheduleUpdate);
     connect(m_windows, &MdiWindows::countChanged, this, &TMainForm::scheduleUpdate);
     connect(m_treeModel.get(), &RunTreeModel::selectionMoved, this, &TMainForm::scheduleUpdate);
+    connect(m_treeModel.get(), &QAbstractItemModel::dataChanged, this, &TMainForm::scheduleUpdate); // activation marks
     connect(m_treeModel.get(), &QAbstractItemModel::rowsInserted, this, &TMainForm::scheduleUpdate);
     connect(m_treeModel.get(), &QAbstractItemModel::rowsRemoved, this, &TMainForm::scheduleUpdate);
     UpdateActions();
