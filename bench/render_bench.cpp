@@ -59,7 +59,7 @@ Timing timeRedraws(GraphCanvas &canvas, int repeat)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QElapsedTimer total;
         total.start();
-        measure("request", [&] { canvas.RequestRedraw(true, true, false, true); });
+        measure("request", [&] { canvas.RequestRedraw(RedrawRequest::All().WithRecalc().Now()); });
         while (!canvas.IsDrawingComplete()) {
             measure("events", [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
             QThread::usleep(100);

@@ -1,5 +1,6 @@
 #include "drawingthread.h"
 
+#include "passgate.h"
 #include "threadpriority.h"
 
 #include <exception>
@@ -54,6 +55,12 @@ bool TDrawingThread::IsIdle() const
     return !m_drawing && !m_hasPending;
 }
 
+void TDrawingThread::SetPassGate(PassGate *gate)
+{
+    std::lock_guard lock(m_mutex);
+    m_gate = gate;
+}
+
 bool TDrawingThread::AddLabel(const data_point_label *) { return true; }
 const data_point_label *TDrawingThread::FindLabel(const data_point_label &) const { return nullptr; }
 bool TDrawingThread::RemoveLastLabel(const data_point_label *) { return false; }
@@ -72,6 +79,7 @@ void TDrawingThread::Loop()
     LowerCurrentThreadPriority();
     for (;;) {
         DrawingParameters params;
+        PassGate *gate = nullptr;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_hasPending || m_stop; });
@@ -82,6 +90,7 @@ void TDrawingThread::Loop()
                 m_error.clear();
             }
             params = m_pending;
+            gate = m_gate;
             m_hasPending = false;
             m_drawing = true;
             m_cancelRequested.store(false);
@@ -98,7 +107,8 @@ void TDrawingThread::Loop()
             } else {
                 std::lock_guard canvas(m_layer.mutex);
                 m_layer.ensureSizeLocked(params.width, params.height);
-                outcome = RunPass(m_layer.image, params, m_cancelRequested);
+                if (!gate || gate->Pass(m_channel, params.token, m_cancelRequested))
+                    outcome = RunPass(m_layer.image, params, m_cancelRequested);
             }
         } catch (const std::exception &e) {
             error = QString::fromLocal8Bit(e.what());

@@ -25,6 +25,8 @@
 
 namespace runscope {
 
+class PassGate;
+
 class DrawingThreadOwner {
 public:
     virtual ~DrawingThreadOwner() = default;
@@ -56,6 +58,8 @@ public:
     int channel() const { return m_channel; }
     // True while no pass runs and none is pending (tests and benchmarks).
     bool IsIdle() const;
+    // Tests: the passes taken up from now on wait at `gate` (nullptr: none) before drawing.
+    void SetPassGate(PassGate *gate);
 
 protected:
     // Starts the loop; derived constructors call it once their state is complete.
@@ -81,7 +85,8 @@ private:
     bool m_hasPending = false;
     bool m_drawing = false;
     bool m_stop = false;
-    QString m_error; // of the last failed pass; guarded by m_mutex
+    QString m_error;            // of the last failed pass; guarded by m_mutex
+    PassGate *m_gate = nullptr; // guarded by m_mutex
     std::atomic<bool> m_cancelRequested{false};
     std::thread m_thread;
 };

@@ -51,17 +51,24 @@ GraphCanvas::GraphCanvas(GraphWindowHost &host, QObject *parent) : QObject(paren
     m_control.content = m_control.image.rect();
     m_control.setVisible(true);
 
+    // Started by a deferred request; nothing else waits for a tick, so it is never restarted.
     DrawTimer.setInterval(10);
+    DrawTimer.setSingleShot(true);
     connect(&DrawTimer, &QTimer::timeout, this, [this] {
         if (!m_pending)
             return;
         m_pending = false;
         CarryOutRequest();
     });
-    DrawTimer.start();
     NotifyTimer.setInterval(1);
     NotifyTimer.setSingleShot(true);
     connect(&NotifyTimer, &QTimer::timeout, this, [this] { NotifyDrawingFinished(); });
+    connect(this, &GraphCanvas::LayersFinishedCheckWanted, this, [this] { CheckLayersFinishedNow(); },
+            Qt::QueuedConnection);
+    connect(this, &GraphCanvas::RepaintWanted, this, [this] {
+        m_repaintPosted.store(false);
+        Q_EMIT LayersChanged();
+    }, Qt::QueuedConnection);
 }
 
 GraphCanvas::~GraphCanvas() { Close(); }
@@ -86,7 +93,7 @@ void GraphCanvas::AdoptRun(RunData run)
 void GraphCanvas::RunReady()
 {
     m_notReady = false;
-    RequestRedraw(true, false, false, true);
+    RequestRedraw(RedrawRequest::All().WithRecalc());
 }
 
 // --- panel ---
@@ -98,35 +105,36 @@ void GraphCanvas::SetPanelSize(QSize size)
         return;
     m_resizeGuard = true;
     UpdateFitScale();
-    RequestRedraw(true, false, false, true);
+    RequestRedraw(RedrawRequest::All().WithRecalc());
 }
 
 // --- redraw ---
 
-void GraphCanvas::RequestRedraw(bool redrawAll, bool immediate, bool notifyOnly, bool recalc)
+void GraphCanvas::RequestRedraw(RedrawRequest request)
 {
+    // Not merged: a request waiting for the tick, or being carried out, is the only one.
     if (m_notReady || m_busy || m_pending || m_closing)
         return;
     m_busy = true;
-    if (redrawAll)
+    if (request.all)
         for (auto &thread : m_threads)
             if (thread)
                 thread->CancelPass();
-    m_redrawAll = redrawAll;
-    m_notifyOnly = notifyOnly;
-    m_recalc = recalc;
-    if (immediate)
+    m_request = request;
+    if (request.immediate) {
         CarryOutRequest();
-    else
+    } else {
         m_pending = true;
+        DrawTimer.start();
+    }
 }
 
 void GraphCanvas::CarryOutRequest()
 {
     // A resize whose request was dropped must still bring the bitmaps to the panel size.
     const bool sizeStale = m_background.image.size() != m_panelSize && !m_panelSize.isEmpty();
-    const bool recalc = m_recalc || sizeStale;
-    const bool all = m_redrawAll || sizeStale;
+    const bool recalc = m_request.recalc || sizeStale;
+    const bool all = m_request.all || sizeStale;
     if (recalc || all)
         m_drawnView = m_requestedView;
     if (recalc) {
@@ -140,9 +148,9 @@ void GraphCanvas::CarryOutRequest()
     }
     if (all)
         FullRedraw();
-    else if (m_notifyOnly)
+    else if (m_request.notifyOnly)
         NotifyDrawingFinished();
-    m_redrawAll = m_notifyOnly = m_recalc = false;
+    m_request = RedrawRequest{};
     m_resizeGuard = false;
     m_busy = false;
 }
@@ -198,6 +206,8 @@ bool GraphCanvas::StartLayer(int c)
             thread = std::make_unique<TMethodDrawingThread>(*m_layers[idx(c)], owner, m_run.activities());
         else
             thread = std::make_unique<TGraphDrawingThread>(*m_layers[idx(c)], c, owner, m_run.samples(c));
+        if (m_passGate)
+            thread->SetPassGate(m_passGate);
     }
     DrawingParameters p;
     p.color = m_channelColor[idx(c)];
@@ -235,7 +245,7 @@ void GraphCanvas::SetChannelColor(int channel, std::uint32_t color)
 void GraphCanvas::SetShowDecorations(bool on)
 {
     m_showDecorations = on;
-    RequestRedraw(true, true, false, false);
+    RequestRedraw(RedrawRequest::All().Now());
 }
 
 void GraphCanvas::UpdateFitScale()
@@ -255,7 +265,7 @@ void GraphCanvas::ScaleCommand(const ViewParams &view)
     if (m_host->labelMode())
         return;
     m_requestedView = view;
-    RequestRedraw(true, true, false, true);
+    RequestRedraw(RedrawRequest::All().WithRecalc().Now());
     Q_EMIT ViewChanged();
 }
 
@@ -388,7 +398,7 @@ void GraphCanvas::LayerFinished(int channel, std::uint64_t token)
 
 void GraphCanvas::CheckLayersFinished()
 {
-    QMetaObject::invokeMethod(this, [this] { CheckLayersFinishedNow(); }, Qt::QueuedConnection);
+    Q_EMIT LayersFinishedCheckWanted(QPrivateSignal());
 }
 
 void GraphCanvas::CheckLayersFinishedNow()
@@ -413,6 +423,14 @@ void GraphCanvas::NotifyDrawingFinished()
     Q_EMIT DrawingFinished();
 }
 
+void GraphCanvas::SetPassGate(PassGate *gate)
+{
+    m_passGate = gate;
+    for (auto &thread : m_threads)
+        if (thread)
+            thread->SetPassGate(gate);
+}
+
 bool GraphCanvas::IsDrawingComplete() const
 {
     if (m_notReady || m_pending || m_busy)
@@ -429,10 +447,7 @@ void GraphCanvas::PostRepaint()
 {
     if (m_repaintPosted.exchange(true))
         return;
-    QMetaObject::invokeMethod(this, [this] {
-        m_repaintPosted.store(false);
-        Q_EMIT LayersChanged();
-    }, Qt::QueuedConnection);
+    Q_EMIT RepaintWanted(QPrivateSignal());
 }
 
 void GraphCanvas::DrawingThreadError(int channel, const QString &message)

@@ -7,6 +7,7 @@
 #include "drawingthread.h"
 #include "graphwindowhost.h"
 #include "layer.h"
+#include "redrawrequest.h"
 #include "viewparams.h"
 
 #include <logdata/rundata.h>
@@ -48,7 +49,9 @@ public:
     QSize PanelSize() const { return m_panelSize; }
 
     // --- redraw ---
-    void RequestRedraw(bool redrawAll, bool immediate, bool notifyOnly, bool recalc);
+    // The one entry to redraw. Dropped while the run is not ready or another request
+    // waits or is being carried out; a deferred one is carried out at the next DrawTimer tick.
+    void RequestRedraw(RedrawRequest request);
     void ShowChannel(int channel, bool shown);
     bool ChannelShown(int channel) const { return m_channelShown[idx(channel)]; }
     void SetChannelColor(int channel, std::uint32_t color);
@@ -91,6 +94,12 @@ public:
     // No request waits and every shown channel has finished its newest pass.
     bool IsDrawingComplete() const;
     TDrawingThread *DrawingThread(int channel) const { return m_threads[idx(channel)].get(); }
+    // The timers run only while there is something to do: an idle window runs none.
+    bool DrawTimerActive() const { return DrawTimer.isActive(); }
+    bool NotifyTimerActive() const { return NotifyTimer.isActive(); }
+    // Tests: every pass of this window's drawing threads, present and future, waits at
+    // `gate` before drawing (nullptr: none). The gate must outlive the threads.
+    void SetPassGate(PassGate *gate);
 
     // --- closing ---
     // FormClose: stops and joins every drawing thread, then frees the run's data.
@@ -104,6 +113,11 @@ Q_SIGNALS:
     void DrawingFinished();
     // The requested view changed through a scale command.
     void ViewChanged();
+    // Sent by the drawing threads, delivered queued on this object's thread. Their
+    // receivers are made once, on this thread: nothing built on a drawing thread travels
+    // through Qt's event queue, whose locking ThreadSanitizer cannot see.
+    void RepaintWanted(QPrivateSignal);
+    void LayersFinishedCheckWanted(QPrivateSignal);
 
 private:
     // DrawingThreadOwner: called on drawing threads; each posts to this object's thread.
@@ -150,12 +164,13 @@ private:
     // Redraw state.
     bool m_busy = false;
     bool m_pending = false;
-    bool m_redrawAll = false;
-    bool m_notifyOnly = false;
-    bool m_recalc = false;
+    RedrawRequest m_request; // the one taken, until it is carried out
     bool m_resizeGuard = false;
     std::atomic<bool> m_repaintPosted{false};
+    PassGate *m_passGate = nullptr;
 
+    // Single shot: DrawTimer runs while a deferred request waits, NotifyTimer from the
+    // completion of all shown layers to the notification.
     QTimer DrawTimer;
     QTimer NotifyTimer;
 };

@@ -61,7 +61,7 @@ void TMDIChild::CopyToClipboard()
 {
     const QImage picture = m_canvas.FlattenLayers(GraphCanvas::FlattenFor::Copy);
     QGuiApplication::clipboard()->setImage(picture);
-    m_canvas.RequestRedraw(true, false, false, false);
+    m_canvas.RequestRedraw(RedrawRequest::All());
 }
 
 void TMDIChild::PrintWithDialog()

@@ -57,10 +57,7 @@ public:
     bool dataLoaded() const { return m_canvas.dataLoaded(); }
 
     // Redraw and channels.
-    void RequestRedraw(bool redrawAll, bool immediate, bool notifyOnly, bool recalc)
-    {
-        m_canvas.RequestRedraw(redrawAll, immediate, notifyOnly, recalc);
-    }
+    void RequestRedraw(RedrawRequest request) { m_canvas.RequestRedraw(request); }
     void ShowChannel(int channel, bool shown) { m_canvas.ShowChannel(channel, shown); }
     bool ChannelShown(int channel) const { return m_canvas.ChannelShown(channel); }
     void SetChannelColor(int channel, std::uint32_t color) { m_canvas.SetChannelColor(channel, color); }

@@ -3,6 +3,7 @@
 #include "graphtestutil.h"
 
 #include "layer.h"
+#include "passgate.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST(GraphCanvas, NothingIsDrawnBeforeTheRunIsReady)
     Window w;
     w.canvas.SetShowDecorations(true);
     w.canvas.ShowChannel(0, true);
-    w.canvas.RequestRedraw(true, true, false, true);
+    w.canvas.RequestRedraw(RedrawRequest::All().WithRecalc().Now());
     EXPECT_TRUE(w.canvas.notReady());
     EXPECT_EQ(w.canvas.DrawingThread(0), nullptr);
     EXPECT_FALSE(w.canvas.IsDrawingComplete());
@@ -82,15 +83,18 @@ TEST(GraphCanvas, NothingIsDrawnBeforeTheRunIsReady)
 
 TEST(GraphCanvas, HidingAChannelWhileItDrawsHidesItsLayer)
 {
+    PassGate gate; // outlives the window's threads
     Window w(QSize(1600, 900));
+    w.canvas.SetPassGate(&gate);
     w.canvas.ShowChannel(0, true);
     w.canvas.SetChannelColor(0, kRed);
     w.canvas.AdoptRun(syntheticRun(400000, {0}, [](int, int t) { return 50.0 + (t % 300); }));
-    ASSERT_TRUE(waitFor([&] { return w.canvas.DrawingThread(0) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return !gate.Entered().empty(); })); // the pass is running
     w.canvas.ShowChannel(0, false);
     ASSERT_TRUE(waitFor([&] { return w.canvas.DrawingThread(0)->IsIdle(); }));
     EXPECT_FALSE(w.canvas.LayerVisible(0));
     // Shown again: a new pass with the current view.
+    gate.Open();
     w.canvas.ShowChannel(0, true);
     ASSERT_TRUE(waitDrawn(w.canvas));
     EXPECT_TRUE(w.canvas.LayerVisible(0));
@@ -101,9 +105,9 @@ TEST(GraphCanvas, RequestsArrivingWhileOneWaitsAreDropped)
     Window w;
     w.canvas.AdoptRun(syntheticRun(10, {}, wave)); // a deferred full redraw now waits
     ASSERT_TRUE(waitDrawn(w.canvas));
-    w.canvas.RequestRedraw(false, false, true, false);  // deferred, notify only
-    w.canvas.RequestRedraw(false, false, true, false);  // dropped
-    w.canvas.RequestRedraw(false, true, true, false);   // dropped too, although immediate
+    w.canvas.RequestRedraw(RedrawRequest::NotifyOnly());       // deferred
+    w.canvas.RequestRedraw(RedrawRequest::NotifyOnly());       // dropped
+    w.canvas.RequestRedraw(RedrawRequest::NotifyOnly().Now()); // dropped too, although immediate
     const int before = w.host.finishedCount;
     ASSERT_TRUE(waitDrawn(w.canvas));
     EXPECT_EQ(w.host.finishedCount, before + 1);
@@ -165,7 +169,7 @@ TEST(GraphCanvas, SecondWindowZoomedInShowsAGreyBoxInTheFirst)
     ASSERT_TRUE(waitDrawn(detail.canvas));
     overview.canvas.ScaleToFitWindow(); // 0 .. 3600 s
     detail.canvas.SetRequestedView(ViewParams{1200, -22, 1, 1}); // 1200 .. 1800 s
-    detail.canvas.RequestRedraw(true, true, false, true);
+    detail.canvas.RequestRedraw(RedrawRequest::All().WithRecalc().Now());
     EXPECT_TRUE(overview.canvas.overlapShown());
     const QColor grey(0xC0, 0xC0, 0xC0);
     const QImage bg = overview.canvas.LayerImage(GraphCanvas::kBackgroundLayer);
@@ -184,14 +188,19 @@ TEST(GraphCanvas, ClosingWhileThreadsDrawALongRunDoesNotCrash)
 {
     for (int round = 0; round < 2; ++round) {
         auto host = std::make_unique<StandaloneGraphHost>();
+        PassGate gate;
         auto canvas = std::make_unique<GraphCanvas>(*host);
+        canvas->SetPassGate(&gate);
         canvas->SetPanelSize(QSize(1200, 700));
         for (int c = 0; c < kChannelCount; ++c)
             canvas->ShowChannel(c, c != chActivities);
         canvas->AdoptRun(syntheticRun(150000, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15},
                                       [](int c, int t) { return 20.0 * c + (t * 7 % 97); }));
-        ASSERT_TRUE(waitFor([&] { return canvas->DrawingThread(0) != nullptr; }));
-        QThread::msleep(std::uint32_t(round * 5));
+        // All fifteen passes have begun: held at the gate, or in the second round let
+        // through to draw while the window closes.
+        ASSERT_TRUE(waitFor([&] { return gate.Entered().size() >= 15; }));
+        if (round == 1)
+            gate.Open();
         canvas->Close();
         EXPECT_TRUE(canvas->closing());
         EXPECT_EQ(canvas->DrawingThread(0), nullptr);

@@ -1,6 +1,7 @@
 // The graph window widget under the offscreen platform.
 #include "graphtestutil.h"
 #include "mdichild.h"
+#include "passgate.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,28 @@ TEST(TMDIChild, ShowsTheRunOnScreen)
     EXPECT_FALSE(window.IsCompareWindow());
 }
 
+TEST(TMDIChild, IdleWindowRunsNoTimer)
+{
+    TMDIChild window;
+    window.resize(400, 300);
+    window.show();
+    window.ShowChannel(0, true);
+    int finished = 0;
+    QObject::connect(&window.canvas(), &GraphCanvas::DrawingFinished, [&] { ++finished; });
+    window.canvas().AdoptRun(syntheticRun(600, {0}, wave));
+    EXPECT_TRUE(window.canvas().DrawTimerActive()); // the first redraw waits for its tick
+    ASSERT_TRUE(waitFor([&] { return finished >= 1 && window.canvas().IsDrawingComplete(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.canvas().DrawTimerActive());
+    EXPECT_FALSE(window.canvas().NotifyTimerActive());
+    // A deferred redraw (as after copying) runs the timer once, then it is idle again.
+    window.RequestRedraw(RedrawRequest::All());
+    EXPECT_TRUE(window.canvas().DrawTimerActive());
+    ASSERT_TRUE(waitFor([&] { return finished >= 2 && window.canvas().IsDrawingComplete(); }));
+    EXPECT_FALSE(window.canvas().DrawTimerActive());
+    EXPECT_FALSE(window.canvas().NotifyTimerActive());
+}
+
 TEST(TMDIChild, CopyPutsTheFlattenedPictureOnTheClipboard)
 {
     TMDIChild window;
@@ -68,13 +91,15 @@ TEST(TMDIChild, CopyPutsTheFlattenedPictureOnTheClipboard)
 TEST(TMDIChild, ClosingWhileDrawingStopsThreadsAndTellsTheHost)
 {
     MarkingHost host;
+    PassGate gate;
     QPointer<TMDIChild> window = new TMDIChild(&host);
+    window->canvas().SetPassGate(&gate);
     window->resize(1400, 800);
     window->show();
     for (int c : {0, 1, 3, 4})
         window->ShowChannel(c, true);
     window->canvas().AdoptRun(syntheticRun(400000, {0, 1, 3, 4}, wave));
-    ASSERT_TRUE(waitFor([&] { return window->canvas().DrawingThread(0) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return gate.Entered().size() >= 4; })); // every pass is running
     window->ActivationChanged(true);
     window->close();
     EXPECT_EQ(host.marks, (QStringList{QStringLiteral("active"), QStringLiteral("inactive closing"), QStringLiteral("closed")}));

@@ -2,6 +2,7 @@
 // ThreadSanitizer (scripts/gates/tsan.sh).
 #include "drawingthread.h"
 #include "graphdrawingthread.h"
+#include "passgate.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,36 @@ TEST(DrawingThreadProtocol, ErrorOfAPassIsReportedAtTheNextWake)
     ASSERT_EQ(owner.errorTexts().size(), 1u);
     EXPECT_EQ(owner.errorTexts()[0], QStringLiteral("pass failed"));
     EXPECT_EQ(owner.finishedTokens(), std::vector<std::uint64_t>{2});
+}
+
+TEST(DrawingThreadProtocol, PassGateHoldsAPassUntilOpenedAndShutdownReleasesIt)
+{
+    Layer layer;
+    RecordingOwner owner;
+    SampleList series{SampleData{50, 0, 0}, SampleData{60, 30, 0}};
+    PassGate gate;
+    auto thread = std::make_unique<TGraphDrawingThread>(layer, 4, owner, series);
+    thread->SetPassGate(&gate);
+    DrawingParameters p = params(1, 50);
+    p.height = 100;
+    p.view = ViewParams{0, 0, 1, 1};
+    thread->SetParametersAndWake(p);
+    ASSERT_TRUE(gate.WaitEntered(1));
+    EXPECT_FALSE(thread->IsIdle()); // held: drawing, nothing reported
+    EXPECT_TRUE(owner.finishedTokens().empty());
+    gate.Open();
+    ASSERT_TRUE(owner.waitFinished(1));
+    EXPECT_EQ(owner.finishedTokens(), std::vector<std::uint64_t>{1});
+
+    gate.Close();
+    p.token = 2;
+    thread->SetParametersAndWake(p);
+    ASSERT_TRUE(gate.WaitEntered(2));
+    auto done = std::async(std::launch::async, [&] { thread->Shutdown(); });
+    ASSERT_EQ(done.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(owner.finishedTokens(), std::vector<std::uint64_t>{1});
+    EXPECT_EQ(gate.Entered(), (std::vector<PassGate::Entry>{{4, 1}, {4, 2}}));
+    thread.reset();
 }
 
 TEST(GraphDrawingThread, QuickRejectReportsCompletionWithTheLayerHidden)
