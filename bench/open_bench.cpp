@@ -4,7 +4,7 @@
 #include "mrulist.h"
 #include "opendataset.h"
 #include "profile.h"
-#include "runtree.h"
+#include "treenavigation.h"
 #include "seams.h"
 #include "shellfolders.h"
 #include "logfilenames.h"
@@ -70,7 +70,8 @@ int main(int argc, char **argv)
         }
         {
             QTemporaryDir temp;
-            RunTree tree(modes, profile);
+            RunTreeModel model(modes, profile);
+            RunTreeNavigation tree(model);
             MruList mru;
             ScriptedPorts ports;
             OpenHost host; // no tree, progress bar or event loop

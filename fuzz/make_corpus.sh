@@ -1,28 +1,38 @@
 #!/usr/bin/env bash
-# Builds the seed corpus of the load fuzzer from small generated runs.
-# Usage: fuzz_corpus.sh RUNGEN_EXE OUT_DIR
+# Builds the seed corpora of the parser fuzz targets from small generated runs: one folder
+# per target (OUT_DIR/series, OUT_DIR/pump, ...). Targets whose input starts with an options
+# byte (pump: the form; commandlog: expert mode and a known time base) get it prefixed.
+# Usage: make_corpus.sh RUNGEN_EXE OUT_DIR
 set -euo pipefail
 rungen=$1 out=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$out"
-"$rungen" "$work/s" --minutes 3 --seed 1 --start 23:58:30 --quiet --overlapping-jobs --damaged-values 20 --missing-seconds 5
+"$rungen" "$work/s" --minutes 3 --seed 1 --start 23:58:30 --quiet --pump-s --overlapping-jobs --damaged-values 20 --missing-seconds 5
 "$rungen" "$work/a2" --minutes 2 --seed 2 --quiet --pump-a2 --autosampler-quantity load-kg --no-header
 "$rungen" "$work/t" --minutes 2 --seed 3 --quiet --temperature --autosampler-quantity temp --lf
-"$rungen" "$work/n" --minutes 2 --seed 4 --quiet --set new
+"$rungen" "$work/n" --minutes 2 --seed 4 --quiet --set new --damaged-values 5
 "$rungen" "$work/f" --minutes 4 --seed 5 --quiet --flush-air --overlapping-jobs
-seed() { # prefix-byte file name
-  { printf "\\x$(printf %02x "$1")"; head -c 3000 "$2"; } > "$out/$3"
+for target in series pump commandlog temperature autosampler; do
+  mkdir -p "$out/$target"
+done
+# seed TARGET NAME FILE [OPTIONS_BYTE]: the file's first 3000 bytes, after the options byte if given.
+seed() {
+  local target=$1 name=$2 file=$3
+  { [[ $# -ge 4 ]] && printf "\\x$(printf %02x "$4")"; head -c 3000 "$file"; } > "$out/$target/$name"
 }
-seed 0 "$work/s/Pump A.txt" pumpA
-seed 8 "$work/s/Pump A.txt" pumpA-expert
-seed 1 "$work/s/Pump S.txt" pumpS
-seed 2 "$work/a2/Pump A2.txt" pumpA2
-seed 3 "$work/s/commandLog.txt" commandlog
-seed 11 "$work/f/commandLog.txt" commandlog-expert
-seed 19 "$work/f/commandLog.txt" commandlog-cancel
-seed 4 "$work/t/$(cd "$work/t" && ls corvane-halden-lens*)" temperature
-seed 5 "$work/s/Autosampler.txt" autosampler
-seed 5 "$work/a2/Autosampler.txt" autosampler-kg
-seed 6 "$work/n/pressureALog.txt" pressureA
-seed 7 "$work/s/Pump B.txt" pumpB
+seed series pressureA "$work/n/pressureALog.txt"
+seed series flowBReal "$work/n/flowBRealLog.txt"
+seed series pressureSample "$work/n/pressureSampleLog.txt"
+seed pump pumpA "$work/s/Pump A.txt" 0
+seed pump pumpB "$work/f/Pump B.txt" 0
+seed pump pumpA2 "$work/a2/Pump A2.txt" 1
+seed pump pumpA2-no-header "$work/a2/Pump A.txt" 1
+seed pump pumpS "$work/s/Pump S.txt" 2
+seed commandlog overlapping "$work/s/commandLog.txt" 0
+seed commandlog overlapping-expert "$work/s/commandLog.txt" 1
+seed commandlog flush-air-expert "$work/f/commandLog.txt" 3
+seed commandlog flush-air-timebase "$work/f/commandLog.txt" 2
+seed temperature lens "$work/t/$(cd "$work/t" && ls corvane-halden-lens*)"
+seed autosampler load-n "$work/s/Autosampler.txt"
+seed autosampler load-kg "$work/a2/Autosampler.txt"
+seed autosampler temp "$work/t/Autosampler.txt"

@@ -1,20 +1,14 @@
 // The autosampler log: heading lines naming the quantity, then date and time, a tab, the value.
-#include "numbers.h"
+#include "logparsers.h"
 #include "readerkit.h"
-#include "runloader.h"
-#include "textlines.h"
-#include "timestamp.h"
 
 namespace runscope {
 
-void RunLoader::ReadAutosamplerLog(int channel, const QString &path)
+AutosamplerLog ParseAutosamplerLog(std::string_view text)
 {
     using namespace reader;
-    const std::optional<LogFile> file = openLog(path, {channel});
-    if (!file)
-        return; // a missing file leaves whatever the slot holds
-    SampleList &list = m_run.newSampleList(channel);
-    const std::string_view text = file->text();
+    AutosamplerLog result;
+    SampleList &list = result.samples;
     LineReader lines(text);
 
     // Each heading check looks once at the current first line, in this order.
@@ -32,19 +26,20 @@ void RunLoader::ReadAutosamplerLog(int channel, const QString &path)
         std::string_view first;
         if (!peek.next(first))
             break;
-        const bool matches = contains(first, heading.texts[0]) || (heading.texts[1] && contains(first, heading.texts[1]));
+        const bool matches =
+            contains(first, heading.texts[0]) || (heading.texts[1] && contains(first, heading.texts[1]));
         if (matches) {
-            m_hooks.setChannelCaption(channel, QLatin1String(heading.caption));
+            result.captions.append(QLatin1String(heading.caption));
             lines = peek;
         }
     }
     if (lines.atEnd())
-        return;
+        return result;
     list.reserve(sampleCapacityFor(text));
 
-    runProtected([&] {
-        WholeSecondClock clock(m_run.timeBase, WholeSecondClock::StampAt::AfterDate);
-        std::string_view row;
+    WholeSecondClock clock(WholeSecondClock::StampAt::AfterDate);
+    std::string_view row;
+    readProtected(text, row, result, [&] {
         while (lines.next(row)) {
             SampleData sample;
             if (!clock.take(row, list, sample))
@@ -56,6 +51,8 @@ void RunLoader::ReadAutosamplerLog(int channel, const QString &path)
             list.push_back(sample);
         }
     });
+    result.timeBase = clock.timeBase();
+    return result;
 }
 
 } // namespace runscope

@@ -1,12 +1,10 @@
 // The command log's "Starting job" and "Ended job" lines become activities in lanes.
 #include "commandlogreader.h"
 
-#include "numbers.h"
-#include "runloader.h"
+#include "logparsers.h"
+#include "readerkit.h"
 #include "samplesearch.h"
 #include "stringtokenizer.h"
-#include "textlines.h"
-#include "timestamp.h"
 
 #include <vector>
 
@@ -65,24 +63,25 @@ TaskData *FindLastTask(ActivityList &list, const QString &name)
     return nullptr;
 }
 
-void RunLoader::ReadCommandLog(int channel, const QString &path)
+CommandLog ParseCommandLog(std::string_view text, const CommandLogInput &input)
 {
-    const std::optional<LogFile> file = openLog(path, {channel});
-    if (!file)
-        return; // a missing file leaves whatever the slot holds
-    ActivityList &activities = m_run.newActivityList();
-    const std::string_view text = file->text();
+    CommandLog result;
     LineReader firstLine(text);
     std::string_view line;
     if (!firstLine.next(line))
-        return;
+        return result;
     if (!contains(line, "Starting job") && !contains(line, "(halden-vireo-spray, column-heating)"))
-        return; // not a command log with jobs
+        return result; // not a command log with jobs
+    result.hasJobs = true;
 
-    const bool expert = m_hooks.expertMode();
-    runProtected([&] {
+    static const SampleList kNoSamples;
+    const SampleList &flowA = input.flowSensorA ? *input.flowSensorA : kNoSamples;
+    const SampleList &flowB = input.flowSensorB ? *input.flowSensorB : kNoSamples;
+    ActivityList &activities = result.activities;
+    reader::readProtected(text, line, result, [&] {
         std::vector<Lane> lanes;
         RollOver rollOver;
+        std::int32_t timeBase = input.timeBase;
         LineReader lines(text);
         while (lines.next(line)) {
             const bool isStart = contains(line, "Starting job");
@@ -90,9 +89,11 @@ void RunLoader::ReadCommandLog(int channel, const QString &path)
                 continue;
             const StampTime stamp = readStamp(line, 12, false);
             const std::int64_t absolute = rollOver.absolute(stamp);
-            if (m_run.timeBase == 0)
-                m_run.timeBase = toSeconds(absolute);
-            const std::int32_t t = toSeconds(absolute - m_run.timeBase);
+            if (timeBase == 0) {
+                timeBase = toSeconds(absolute);
+                result.timeBase = timeBase;
+            }
+            const std::int32_t t = toSeconds(absolute - timeBase);
             const QString lineText = latin1(line);
 
             for (const QString &name : QuotedItems(lineText)) {
@@ -123,18 +124,19 @@ void RunLoader::ReadCommandLog(int channel, const QString &path)
                     task->end = t;
                     if (task->lane >= 0 && static_cast<std::size_t>(task->lane) < lanes.size())
                         lanes[static_cast<std::size_t>(task->lane)].end = t;
-                    if (expert) {
+                    if (input.expert) {
                         task->info[8] = QStringLiteral("A vol: ") +
-                                        formatFixed(AreaBetween(m_run.samples(chFlowSensorA), task->start, task->end), 2) +
+                                        formatFixed(AreaBetween(flowA, task->start, task->end), 2) +
                                         QStringLiteral(" nl");
                         task->info[9] = QStringLiteral("B vol: ") +
-                                        formatFixed(AreaBetween(m_run.samples(chFlowSensorB), task->start, task->end), 2) +
+                                        formatFixed(AreaBetween(flowB, task->start, task->end), 2) +
                                         QStringLiteral(" nl");
                     }
                 }
             }
         }
     });
+    return result;
 }
 
 } // namespace runscope

@@ -1,13 +1,9 @@
 // The legacy pump logs: date and time, then two to four value columns separated by tabs.
 // Value columns that do not convert become NaN (a gap), except the pressure of the
 // two-value form, which stops the file with the load error prompt.
-#include "numbers.h"
+#include "logparsers.h"
 #include "readerkit.h"
-#include "runloader.h"
-#include "textlines.h"
-#include "timestamp.h"
 
-#include <cmath>
 #include <limits>
 
 namespace runscope {
@@ -22,54 +18,48 @@ double valueOrNaN(std::string_view text)
     return tryParseFloat(text, v) ? v : kNaN;
 }
 
+std::size_t columnCount(PumpForm form)
+{
+    switch (form) {
+    case PumpForm::FourValue:
+        return 4;
+    case PumpForm::TwoValue:
+        return 2;
+    case PumpForm::SamplePump:
+        return 3;
+    }
+    return 2;
+}
+
 } // namespace
 
-void RunLoader::ReadPumpLog(int col2, int col3, const QString &path, int col5, int col4)
-{
-    readPumpFile(col4 >= chNone ? PumpForm::TwoValue : PumpForm::FourValue, col2, col3, path, col5, col4);
-}
-
-void RunLoader::ReadSamplePumpLog(int col2, int col3, const QString &path, int spare, int col4)
-{
-    readPumpFile(PumpForm::SamplePump, col2, col3, path, spare, col4);
-}
-
-void RunLoader::readPumpFile(PumpForm form, int col2, int col3, const QString &path, int col5, int col4)
+PumpLog ParsePumpLog(std::string_view text, PumpForm form)
 {
     using namespace reader;
-    const std::optional<LogFile> file = openLog(path, {col2, col3, col5, col4});
-    if (!file)
-        return; // a missing file leaves whatever the slots hold
-    SampleList &list2 = m_run.newSampleList(col2);
-    SampleList &list3 = m_run.newSampleList(col3);
-    const std::string_view text = file->text();
+    PumpLog result;
+    result.columns.resize(2);
     LineReader lines(text);
     std::string_view line;
     if (!lines.next(line))
-        return;
+        return result;
     if (contains(line, "Voltage [V]"))
-        return; // not a pump log
+        return result; // not a pump log
     LineReader dataLines = lines;
     if (!contains(line, "time"))
         dataLines = LineReader(text); // the first line is data
 
-    SampleList *list4 = nullptr;
-    SampleList *list5 = nullptr;
-    if (form == PumpForm::FourValue) {
-        list4 = &m_run.newSampleList(col4);
-        if (col5 < chNone)
-            list5 = &m_run.newSampleList(col5);
-    } else if (form == PumpForm::SamplePump) {
-        list4 = &m_run.newSampleList(col4);
-    }
+    result.columns.resize(columnCount(form));
     const std::size_t estimate = sampleCapacityFor(text);
-    for (SampleList *l : {&list2, &list3, list4, list5})
-        if (l)
-            l->reserve(estimate);
+    for (SampleList &column : result.columns)
+        column.reserve(estimate);
+    SampleList &list2 = result.columns[0];
+    SampleList &list3 = result.columns[1];
+    SampleList *list4 = result.columns.size() > 2 ? &result.columns[2] : nullptr;
+    SampleList *list5 = result.columns.size() > 3 ? &result.columns[3] : nullptr;
 
-    runProtected([&] {
-        WholeSecondClock clock(m_run.timeBase, WholeSecondClock::StampAt::AfterDate);
-        std::string_view row;
+    WholeSecondClock clock(WholeSecondClock::StampAt::AfterDate);
+    std::string_view row;
+    readProtected(text, row, result, [&] {
         while (dataLines.next(row)) {
             SampleData sample;
             if (!clock.take(row, list2, sample))
@@ -117,6 +107,8 @@ void RunLoader::readPumpFile(PumpForm form, int col2, int col3, const QString &p
             }
         }
     });
+    result.timeBase = clock.timeBase();
+    return result;
 }
 
 } // namespace runscope

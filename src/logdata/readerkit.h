@@ -1,10 +1,16 @@
 #pragma once
-// Column splitting shared by the readers (internal to the data layer).
+// Pieces shared by the log parsers (internal to the data layer): the once-a-second clock,
+// the protected line loop and column splitting.
 
+#include "logparsers.h"
+#include "numbers.h"
 #include "rundata.h"
+#include "textlines.h"
 #include "timestamp.h"
 
 #include <cstdint>
+#include <new>
+#include <optional>
 #include <string_view>
 
 namespace runscope::reader {
@@ -15,7 +21,7 @@ namespace runscope::reader {
 class WholeSecondClock {
 public:
     enum class StampAt { LineStart, AfterDate };
-    WholeSecondClock(std::int32_t &timeBase, StampAt at) : m_timeBase(timeBase), m_at(at) {}
+    explicit WholeSecondClock(StampAt at) : m_at(at) {}
 
     // Fills the sample's seconds and millis. The first line sets the time base; a later line
     // whose second equals the last sample of `firstChannel` gives false and is skipped whole.
@@ -26,24 +32,48 @@ public:
         std::int64_t absolute = m_rollOver.absolute(stamp);
         if (stamp.millis >= 500)
             absolute += 1;
-        if (m_first) {
+        if (!m_timeBase) {
             m_timeBase = toSeconds(absolute);
-            m_first = false;
-        } else if (!firstChannel.empty() && toSeconds(absolute - m_timeBase) == firstChannel.back().seconds) {
+        } else if (!firstChannel.empty() && toSeconds(absolute - *m_timeBase) == firstChannel.back().seconds) {
             return false;
         }
-        sample.seconds = toSeconds(absolute - m_timeBase);
+        sample.seconds = toSeconds(absolute - *m_timeBase);
         sample.millis = static_cast<std::uint16_t>(stamp.millis);
         return true;
     }
+    // Set by the first line taken.
+    std::optional<std::int32_t> timeBase() const { return m_timeBase; }
 
 private:
-    std::int32_t &m_timeBase;
     StampAt m_at;
     RollOver m_rollOver;
     DateTimeStampStart m_start;
-    bool m_first = true;
+    std::optional<std::int32_t> m_timeBase;
 };
+
+// Runs a parser's line loop. A conversion or any other error ends the file: its message
+// and the line it happened on (`current`, a view into `text`) go into `outcome`, and what
+// was read before stays.
+template <typename ReadLines>
+void readProtected(std::string_view text, const std::string_view &current, ParseOutcome &outcome, ReadLines &&readLines)
+{
+    auto stop = [&](const QString &message) {
+        LoadError error;
+        error.message = message;
+        if (current.data() >= text.data() && current.data() <= text.data() + text.size())
+            error.line = countLines(text.substr(0, static_cast<std::size_t>(current.data() - text.data()))) + 1;
+        outcome.error = std::move(error);
+    };
+    try {
+        readLines();
+    } catch (const ConversionError &e) {
+        stop(e.message());
+    } catch (const std::bad_alloc &) {
+        stop(QStringLiteral("Out of memory"));
+    } catch (const std::exception &e) {
+        stop(QString::fromLocal8Bit(e.what()));
+    }
+}
 
 // The text after the first tab; the whole text when it holds none. At most 100 characters.
 inline std::string_view afterFirstTab(std::string_view text)

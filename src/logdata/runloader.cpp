@@ -1,9 +1,6 @@
 #include "runloader.h"
 
 #include "folderlookup.h"
-#include "numbers.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -107,7 +104,7 @@ bool RunLoader::ReadRunFiles()
         if (m_run.continueLoading)
             ReadAutosamplerLog(chAutosampler, fileInRun("Autosampler.txt"));
 
-        m_run.missingPercent = CheckSampleGaps(fileInRun("Pump A.txt"), m_hooks);
+        m_run.missingPercent = checkSampling(fileInRun("Pump A.txt"));
         if (m_run.missingPercent >= 1) {
             m_hooks.setRunHint(QStringLiteral("Show graphs (Missing %1 % data)").arg(m_run.missingPercent));
             m_hooks.setRunTextColor(255);
@@ -128,33 +125,12 @@ QString RunLoader::fileInRun(const char *name) const
     return found.isEmpty() ? m_run.runFolder + QLatin1Char('/') + QLatin1String(name) : found;
 }
 
-std::optional<LogFile> RunLoader::openLog(const QString &path, std::initializer_list<int> channels)
-{
-    m_hooks.ports().setStatusText(QStringLiteral("Loading ") + QFileInfo(path).fileName() + QStringLiteral(", please wait..."));
-    for (int channel : channels)
-        m_hooks.setChannelSource(channel, path);
-    return LogFile::open(path);
-}
-
 void RunLoader::reportLoadError(const QString &message)
 {
     const QString text =
         QStringLiteral("Error during data load:\n") + message + QStringLiteral("\n\nContinue loading data set?");
     if (!m_hooks.ports().warnOkCancel(text))
         m_run.continueLoading = false;
-}
-
-void RunLoader::runProtected(const std::function<void()> &readLines)
-{
-    try {
-        readLines();
-    } catch (const ConversionError &e) {
-        reportLoadError(e.message());
-    } catch (const std::bad_alloc &) {
-        reportLoadError(QStringLiteral("Out of memory"));
-    } catch (const std::exception &e) {
-        reportLoadError(QString::fromLocal8Bit(e.what()));
-    }
 }
 
 } // namespace runscope

@@ -1,15 +1,16 @@
 #pragma once
-// Loading a run folder into a RunData: file-set detection, the readers in their fixed
-// order, the load error prompt, the sampling check and the initial ranges.
+// Loading a run folder into a RunData: file-set detection, the logs in their fixed order
+// (each read from disk, parsed by its pure parser in logparsers.h, its columns mapped to
+// channels), the load error prompt, the sampling check and the initial ranges.
 // Runs synchronously on the calling thread and talks to the screen only through LoadHooks.
 
 #include "loadhooks.h"
+#include "logparsers.h"
 #include "rundata.h"
 #include "textlines.h"
 
 #include <QString>
 
-#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -20,13 +21,15 @@ public:
     RunLoader(RunData &run, LoadHooks &hooks);
 
     // Loads everything, sets the ranges and, when data were loaded, signals ready.
-    // An error outside the readers' protected blocks (a log that exists but cannot be
-    // opened) escapes as std::runtime_error.
+    // A parser's error ends its file with the prompt; a log that exists but cannot be
+    // opened escapes as FileOpenError (a std::runtime_error).
     void LoadRun(const QString &folder);
     // The file sequence; false only for the older file set.
     bool ReadRunFiles();
 
-    // The readers, public so tests can drive one file at a time.
+    // One log each, in the loader's steps: status text, channel sources, the file's bytes,
+    // the parser, its columns into the channel slots, the prompt on an error. A missing file
+    // leaves the slots alone. Public so the benchmark can time the pump logs alone.
     void ReadSeriesLog(int channel, const QString &path);
     void ReadPumpLog(int col2, int col3, const QString &path, int col5, int col4);
     void ReadSamplePumpLog(int col2, int col3, const QString &path, int spare, int col4);
@@ -35,23 +38,21 @@ public:
     void ReadAutosamplerLog(int channel, const QString &path);
 
 private:
-    enum class PumpForm { FourValue, TwoValue, SamplePump };
-    void readPumpFile(PumpForm form, int col2, int col3, const QString &path, int col5, int col4);
+    void readPumpFile(PumpForm form, const QString &path, std::initializer_list<int> channels);
     QString fileInRun(const char *name) const;
     // Shows "Loading <name>, please wait...", records the path as the source of each channel
     // and opens the file: nothing when it does not exist (FileOpenError when unreadable).
     std::optional<LogFile> openLog(const QString &path, std::initializer_list<int> channels);
     // Shows the load error prompt; Cancel stops every later reader.
     void reportLoadError(const QString &message);
-    // Runs a reader's line loop; a conversion or other error ends the file with the prompt.
-    void runProtected(const std::function<void()> &readLines);
+    // Takes the time base a parser set and shows its load error, if any.
+    void applyOutcome(const ParseOutcome &outcome);
+    // The missing-seconds percentage of a legacy pump log; one statistics line to the trace.
+    // 0 when the file is missing or unreadable.
+    int checkSampling(const QString &path);
 
     RunData &m_run;
     LoadHooks &m_hooks;
 };
-
-// Percentage of seconds without a line in a pump log (the legacy file set's one line per
-// second); writes one statistics line through `hooks.trace`.
-int CheckSampleGaps(const QString &path, LoadHooks &hooks);
 
 } // namespace runscope

@@ -1,6 +1,6 @@
 // How many seconds of a pump log have no line: the legacy logs hold one line per second.
+#include "logparsers.h"
 #include "numbers.h"
-#include "runloader.h"
 #include "textlines.h"
 #include "timestamp.h"
 
@@ -13,23 +13,22 @@ namespace {
 constexpr int kSkippedDataLines = 5; // the first lines after start-up are not examined
 }
 
-int CheckSampleGaps(const QString &path, LoadHooks &hooks)
+QString SampleGaps::traceLine(const QString &path) const
 {
-    std::optional<LogFile> file;
-    try {
-        file = LogFile::open(path);
-    } catch (const FileOpenError &) {
-        return 0;
-    }
-    const std::string_view text = file ? file->text() : std::string_view{};
+    return statistics ? *statistics + path + QStringLiteral("       |") : QString();
+}
+
+SampleGaps CheckSampleGaps(std::string_view text)
+{
+    SampleGaps result;
     const std::size_t lineCount = countLines(text);
     if (lineCount < 6)
-        return 0;
+        return result;
     LineReader lines(text);
     std::string_view line;
     lines.next(line);
     if (contains(line, "Voltage [V]"))
-        return 0;
+        return result;
     std::size_t removed = 1; // the heading, or the first data line
     if (!contains(line, "time"))
         --removed, lines = LineReader(text);
@@ -72,14 +71,14 @@ int CheckSampleGaps(const QString &path, LoadHooks &hooks)
     const double missing =
         (haveLast && span != 0.0) ? (span - (static_cast<double>(n) - 1.0)) * 100.0 / span : 0.0;
     const double timeDiff = sum - static_cast<double>(bad + ok);
-    hooks.trace(QStringLiteral("|   Missing:") + formatFixed(missing, 0) + QStringLiteral(" %    TimeDiff:") +
-                formatFixed(timeDiff, 1) + QStringLiteral("    Worst:") + formatFixed(smallest, 1) +
-                QStringLiteral(" - ") + formatFixed(largest, 1) + QStringLiteral("     Bad:") + QString::number(bad) +
-                QStringLiteral("     OK:") + QString::number(ok) + QStringLiteral("     ") + path +
-                QStringLiteral("       |"));
-    if (!std::isfinite(missing) || std::fabs(missing) > 2147483647.0)
-        return 0;
-    return static_cast<int>(std::trunc(missing));
+    result.statistics = QStringLiteral("|   Missing:") + formatFixed(missing, 0) + QStringLiteral(" %    TimeDiff:") +
+                        formatFixed(timeDiff, 1) + QStringLiteral("    Worst:") + formatFixed(smallest, 1) +
+                        QStringLiteral(" - ") + formatFixed(largest, 1) + QStringLiteral("     Bad:") +
+                        QString::number(bad) + QStringLiteral("     OK:") + QString::number(ok) +
+                        QStringLiteral("     ");
+    if (std::isfinite(missing) && std::fabs(missing) <= 2147483647.0)
+        result.missingPercent = static_cast<int>(std::trunc(missing));
+    return result;
 }
 
 } // namespace runscope

@@ -1,43 +1,42 @@
 // The new file set's two-column logs: time first, a tab, the value.
-#include "numbers.h"
-#include "runloader.h"
-#include "textlines.h"
-#include "timestamp.h"
+#include "logparsers.h"
+#include "readerkit.h"
 
 namespace runscope {
 
-void RunLoader::ReadSeriesLog(int channel, const QString &path)
+SeriesLog ParseSeriesLog(std::string_view text)
 {
-    const std::optional<LogFile> file = openLog(path, {channel});
-    if (!file)
-        return; // a missing file leaves whatever the slot holds
-    SampleList &list = m_run.newSampleList(channel);
-    const std::string_view text = file->text();
+    SeriesLog result;
     if (text.empty())
-        return;
+        return result;
+    SampleList &list = result.samples;
     list.reserve(sampleCapacityFor(text));
 
-    runProtected([&] {
+    std::string_view line;
+    reader::readProtected(text, line, result, [&] {
         LineReader lines(text);
         RollOver rollOver;
-        std::string_view line;
+        std::int32_t timeBase = 0;
         bool first = true;
         while (lines.next(line)) {
             const StampTime stamp = readStamp(line, 1);
             const std::int64_t absolute = rollOver.absolute(stamp); // milliseconds are dropped here
             if (first) {
-                m_run.timeBase = toSeconds(absolute);
+                timeBase = toSeconds(absolute);
+                result.timeBase = timeBase;
                 first = false;
             }
             SampleData sample;
-            sample.seconds = toSeconds(absolute - m_run.timeBase);
+            sample.seconds = toSeconds(absolute - timeBase);
             sample.millis = static_cast<std::uint16_t>(stamp.millis);
             const std::size_t tab = line.find('\t');
-            const std::string_view value = tab == std::string_view::npos ? line.substr(0, 10) : line.substr(tab + 1, 10);
+            const std::string_view value =
+                tab == std::string_view::npos ? line.substr(0, 10) : line.substr(tab + 1, 10);
             sample.value = parseFloat(value);
             list.push_back(sample);
         }
     });
+    return result;
 }
 
 } // namespace runscope

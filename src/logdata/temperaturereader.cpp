@@ -1,38 +1,29 @@
 // The lens temperature log: time first, then three temperatures separated by tabs.
-#include "folderlookup.h"
-#include "numbers.h"
+#include "logparsers.h"
 #include "readerkit.h"
-#include "runloader.h"
-#include "textlines.h"
-#include "timestamp.h"
 
 namespace runscope {
 
-void RunLoader::ReadTemperatureLog(int ch1, int ch2, const QString &folder, int ch3)
+TemperatureLog ParseTemperatureLog(std::string_view text)
 {
     using namespace reader;
-    const QStringList matches = findFilesMatching(folder, QStringLiteral("corvane-halden-lens*.txt"));
-    const QString path = matches.isEmpty() ? QString() : matches.first();
-    const std::optional<LogFile> file = openLog(path, {ch1, ch2, ch3}); // no match: an empty name
-    if (!file)
-        return; // no temperature log: the slots stay as they are
-    SampleList &list1 = m_run.newSampleList(ch1);
-    SampleList &list2 = m_run.newSampleList(ch2);
-    SampleList &list3 = m_run.newSampleList(ch3);
-    const std::string_view text = file->text();
+    TemperatureLog result;
+    SampleList &list1 = result.columns[0];
+    SampleList &list2 = result.columns[1];
+    SampleList &list3 = result.columns[2];
     LineReader lines(text);
     std::string_view line;
     if (!lines.next(line))
-        return;
+        return result;
     LineReader dataLines = contains(line, "time") ? lines : LineReader(text);
     const std::size_t estimate = sampleCapacityFor(text);
     list1.reserve(estimate);
     list2.reserve(estimate);
     list3.reserve(estimate);
 
-    runProtected([&] {
-        WholeSecondClock clock(m_run.timeBase, WholeSecondClock::StampAt::LineStart);
-        std::string_view row;
+    WholeSecondClock clock(WholeSecondClock::StampAt::LineStart);
+    std::string_view row;
+    readProtected(text, row, result, [&] {
         while (dataLines.next(row)) {
             SampleData sample;
             if (!clock.take(row, list1, sample))
@@ -51,6 +42,8 @@ void RunLoader::ReadTemperatureLog(int ch1, int ch2, const QString &folder, int 
             list3.push_back(sample);
         }
     });
+    result.timeBase = clock.timeBase();
+    return result;
 }
 
 } // namespace runscope

@@ -1,4 +1,4 @@
-// Jobs of the command log become activities in lanes.
+// Jobs of the command log become activities in lanes (parsed from bytes).
 #include "commandlogreader.h"
 #include "loadfixture.h"
 
@@ -10,6 +10,20 @@ QByteArray cmd(const char *time, const char *text)
 {
     return QByteArray("2024-03-05 ") + time + " " + text + "\r\n";
 }
+
+CommandLog parse(const QByteArray &text, std::int32_t timeBase)
+{
+    CommandLogInput input;
+    input.timeBase = timeBase;
+    return ParseCommandLog(asText(text), input);
+}
+
+struct Job {
+    const char *name;
+    int start, end, lane;
+    std::uint32_t color;
+};
+constexpr std::uint32_t A = kActivityColorA, B = kActivityColorB;
 } // namespace
 
 TEST(QuotedItem, NamesBetweenQuotesAndTheTextBetweenThem)
@@ -23,98 +37,110 @@ TEST(QuotedItem, NamesBetweenQuotesAndTheTextBetweenThem)
     EXPECT_FALSE(QuotedItem(QStringLiteral("no quotes"), 0).has_value());
 }
 
-class CommandLog : public RunFolderTest {
-protected:
-    void read(const QByteArray &text, bool expert = false)
-    {
-        write("commandLog.txt", text);
-        hooks.expert = expert;
-        loader().ReadCommandLog(chActivities, path("commandLog.txt"));
+TEST(CommandLogParser, LanesColoursAndEnds)
+{
+    const struct {
+        const char *what;
+        QByteArray text;
+        std::int32_t timeBase;
+        std::vector<Job> jobs;
+        const char *error; // "line: message", "" for none
+    } cases[] = {
+        {"a lane is free again once its job ended; colours alternate per lane",
+         cmd("10:00:10", "Starting job 'X' now") + cmd("10:00:20", "Ended job 'X' ok") +
+             cmd("10:00:30", "Starting job 'Y' now") + cmd("10:00:31", "Starting job 'Z' now") +
+             cmd("10:00:40", "Ended job 'Z' ok"),
+         10 * 3600,
+         {{"X", 10, 20, 0, A}, {"Y", 30, -1, 0, B}, {"Z", 31, 40, 1, A}},
+         ""},
+        {"a zero-length job keeps its lane for a job starting that second",
+         cmd("00:01:41", "Starting job 'X' a") + cmd("00:01:41", "Ended job 'X' b") +
+             cmd("00:01:41", "Starting job 'Y' c"),
+         1,
+         {{"X", 100, 100, 0, A}, {"Y", 100, -1, 1, A}},
+         ""},
+        {"two jobs on one line, and only the later of two same names ends",
+         cmd("00:00:01", "Starting job 'A' 'B' go") + cmd("00:00:02", "Starting job 'A' again") +
+             cmd("00:00:03", "Ended job 'A' done"),
+         1,
+         {{"A", 0, -1, 0, A}, {"B", 0, -1, 1, A}, {"A", 1, 2, 2, A}},
+         ""},
+        {"a first line without jobs means no activities",
+         cmd("00:00:01", "Pump on") + cmd("00:00:02", "Starting job 'A' go"),
+         1,
+         {},
+         ""},
+        {"the accessory line also opens the log",
+         cmd("00:00:01", "Init (halden-vireo-spray, column-heating)") + cmd("00:00:05", "Starting job 'A' go"),
+         1,
+         {{"A", 4, -1, 0, A}},
+         ""},
+        {"a bad stamp keeps what was read",
+         cmd("00:00:01", "Starting job 'A' go") + "2024-03-05 xx:00:02 Starting job 'B' go\r\n" +
+             cmd("00:00:03", "Ended job 'A' done"),
+         1,
+         {{"A", 0, -1, 0, A}},
+         "2: 'xx' is not a valid integer value"},
+        {"lines that neither start nor end a job are not read",
+         cmd("00:00:01", "Starting job 'A' go") + "garbage xx:yy\r\n" + cmd("00:00:03", "Ended job 'A' done"),
+         1,
+         {{"A", 0, 2, 0, A}},
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CommandLog log = parse(c.text, c.timeBase);
+        ASSERT_EQ(log.activities.size(), c.jobs.size());
+        for (std::size_t i = 0; i < c.jobs.size(); ++i) {
+            const TaskData &task = log.activities[i];
+            EXPECT_EQ(task.name, QLatin1String(c.jobs[i].name)) << i;
+            EXPECT_EQ(task.start, c.jobs[i].start) << i;
+            EXPECT_EQ(task.end, c.jobs[i].end) << i;
+            EXPECT_EQ(task.lane, c.jobs[i].lane) << i;
+            EXPECT_EQ(task.color, c.jobs[i].color) << i;
+            EXPECT_TRUE(task.info[8].isEmpty() && task.info[9].isEmpty()) << "no volumes outside expert mode";
+        }
+        EXPECT_EQ(errorOf(log), QString::fromLatin1(c.error));
+        EXPECT_FALSE(log.timeBase.has_value()) << "a time base was given";
     }
-    const ActivityList &jobs() const { return run.activities(); }
-};
-
-TEST_F(CommandLog, LanesAndAlternatingColours)
-{
-    run.timeBase = 10 * 3600;
-    read(cmd("10:00:10", "Starting job 'X' now") + cmd("10:00:20", "Ended job 'X' ok") +
-         cmd("10:00:30", "Starting job 'Y' now") + cmd("10:00:31", "Starting job 'Z' now") +
-         cmd("10:00:40", "Ended job 'Z' ok"));
-    ASSERT_EQ(jobs().size(), 3u);
-    EXPECT_EQ(jobs()[0].lane, 0);
-    EXPECT_EQ(jobs()[0].start, 10);
-    EXPECT_EQ(jobs()[0].end, 20);
-    EXPECT_EQ(jobs()[0].color, kActivityColorA);
-    EXPECT_EQ(jobs()[1].lane, 0); // X has ended: Y takes lane 0 with the other colour
-    EXPECT_EQ(jobs()[1].color, kActivityColorB);
-    EXPECT_EQ(jobs()[1].end, -1);
-    EXPECT_EQ(jobs()[2].lane, 1);
-    EXPECT_EQ(jobs()[2].color, kActivityColorA);
-    EXPECT_EQ(jobs()[2].end, 40);
 }
 
-TEST_F(CommandLog, AZeroLengthJobKeepsItsLaneForAJobStartingThatSecond)
+TEST(CommandLogParser, OnlyAFileWithJobsCountsAsACommandLog)
 {
-    run.timeBase = 1;
-    read(cmd("00:01:41", "Starting job 'X' a") + cmd("00:01:41", "Ended job 'X' b") +
-         cmd("00:01:41", "Starting job 'Y' c"));
-    ASSERT_EQ(jobs().size(), 2u);
-    EXPECT_EQ(jobs()[1].lane, 1);
+    EXPECT_FALSE(parse("", 1).hasJobs);
+    EXPECT_FALSE(parse(cmd("00:00:01", "Pump on"), 1).hasJobs);
+    EXPECT_TRUE(parse(cmd("00:00:01", "Starting job 'A' go"), 1).hasJobs);
 }
 
-TEST_F(CommandLog, TwoJobsOnOneLineAndTheSameNameTwice)
+TEST(CommandLogParser, WithoutATimeBaseTheFirstJobLineSetsIt)
 {
-    run.timeBase = 1;
-    read(cmd("00:00:01", "Starting job 'A' 'B' go") + cmd("00:00:02", "Starting job 'A' again") +
-         cmd("00:00:03", "Ended job 'A' done"));
-    ASSERT_EQ(jobs().size(), 3u);
-    EXPECT_EQ(jobs()[0].lane, 0);
-    EXPECT_EQ(jobs()[1].lane, 1);
-    EXPECT_EQ(jobs()[2].lane, 2);
-    EXPECT_EQ(jobs()[0].end, -1);
-    EXPECT_EQ(jobs()[2].end, 2); // only the later A ends
+    const CommandLog jobs = parse(cmd("10:00:05", "Starting job 'A' go") + cmd("10:00:09", "Ended job 'A' done"), 0);
+    EXPECT_EQ(jobs.timeBase, 36005);
+    ASSERT_EQ(jobs.activities.size(), 1u);
+    EXPECT_EQ(jobs.activities[0].start, 0);
+    EXPECT_EQ(jobs.activities[0].end, 4);
 }
 
-TEST_F(CommandLog, AFirstLineWithoutJobsMeansNoActivities)
+TEST(CommandLogParser, ExpertModeAddsTheVolumesOfBothFlowSensors)
 {
-    read(cmd("00:00:01", "Pump on") + cmd("00:00:02", "Starting job 'A' go"));
-    EXPECT_TRUE(run.hasSlot(chActivities));
-    EXPECT_TRUE(jobs().empty());
-}
-
-TEST_F(CommandLog, TheAccessoryLineAlsoOpensTheLog)
-{
-    run.timeBase = 1;
-    read(cmd("00:00:01", "Init (halden-vireo-spray, column-heating)") + cmd("00:00:05", "Starting job 'A' go"));
-    ASSERT_EQ(jobs().size(), 1u);
-    EXPECT_EQ(jobs()[0].start, 4);
-}
-
-TEST_F(CommandLog, ExpertModeAddsTheVolumesOfBothFlowSensors)
-{
-    SampleList &a = run.newSampleList(chFlowSensorA);
-    SampleList &b = run.newSampleList(chFlowSensorB);
+    SampleList a, b;
     for (int s = 0; s < 20; ++s) {
         a.push_back({600, s, 0});
         b.push_back({1, s, 0});
     }
-    run.timeBase = 100;
-    read(cmd("00:01:45", "Starting job 'J' go") + cmd("00:01:55", "Ended job 'J' done"), true);
-    ASSERT_EQ(jobs().size(), 1u);
-    EXPECT_EQ(jobs()[0].info[8], QStringLiteral("A vol: 100.00 nl"));
-    EXPECT_EQ(jobs()[0].info[9], QStringLiteral("B vol: 0.17 nl"));
+    CommandLogInput input;
+    input.timeBase = 100;
+    input.expert = true;
+    input.flowSensorA = &a;
+    input.flowSensorB = &b;
+    const QByteArray text = cmd("00:01:45", "Starting job 'J' go") + cmd("00:01:55", "Ended job 'J' done");
+    const CommandLog log = ParseCommandLog(asText(text), input);
+    ASSERT_EQ(log.activities.size(), 1u);
+    EXPECT_EQ(log.activities[0].info[8], QStringLiteral("A vol: 100.00 nl"));
+    EXPECT_EQ(log.activities[0].info[9], QStringLiteral("B vol: 0.17 nl"));
     for (int k : {0, 7, 10, 15})
-        EXPECT_TRUE(jobs()[0].info[static_cast<std::size_t>(k)].isEmpty());
-}
+        EXPECT_TRUE(log.activities[0].info[static_cast<std::size_t>(k)].isEmpty());
 
-TEST_F(CommandLog, OutsideExpertModeNoInfoAndABadStampKeepsWhatWasRead)
-{
-    run.timeBase = 1;
-    read(cmd("00:00:01", "Starting job 'A' go") + "2024-03-05 xx:00:02 Starting job 'B' go\r\n" +
-         cmd("00:00:03", "Ended job 'A' done"));
-    ASSERT_EQ(jobs().size(), 1u);
-    EXPECT_EQ(jobs()[0].end, -1);
-    EXPECT_TRUE(jobs()[0].info[8].isEmpty());
-    ASSERT_EQ(hooks.script.warnings.size(), 1);
-    EXPECT_TRUE(hooks.script.warnings[0].contains(QStringLiteral("'xx' is not a valid integer value")));
+    input.flowSensorA = input.flowSensorB = nullptr; // no flow-sensor data: zero volumes
+    EXPECT_EQ(ParseCommandLog(asText(text), input).activities[0].info[8], QStringLiteral("A vol: 0.00 nl"));
 }

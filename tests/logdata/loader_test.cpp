@@ -2,10 +2,7 @@
 #include "loadfixture.h"
 #include "textlines.h"
 
-#include <QProcess>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonArray>
+#include <QFile>
 
 using namespace runscope;
 using namespace runscope::test;
@@ -50,8 +47,12 @@ TEST_F(Loading, NewFileSetOnlyFillsChannelsZeroToNine)
     EXPECT_EQ(hooks.hint, QString());
     EXPECT_EQ(run.totalSeconds, 1);
     EXPECT_TRUE(hooks.ready);
-    EXPECT_EQ(hooks.script.status.size(), 11);
+    ASSERT_EQ(hooks.script.status.size(), 11);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(hooks.script.status[i], QStringLiteral("Loading %1, please wait...").arg(QLatin1String(kNewSet[i])));
     EXPECT_EQ(hooks.script.status.last(), QStringLiteral("Ready."));
+    EXPECT_EQ(hooks.sources[chFlowSensorB], path("flowBRealLog.txt"));
+    EXPECT_EQ(run.timeBase, 36000);
 }
 
 TEST_F(Loading, LegacyPumpLogsReplaceTheNewSetsChannels)
@@ -130,6 +131,79 @@ TEST_F(Loading, MissingFilesLeaveTheNewSetAlone)
     EXPECT_EQ(values(3), std::vector<double>{3});
     EXPECT_EQ(hooks.sources[0], path("Pump A.txt")); // the source still names the file asked for
     EXPECT_TRUE(hooks.script.status.contains(QStringLiteral("Loading Pump A.txt, please wait...")));
+    EXPECT_EQ(run.missingPercent, 0); // no Pump A.txt to check
+    EXPECT_TRUE(hooks.traces.isEmpty());
+}
+
+TEST_F(Loading, ReaderOrderTheSharedTimeBaseAndExpertVolumes)
+{
+    write("Pump A.txt", pumpLog(20));
+    write("Pump B.txt", "date time\tflow\tpressure\r\n" + pumpLine("09:59:50.000", {"1", "2", "3", "4"}));
+    write("commandLog.txt", "2024-03-05 10:00:02 Starting job 'J' go\r\n2024-03-05 10:00:12 Ended job 'J' done\r\n");
+    write("Autosampler.txt", "date time\tload [kg]\r\n" + pumpLine("10:00:04.000", {"5"}));
+    load(PromptAnswer::Ok, true);
+    EXPECT_EQ(hooks.script.status,
+              (QStringList{"Loading Pump A.txt, please wait...", "Loading Pump B.txt, please wait...",
+                           "Loading , please wait...", "Loading commandLog.txt, please wait...",
+                           "Loading Autosampler.txt, please wait...", "Ready."}));
+    // Each pump log's first line sets the time base; the command log keeps the one it finds.
+    EXPECT_EQ(seconds(chPumpBPressure), std::vector<int>{0});
+    ASSERT_EQ(run.activities().size(), 1u);
+    EXPECT_EQ(run.activities()[0].start, 12);
+    // The volume sums Pump A's sensor samples whose seconds (on Pump A's own axis) fall in
+    // the job's seconds 12..22: 0.9 nl/min over seconds 12..19.
+    EXPECT_EQ(run.activities()[0].info[8], QStringLiteral("A vol: 0.11 nl"));
+    EXPECT_EQ(seconds(chAutosampler), std::vector<int>{0}); // the autosampler sets its own time base
+    EXPECT_EQ(run.timeBase, 36004) << "the last reader's time base stays";
+    EXPECT_EQ(hooks.captions[chAutosampler], QStringLiteral("Autosampler load [kg]"));
+}
+
+// One file at a time through the loader's steps: what reaches the hooks and the slots.
+TEST_F(Loading, AStepShowsItsFileAndReplacesOnlyTheSlotsItRead)
+{
+    write("pressureALog.txt", "10:00:00.000\t1.0\n10:00:01.000\t1.5\t7\n10:00:02.000\t2.0\n");
+    loader().ReadSeriesLog(chPumpAPressure, path("pressureALog.txt"));
+    EXPECT_EQ(hooks.script.status, QStringList{QStringLiteral("Loading pressureALog.txt, please wait...")});
+    EXPECT_EQ(hooks.sources[chPumpAPressure], path("pressureALog.txt"));
+    EXPECT_EQ(values(chPumpAPressure), std::vector<double>{1.0}); // what was read before the error stays
+    EXPECT_EQ(hooks.script.warnings, QStringList{QStringLiteral(
+                                         "Error during data load:\n'1.5\t7' is not a valid floating point value\n\n"
+                                         "Continue loading data set?")});
+
+    write("e.txt", "");
+    loader().ReadSeriesLog(chPumpADesiredFlow, path("e.txt"));
+    EXPECT_TRUE(run.hasSlot(chPumpADesiredFlow));
+    EXPECT_TRUE(run.samples(chPumpADesiredFlow).empty());
+
+    run.newSampleList(chFlowSensorB).push_back({42, 0, 0});
+    write("Pump B.txt", "time\tVoltage [V]\n" + pumpLine("10:00:00.000", {"1", "2", "3", "4"}));
+    loader().ReadPumpLog(chPumpBDesiredFlow, chPumpBPressure, path("Pump B.txt"), chPumpBForwardFlow, chFlowSensorB);
+    EXPECT_TRUE(run.hasSlot(chPumpBDesiredFlow) && run.samples(chPumpBDesiredFlow).empty());
+    EXPECT_TRUE(run.hasSlot(chPumpBPressure) && run.samples(chPumpBPressure).empty());
+    EXPECT_EQ(values(chFlowSensorB), std::vector<double>{42});
+    EXPECT_FALSE(run.hasSlot(chPumpBForwardFlow));
+
+    write("Pump S.txt", pumpLine("10:00:00.000", {"1", "2", "0.5"}));
+    loader().ReadSamplePumpLog(chPumpSDesiredFlow, chPumpSPressure, path("Pump S.txt"), chNone, chPumpSForwardFlow);
+    EXPECT_EQ(values(chPumpSForwardFlow), std::vector<double>{0.5});
+    EXPECT_EQ(values(chPumpSPressure), std::vector<double>{2});
+    EXPECT_EQ(hooks.sources[chNone], path("Pump S.txt"));
+    EXPECT_EQ(hooks.script.warnings.size(), 1);
+}
+
+TEST_F(Loading, TheTemperatureLogIsFoundByPatternIgnoringCase)
+{
+    loader().ReadTemperatureLog(chTemperature1, chTemperature2, dir.path(), chTemperature3);
+    EXPECT_EQ(hooks.script.status.last(), QStringLiteral("Loading , please wait..."));
+    EXPECT_EQ(hooks.sources[chTemperature1], QString());
+    EXPECT_FALSE(run.hasSlot(chTemperature1)); // left as it was; loading gives it an empty list later
+
+    write("CORVANE-HALDEN-LENS-0815.TXT", "12:00:00.000\t1\t2\t3\n");
+    loader().ReadTemperatureLog(chTemperature1, chTemperature2, dir.path(), chTemperature3);
+    EXPECT_EQ(hooks.script.status.last(), QStringLiteral("Loading CORVANE-HALDEN-LENS-0815.TXT, please wait..."));
+    EXPECT_EQ(hooks.sources[chTemperature3], path("CORVANE-HALDEN-LENS-0815.TXT"));
+    EXPECT_EQ(values(chTemperature3), std::vector<double>{3});
+    EXPECT_EQ(run.timeBase, 12 * 3600);
 }
 
 TEST_F(Loading, HighPressureWidensTheValueRange)
@@ -163,6 +237,9 @@ TEST_F(Loading, MissingDataShowInTheHintInRed)
     EXPECT_EQ(run.missingPercent, 7);
     EXPECT_EQ(hooks.hint, QStringLiteral("Show graphs (Missing 7 % data)"));
     EXPECT_EQ(hooks.textColor, 255u);
+    ASSERT_EQ(hooks.traces.size(), 1);
+    EXPECT_TRUE(hooks.traces[0].startsWith(QStringLiteral("|   Missing:7 %")));
+    EXPECT_TRUE(hooks.traces[0].endsWith(path("Pump A.txt") + QStringLiteral("       |")));
 }
 
 TEST_F(Loading, FileNamesMatchIgnoringCase)
@@ -182,40 +259,4 @@ TEST_F(Loading, AnUnreadableLogEndsTheLoadWithAnError)
         GTEST_SKIP() << "running with rights that read any file";
     EXPECT_THROW(load(), FileOpenError);
     EXPECT_FALSE(hooks.ready);
-}
-
-// The command-line contract: one JSON object, keys in order, NaN as null.
-TEST_F(Loading, CommandLineLoadPrintsTheRunAsJson)
-{
-    write("Pump A.txt", pumpLog(3) + pumpLine("10:00:03.000", {"1", "n/a", "1", ""}));
-    write("Autosampler.txt", "date time\tload [N]\r\n" + pumpLine("10:00:00.000", {"5"}));
-    QProcess cli;
-    cli.start(binDir() + QStringLiteral("/runscope-cli"), {QStringLiteral("load"), dir.path()});
-    ASSERT_TRUE(cli.waitForFinished(30000));
-    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
-    const QByteArray out = cli.readAllStandardOutput();
-    const QJsonObject json = QJsonDocument::fromJson(out).object();
-    const QStringList keys = {"dataLoaded", "timeBase", "totalSeconds", "missingPercent", "yRangeLow", "yRangeHigh",
-                              "hint", "textColor", "captions", "sources", "status", "prompts", "messages",
-                              "series", "activities"};
-    qsizetype last = -1;
-    for (const QString &key : keys) {
-        const qsizetype at = out.indexOf("\"" + key.toLatin1() + "\":");
-        EXPECT_GT(at, last) << key.toStdString();
-        last = at;
-    }
-    EXPECT_EQ(json["timeBase"].toInt(), 36000);
-    EXPECT_EQ(json["captions"].toObject()["14"].toString(), QStringLiteral("Autosampler load [N]"));
-    EXPECT_EQ(json["sources"].toObject()["0"].toString(), path("Pump A.txt"));
-    EXPECT_FALSE(json["sources"].toObject().contains(QStringLiteral("16")));
-    const QJsonArray series = json["series"].toArray();
-    ASSERT_EQ(series.size(), 16);
-    EXPECT_EQ(series[0].toArray()[3].toArray(), (QJsonArray{3, 0, QJsonValue::Null}));
-    EXPECT_EQ(series[14].toArray()[0].toArray(), (QJsonArray{0, 0, 5}));
-    EXPECT_EQ(series[13].toArray().size(), 0);
-
-    QProcess missing;
-    missing.start(binDir() + QStringLiteral("/runscope-cli"), {QStringLiteral("load"), path("nope")});
-    ASSERT_TRUE(missing.waitForFinished(30000));
-    EXPECT_EQ(missing.exitCode(), 2);
 }

@@ -1,13 +1,18 @@
 #pragma once
-// A temporary run folder on disk and a loader with recording hooks.
+// A temporary run folder on disk and a loader with recording hooks; helpers for what the
+// parsers give.
 
 #include "loadhooks.h"
+#include "logparsers.h"
 #include "rundata.h"
 #include "runloader.h"
 #include "testfiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace runscope::test {
 
@@ -23,25 +28,51 @@ protected:
         RunLoader(run, hooks).LoadRun(dir.path());
     }
     RunLoader loader() { return RunLoader(run, hooks); }
-    std::vector<double> values(int channel) const
-    {
-        std::vector<double> v;
-        for (const SampleData &s : run.samples(channel))
-            v.push_back(s.value);
-        return v;
-    }
-    std::vector<int> seconds(int channel) const
-    {
-        std::vector<int> v;
-        for (const SampleData &s : run.samples(channel))
-            v.push_back(s.seconds);
-        return v;
-    }
+    std::vector<double> values(int channel) const;
+    std::vector<int> seconds(int channel) const;
 
     QTemporaryDir dir;
     RunData run;
     RecordingLoadHooks hooks;
 };
+
+inline std::vector<double> valuesOf(const SampleList &list)
+{
+    std::vector<double> v;
+    for (const SampleData &s : list)
+        v.push_back(s.value);
+    return v;
+}
+inline std::vector<int> secondsOf(const SampleList &list)
+{
+    std::vector<int> v;
+    for (const SampleData &s : list)
+        v.push_back(s.seconds);
+    return v;
+}
+// Equal values, NaN equal to NaN (a gap).
+inline bool sameValues(const std::vector<double> &a, const std::vector<double> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i]))))
+            return false;
+    return true;
+}
+inline const double NaN = std::nan("");
+
+// The error a parser reports as "line: message", or "" when it read to the end.
+inline QString errorOf(const ParseOutcome &outcome)
+{
+    return outcome.error ? QString::number(outcome.error->line) + QStringLiteral(": ") + outcome.error->message
+                         : QString();
+}
+
+inline std::string_view asText(const QByteArray &text)
+{
+    return std::string_view(text.constData(), static_cast<std::size_t>(text.size()));
+}
 
 // A pump log line: date, time, then the columns joined by tabs.
 inline QByteArray pumpLine(const char *time, std::initializer_list<const char *> columns)
@@ -50,6 +81,15 @@ inline QByteArray pumpLine(const char *time, std::initializer_list<const char *>
     for (const char *c : columns)
         line += QByteArray("\t") + c;
     return line + "\r\n";
+}
+
+inline std::vector<double> RunFolderTest::values(int channel) const
+{
+    return valuesOf(run.samples(channel));
+}
+inline std::vector<int> RunFolderTest::seconds(int channel) const
+{
+    return secondsOf(run.samples(channel));
 }
 
 } // namespace runscope::test

@@ -1,3 +1,4 @@
+// The sampling check of a legacy pump log, from bytes.
 #include "loadfixture.h"
 
 using namespace runscope;
@@ -28,42 +29,57 @@ std::vector<int> secondsWithout(int span, int missing)
             v.push_back(s);
     return v;
 }
-} // namespace
-
-class SamplingCheck : public RunFolderTest {
-protected:
-    int check(const QByteArray &text) { return CheckSampleGaps(write("Pump A.txt", text), hooks); }
-};
-
-TEST_F(SamplingCheck, PercentOfMissingSecondsTruncated)
-{
-    EXPECT_EQ(check(pumpLogAt(secondsWithout(3599, 0))), 0);
-    EXPECT_EQ(check(pumpLogAt(secondsWithout(3599, 10))), 0);  // 1000 / 3599
-    EXPECT_EQ(check(pumpLogAt(secondsWithout(3599, 60))), 1);  // 6000 / 3599
-    EXPECT_EQ(check(pumpLogAt(secondsWithout(100, 7))), 7);
-}
-
-TEST_F(SamplingCheck, WritesOneStatisticsLine)
-{
-    check(pumpLogAt(secondsWithout(10, 2)));
-    ASSERT_EQ(hooks.traces.size(), 1);
-    EXPECT_EQ(hooks.traces[0], QStringLiteral("|   Missing:20 %    TimeDiff:2.0    Worst:1.0 - 3.0     Bad:1     OK:7     ") +
-                                   path("Pump A.txt") + QStringLiteral("       |"));
-}
-
-TEST_F(SamplingCheck, FewLinesVoltageAndBadStamps)
-{
-    EXPECT_EQ(check(pumpLogAt({0, 1, 2, 3})), 0);                            // five lines with the heading
-    EXPECT_EQ(check("x\tVoltage [V]\n" + pumpLogAt(secondsWithout(50, 20))), 0);
-    EXPECT_LT(check(pumpLogAt(secondsWithout(100, 0), 60)), 1);             // stops half-way: negative
-    EXPECT_EQ(CheckSampleGaps(path("missing.txt"), hooks), 0);
-}
-
-TEST_F(SamplingCheck, TwoLinesPerSecondIsNegative)
+QByteArray twoLinesPerSecond()
 {
     QByteArray text;
     for (int i = 0; i < 40; ++i)
-        text += pumpLine((QByteArray("10:00:") + QByteArray::number(i / 2).rightJustified(2, '0') +
-                          (i % 2 ? ".500" : ".000")).constData(), {"1", "2"});
-    EXPECT_LT(check(text), 0);
+        text += pumpLine(
+            (QByteArray("10:00:") + QByteArray::number(i / 2).rightJustified(2, '0') + (i % 2 ? ".500" : ".000"))
+                .constData(),
+            {"1", "2"});
+    return text;
+}
+int check(const QByteArray &text)
+{
+    return CheckSampleGaps(asText(text)).missingPercent;
+}
+} // namespace
+
+TEST(SamplingCheck, PercentOfMissingSecondsTruncated)
+{
+    EXPECT_EQ(check(pumpLogAt(secondsWithout(3599, 0))), 0);
+    EXPECT_EQ(check(pumpLogAt(secondsWithout(3599, 10))), 0); // 1000 / 3599
+    EXPECT_EQ(check(pumpLogAt(secondsWithout(3599, 60))), 1); // 6000 / 3599
+    EXPECT_EQ(check(pumpLogAt(secondsWithout(100, 7))), 7);
+}
+
+TEST(SamplingCheck, OneStatisticsLineAroundThePath)
+{
+    const SampleGaps gaps = CheckSampleGaps(asText(pumpLogAt(secondsWithout(10, 2))));
+    EXPECT_EQ(gaps.traceLine(QStringLiteral("/run/Pump A.txt")),
+              QStringLiteral("|   Missing:20 %    TimeDiff:2.0    Worst:1.0 - 3.0     Bad:1     OK:7     "
+                             "/run/Pump A.txt       |"));
+}
+
+TEST(SamplingCheck, FewLinesVoltageBadStampsAndDoubleLines)
+{
+    const struct {
+        const char *what;
+        QByteArray text;
+        bool examined; // a statistics line is written
+        int low, high; // the percentage lies in [low, high]
+    } cases[] = {
+        {"five lines with the heading", pumpLogAt({0, 1, 2, 3}), false, 0, 0},
+        {"no file or an empty one", "", false, 0, 0},
+        {"a voltage log", "x\tVoltage [V]\n" + pumpLogAt(secondsWithout(50, 20)), false, 0, 0},
+        {"a bad stamp stops half-way: negative", pumpLogAt(secondsWithout(100, 0), 60), true, -1000, 0},
+        {"two lines per second", twoLinesPerSecond(), true, -1000, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const SampleGaps gaps = CheckSampleGaps(asText(c.text));
+        EXPECT_EQ(gaps.statistics.has_value(), c.examined);
+        EXPECT_GE(gaps.missingPercent, c.low);
+        EXPECT_LE(gaps.missingPercent, c.high);
+    }
 }

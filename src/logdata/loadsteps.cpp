@@ -1,0 +1,121 @@
+// The loader's one-file steps: the file's bytes from disk into its parser, the parsed
+// columns into channel slots, and the hooks around them in the order the user sees them.
+#include "folderlookup.h"
+#include "runloader.h"
+
+#include <QFileInfo>
+
+namespace runscope {
+
+std::optional<LogFile> RunLoader::openLog(const QString &path, std::initializer_list<int> channels)
+{
+    m_hooks.ports().setStatusText(QStringLiteral("Loading ") + QFileInfo(path).fileName() +
+                                  QStringLiteral(", please wait..."));
+    for (int channel : channels)
+        m_hooks.setChannelSource(channel, path);
+    return LogFile::open(path);
+}
+
+void RunLoader::applyOutcome(const ParseOutcome &outcome)
+{
+    if (outcome.timeBase)
+        m_run.timeBase = *outcome.timeBase;
+    if (outcome.error)
+        reportLoadError(outcome.error->message);
+}
+
+void RunLoader::ReadSeriesLog(int channel, const QString &path)
+{
+    const std::optional<LogFile> file = openLog(path, {channel});
+    if (!file)
+        return; // a missing file leaves whatever the slot holds
+    SeriesLog log = ParseSeriesLog(file->text());
+    m_run.newSampleList(channel) = std::move(log.samples);
+    applyOutcome(log);
+}
+
+void RunLoader::ReadPumpLog(int col2, int col3, const QString &path, int col5, int col4)
+{
+    if (col4 >= chNone)
+        readPumpFile(PumpForm::TwoValue, path, {col2, col3, col5, col4});
+    else
+        readPumpFile(PumpForm::FourValue, path, {col2, col3, col5, col4});
+}
+
+void RunLoader::ReadSamplePumpLog(int col2, int col3, const QString &path, int spare, int col4)
+{
+    readPumpFile(PumpForm::SamplePump, path, {col2, col3, spare, col4});
+}
+
+// `channels` in the order of the reader's arguments: columns 2 and 3, then the channel of
+// the four-value form's column 5, then that of column 4 (the sources are set in this order).
+void RunLoader::readPumpFile(PumpForm form, const QString &path, std::initializer_list<int> channels)
+{
+    const std::optional<LogFile> file = openLog(path, channels);
+    if (!file)
+        return; // a missing file leaves whatever the slots hold
+    const int *ch = channels.begin();
+    const int columnChannels[4] = {ch[0], ch[1], ch[3], ch[2]}; // file columns 2, 3, 4, 5
+    PumpLog log = ParsePumpLog(file->text(), form);
+    for (std::size_t i = 0; i < log.columns.size(); ++i)
+        if (isSampleChannel(columnChannels[i]))
+            m_run.newSampleList(columnChannels[i]) = std::move(log.columns[i]);
+    applyOutcome(log);
+}
+
+void RunLoader::ReadCommandLog(int channel, const QString &path)
+{
+    const std::optional<LogFile> file = openLog(path, {channel});
+    if (!file)
+        return; // a missing file leaves whatever the slot holds
+    CommandLogInput input;
+    input.timeBase = m_run.timeBase;
+    input.expert = m_hooks.expertMode();
+    input.flowSensorA = &m_run.samples(chFlowSensorA);
+    input.flowSensorB = &m_run.samples(chFlowSensorB);
+    CommandLog log = ParseCommandLog(file->text(), input);
+    m_run.newActivityList() = std::move(log.activities);
+    applyOutcome(log);
+}
+
+void RunLoader::ReadTemperatureLog(int ch1, int ch2, const QString &folder, int ch3)
+{
+    const QStringList matches = findFilesMatching(folder, QStringLiteral("corvane-halden-lens*.txt"));
+    const QString path = matches.isEmpty() ? QString() : matches.first();
+    const std::optional<LogFile> file = openLog(path, {ch1, ch2, ch3}); // no match: an empty name
+    if (!file)
+        return; // no temperature log: the slots stay as they are
+    TemperatureLog log = ParseTemperatureLog(file->text());
+    const int channels[3] = {ch1, ch2, ch3};
+    for (std::size_t i = 0; i < 3; ++i)
+        m_run.newSampleList(channels[i]) = std::move(log.columns[i]);
+    applyOutcome(log);
+}
+
+void RunLoader::ReadAutosamplerLog(int channel, const QString &path)
+{
+    const std::optional<LogFile> file = openLog(path, {channel});
+    if (!file)
+        return; // a missing file leaves whatever the slot holds
+    AutosamplerLog log = ParseAutosamplerLog(file->text());
+    for (const QString &caption : log.captions)
+        m_hooks.setChannelCaption(channel, caption);
+    m_run.newSampleList(channel) = std::move(log.samples);
+    applyOutcome(log);
+}
+
+int RunLoader::checkSampling(const QString &path)
+{
+    std::optional<LogFile> file;
+    try {
+        file = LogFile::open(path);
+    } catch (const FileOpenError &) {
+        return 0;
+    }
+    const SampleGaps gaps = CheckSampleGaps(file ? file->text() : std::string_view{});
+    if (gaps.statistics)
+        m_hooks.trace(gaps.traceLine(path));
+    return gaps.missingPercent;
+}
+
+} // namespace runscope
