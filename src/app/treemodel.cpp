@@ -387,9 +387,12 @@ QVariant RunTreeModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
         return n->text;
     case Qt::ToolTipRole: {
+        // The tree is narrow: the whole name, and a run's hint below it.
         const QString hint = NodeHint(n);
-        return hint.isEmpty() ? QVariant() : QVariant(hint);
+        return hint.isEmpty() ? n->text : n->text + QLatin1Char('\n') + hint;
     }
+    case Qt::StatusTipRole:
+        return NodeHint(n);
     case ImageIndexRole:
         return n == m_selected ? n->selectedImage : n->image;
     case TextColorRole: {

@@ -89,7 +89,8 @@ public:
     static std::uint32_t FirstShownChannelColor(const std::vector<TViewNodeData *> &runs, int index);
     // The text colour of a node; nothing for "the colour the tree uses anyway".
     std::optional<std::uint32_t> NodeTextColor(const TreeNode *node, bool isSelected) const;
-    // The run node's hint, for its tool tip and the status bar; empty for other nodes.
+    // The run node's hint, for its tool tip and the status bar (the status tip role); empty
+    // for other nodes. A node's tool tip is its whole text, then the hint.
     static QString NodeHint(const TreeNode *node);
 
     // --- item model ---

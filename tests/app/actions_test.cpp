@@ -84,6 +84,38 @@ TEST(ActionTable, NamesAndShortcutsAsTheMenusShowThem)
     EXPECT_FALSE(actions[Act::FileOpen1]->isCheckable());
 }
 
+TEST(ActionTable, HintsGiveTheToolTipAndTheStatusBarText)
+{
+    QMainWindow owner;
+    ActionTable actions(&owner);
+    struct Case {
+        Act act;
+        const char *toolTip;
+        const char *statusTip;
+    };
+    const Case cases[] = {
+        {Act::CopyGraph, "Copy Graph", "Copy Graph"},
+        {Act::ApplyCoordinate1, "Apply Coordinate Label", "Apply Coordinate Label"},
+        {Act::ChangeLineColor1, "Change the Color of Nearest Line", "Change the Color of Nearest Line"},
+        {Act::TotalFlow1, "Calculate the area", "Calculate the area"},
+        {Act::CompareGraphs1, "Compare Graphs", "Compare two or more graphs in one window"},
+        {Act::FileOpenRemote1, "Remote Open", "Open a file on remote server"},
+        {Act::FileOpenInternal1, "Remote Internal Open", "Open an internal file on remote server"},
+        {Act::FileOpenInternal2, "Remote Internal Open", "Open an internal file on remote server"},
+        {Act::FilePrint, "Print...", "Print..."},
+        {Act::ViewCommands1, "View the Command Log for this run", "View the Command Log for this run"},
+        {Act::ViewMethodParameters, "View Method Parameters", "View Method Parameters in a web browser window"},
+        {Act::ViewDeviceConfiguration1, "View Device Configuration", "View Device Configuration in a web browser window"},
+        {Act::ViewErrorLogs1, "View the error log files", "View the error log files"},
+        {Act::ViewLast3ErrorLogs1, "View last 3 error log files", "View last 3 error log files"},
+        {Act::CreateSummeryReport1, "Create report of all runs open", "Create report of all runs open"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(actions[c.act]->toolTip(), QLatin1String(c.toolTip)) << SpecOf(c.act).name;
+        EXPECT_EQ(actions[c.act]->statusTip(), QLatin1String(c.statusTip)) << SpecOf(c.act).name;
+    }
+}
+
 TEST(ActionTable, MenusAndToolBarComeFromTheTable)
 {
     QMainWindow owner;

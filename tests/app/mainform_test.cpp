@@ -2,6 +2,7 @@
 // splitter, the temporary folder and the about box.
 #include "mainformfixture.h"
 
+#include <QStatusTipEvent>
 #include <QTimer>
 
 using namespace runscope;
@@ -154,6 +155,59 @@ TEST_F(MainFormFixture, ActionsFollowActivationSelectionAndWindowsWithoutPolling
     form->action(Act::EditDeleteAll)->trigger();
     QApplication::processEvents();
     EXPECT_FALSE(form->action(Act::EditDelete1)->isEnabled());
+}
+
+TEST_F(MainFormFixture, AClickedChannelGivesTheSelectionBackToItsRun)
+{
+    const QString run = makeRun(QStringLiteral("d/LogFiles/Run1"));
+    start();
+    open(run + QStringLiteral("/Pump A.txt"));
+    TreeNode *node = runNode("LogFiles", "Run1");
+    auto *rec = node->record<TViewNodeData>();
+    form->TreeView->expand(form->treeModel().indexOf(node));
+    QApplication::processEvents();
+
+    // A real click on the channel's row: the channel flips, and the tree shows its run selected.
+    const QModelIndex channel = form->treeModel().indexOf(RunTreeModel::FindChannelNode(*rec, chPumpSPressure));
+    QTest::mouseClick(form->TreeView->viewport(), Qt::LeftButton, {}, form->TreeView->visualRect(channel).center());
+    QApplication::processEvents();
+    EXPECT_TRUE(form->windows().graph(rec->windows[0])->ChannelShown(chPumpSPressure));
+    const QModelIndex runIndex = form->treeModel().indexOf(node);
+    EXPECT_EQ(form->TreeView->currentIndex(), runIndex);
+    EXPECT_EQ(form->TreeView->selectionModel()->selectedIndexes(), QModelIndexList({runIndex}));
+
+    // Ctrl and a click on the run right after: its second window.
+    // As the platform reports them: the modifier state before the key changed it.
+    QKeyEvent ctrlDown(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(form->TreeView, &ctrlDown);
+    QTest::mouseClick(form->TreeView->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      form->TreeView->visualRect(runIndex).center());
+    QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(form->TreeView, &ctrlUp);
+    QApplication::processEvents();
+    EXPECT_EQ(windowTitles(), QStringList({"LogFiles/Run1  (1)", "LogFiles/Run1  (2)"}));
+    EXPECT_EQ(form->TreeView->selectionModel()->selectedIndexes(), QModelIndexList({runIndex}));
+}
+
+TEST_F(MainFormFixture, HintsShowInTheStatusPanelAndTheRunsHintToo)
+{
+    const QString run = makeRun(QStringLiteral("d/LogFiles/Run1"));
+    start();
+    open(run + QStringLiteral("/Pump A.txt"));
+    QLabel *panel = form->StatusPanels[0];
+    ASSERT_EQ(panel->text(), QStringLiteral("Ready."));
+    QStatusTipEvent hover(form->action(Act::CompareGraphs1)->statusTip());
+    QApplication::sendEvent(form.get(), &hover);
+    EXPECT_EQ(panel->text(), QStringLiteral("Compare two or more graphs in one window"));
+    EXPECT_EQ(panel->alignment() & Qt::AlignRight, Qt::AlignRight);
+    QStatusTipEvent leave{QString()};
+    QApplication::sendEvent(form.get(), &leave);
+    EXPECT_EQ(panel->text(), QStringLiteral("Ready."));
+
+    // The run's node: its hint in the status bar, its whole name and hint as tool tip.
+    const QModelIndex runIndex = form->treeModel().indexOf(runNode("LogFiles", "Run1"));
+    EXPECT_EQ(runIndex.data(Qt::StatusTipRole).toString(), QStringLiteral("Show graphs"));
+    EXPECT_EQ(runIndex.data(Qt::ToolTipRole).toString(), QStringLiteral("Run1\nShow graphs"));
 }
 
 } // namespace

@@ -20,37 +20,37 @@ using R = UpdateRule;
 // In the order of Act.
 constexpr ActionSpec kSpecs[] = {
     {Act::FileOpen1, "FileOpen1", "&Open", "Ctrl+O", "Open log files", R::Always},
-    {Act::FileOpenInternal1, "FileOpenInternal1", "Open Internal...", "Ctrl+I", "Open a log archive of the internal server", R::Always},
-    {Act::FileOpenInternal2, "FileOpenInternal2", "Open Internal SJ...", "", "Open a log archive of the internal SJ server", R::Always},
-    {Act::FileOpenRemote1, "FileOpenRemote1", "Open Remote...", "Ctrl+R", "Open a log archive of the remote-support server", R::Always},
+    {Act::FileOpenInternal1, "FileOpenInternal1", "Open Internal...", "Ctrl+I", "Remote Internal Open|Open an internal file on remote server", R::Always},
+    {Act::FileOpenInternal2, "FileOpenInternal2", "Open Internal SJ...", "", "Remote Internal Open|Open an internal file on remote server", R::Always},
+    {Act::FileOpenRemote1, "FileOpenRemote1", "Open Remote...", "Ctrl+R", "Remote Open|Open a file on remote server", R::Always},
     {Act::FileClose1, "FileClose1", "&Close", "", "Close the active window", R::ActiveChild},
     {Act::FilePrint, "FilePrint", "Print...", "Ctrl+P", "Print...", R::Always},
     {Act::FilePrintAll, "FilePrintAll", "Print All...", "", "Print all graph windows", R::Always},
     {Act::FileExit1, "FileExit1", "E&xit", "", "Exit the program", R::Always},
-    {Act::CopyGraph, "CopyGraph", "&Copy Graph", "Ctrl+C", "Copy the graph to the clipboard", R::ActiveGraph},
+    {Act::CopyGraph, "CopyGraph", "&Copy Graph", "Ctrl+C", "Copy Graph", R::ActiveGraph},
     {Act::EditDelete1, "EditDelete1", "&Remove", "Del", "Remove the selected entry", R::TreeSelection},
     {Act::EditDeleteAll, "EditDeleteAll", "Remove &All", "Ctrl+Del", "Remove all entries", R::TreeSelection},
     {Act::Scale1to1, "Scale1to1", "&Scale 1 to 1", "Ctrl+T", "Scale 1 to 1", R::ActiveGraph},
     {Act::ScaleToFit, "ScaleToFit", "Scale To Fit Window", "Ctrl+F", "Scale To Fit Window", R::ActiveGraph},
     {Act::ScaleToMax, "ScaleToMax", "Scale To Max Y", "Ctrl+M", "Scale To Max Y", R::ActiveGraph},
     // Shares Ctrl+O with "&Open" in the menu text; the key itself opens files.
-    {Act::CompareGraphs1, "CompareGraphs1", "Compare", "", "Compare the selected runs", R::Always},
-    {Act::ApplyCoordinate1, "ApplyCoordinate1", "Apply Coordinates", "", "Pin labels to points", R::ActiveGraph, true},
+    {Act::CompareGraphs1, "CompareGraphs1", "Compare", "", "Compare Graphs|Compare two or more graphs in one window", R::Always},
+    {Act::ApplyCoordinate1, "ApplyCoordinate1", "Apply Coordinates", "", "Apply Coordinate Label", R::ActiveGraph, true},
     {Act::ChangeLineColor1, "ChangeLineColor1", "Change Line Color", "", "Change the Color of Nearest Line", R::ActiveGraph, true},
-    {Act::TotalFlow1, "TotalFlow1", "Calculate area", "", "Calculate the area under a line", R::ActiveGraph, true},
+    {Act::TotalFlow1, "TotalFlow1", "Calculate area", "", "Calculate the area", R::ActiveGraph, true},
     {Act::SetAsDefaultProfile1, "SetAsDefaultProfile1", "Set As Default Profile", "", "Make the colours of this window the default profile", R::ActiveGraph},
-    {Act::ViewCommands1, "ViewCommands1", "Command Log...", "", "Show the command log", R::Custom},
-    {Act::ViewMethodParameters, "ViewMethodParameters", "Method Parameters...", "", "View Method Parameters", R::Custom},
-    {Act::ViewDeviceConfiguration1, "ViewDeviceConfiguration1", "Device Configuration...", "", "Show the device configuration", R::Custom},
-    {Act::ViewLast3ErrorLogs1, "ViewLast3ErrorLogs1", "Lastest three...", "", "Show the latest three error logs", R::Custom},
-    {Act::ViewErrorLogs1, "ViewErrorLogs1", "All...", "", "Show all error logs", R::Custom},
-    {Act::CreateSummeryReport1, "CreateSummeryReport1", "Create &Summary Report...", "Ctrl+S", "Create a summary report of the listed runs", R::Custom},
+    {Act::ViewCommands1, "ViewCommands1", "Command Log...", "", "View the Command Log for this run", R::Custom},
+    {Act::ViewMethodParameters, "ViewMethodParameters", "Method Parameters...", "", "View Method Parameters|View Method Parameters in a web browser window", R::Custom},
+    {Act::ViewDeviceConfiguration1, "ViewDeviceConfiguration1", "Device Configuration...", "", "View Device Configuration|View Device Configuration in a web browser window", R::Custom},
+    {Act::ViewLast3ErrorLogs1, "ViewLast3ErrorLogs1", "Lastest three...", "", "View last 3 error log files", R::Custom},
+    {Act::ViewErrorLogs1, "ViewErrorLogs1", "All...", "", "View the error log files", R::Custom},
+    {Act::CreateSummeryReport1, "CreateSummeryReport1", "Create &Summary Report...", "Ctrl+S", "Create report of all runs open", R::Custom},
     {Act::CreateFlushAirReport1, "CreateFlushAirReport1", "Create FlushAir Report", "", "Create the flush-air report", R::Custom},
-    {Act::WindowCascade1, "WindowCascade1", "&Cascade", "", "Cascade", R::Always},
-    {Act::WindowTileHorizontal1, "WindowTileHorizontal1", "Tile &Horizontally", "", "Tile Horizontally", R::Always},
-    {Act::WindowTileVertical1, "WindowTileVertical1", "Tile &Vertically", "", "Tile Vertically", R::Always},
-    {Act::WindowMinimizeAll1, "WindowMinimizeAll1", "&Minimize All", "", "Minimize All", R::Always},
-    {Act::WindowArrangeAll1, "WindowArrangeAll1", "&Arrange All", "", "Arrange All", R::Always},
+    {Act::WindowCascade1, "WindowCascade1", "&Cascade", "", "Cascade", R::AnyChild},
+    {Act::WindowTileHorizontal1, "WindowTileHorizontal1", "Tile &Horizontally", "", "Tile Horizontally", R::AnyChild},
+    {Act::WindowTileVertical1, "WindowTileVertical1", "Tile &Vertically", "", "Tile Vertically", R::AnyChild},
+    {Act::WindowMinimizeAll1, "WindowMinimizeAll1", "&Minimize All", "", "Minimize All", R::AnyChild},
+    {Act::WindowArrangeAll1, "WindowArrangeAll1", "&Arrange All", "", "Arrange All", R::AnyChild},
     {Act::WindowCloseAll1, "WindowCloseAll1", "Close All", "", "Close all windows", R::AnyChild},
     {Act::HelpAbout1, "HelpAbout1", "&About...", "", "About Runscope", R::Always},
 };
@@ -107,8 +107,11 @@ ActionTable::ActionTable(QWidget *owner)
         a->setObjectName(latin(spec.name));
         if (*spec.shortcut)
             a->setShortcut(QKeySequence(latin(spec.shortcut)));
-        a->setStatusTip(latin(spec.hint));
-        a->setToolTip(latin(spec.hint));
+        // "short|long": the short part is the tool tip, the long part shows in the status bar.
+        const QString hint = latin(spec.hint);
+        const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+        a->setToolTip(bar < 0 ? hint : hint.left(bar));
+        a->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
         a->setCheckable(spec.checkable);
         owner->addAction(a);
         m_actions[static_cast<std::size_t>(spec.act)] = a;

@@ -84,7 +84,7 @@ struct ActionSpec {
     const char *name;     // the action's object name
     const char *caption;
     const char *shortcut; // "" for none
-    const char *hint;     // tool tip; the status bar shows it too
+    const char *hint;     // "short|long": tool tip and status bar text; one text serves both
     UpdateRule rule;
     bool checkable = false;
 };

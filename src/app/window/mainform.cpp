@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -65,6 +66,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
     m_windows = new MdiWindows(MdiArea, std::move(windowContext), this);
     m_navigation->setWindowOps(m_windows);
     m_menus = m_actions.buildMenus(menuBar());
+    connect(m_menus.window, &QMenu::aboutToShow, this, [this] { m_windows->FillWindowList(m_menus.window); });
     ToolBar2 = addToolBar(QStringLiteral("ToolBar2"));
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
     ToolBar2->setFixedHeight(30);
@@ -297,6 +299,17 @@ void TMainForm::UpdateActions()
 }
 
 // ---------------------------------------------------------------- frame
+
+bool TMainForm::event(QEvent *event)
+{
+    // Hints go to the status panel, right-justified like every status text, rather than
+    // over the panels as the toolkit shows them.
+    if (event->type() == QEvent::StatusTip) {
+        m_ports->showHint(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
 
 void TMainForm::showEvent(QShowEvent *event)
 {

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QStyle>
 
 #include <vector>
 
@@ -34,6 +36,7 @@ MdiWindows::~MdiWindows()
 
 WindowId MdiWindows::CreateRunWindow(TViewNodeData &run, int, const QString &caption)
 {
+    QMdiSubWindow *previous = m_area->currentSubWindow(); // also while the tree has the focus
     const auto id = static_cast<WindowId>(++m_lastId);
     Child child;
     child.host = std::make_unique<RunWindowHost>(m_ctx, run, id);
@@ -53,7 +56,7 @@ WindowId MdiWindows::CreateRunWindow(TViewNodeData &run, int, const QString &cap
     QMdiSubWindow *sub = child.sub;
     m_children.emplace(id, std::move(child));
     w->SetShowDecorations(true);
-    sub->show();
+    placeNewWindow(sub, previous);
     Q_EMIT countChanged();
     return id;
 }
@@ -154,7 +157,63 @@ void MdiWindows::CloseAll()
         s->close();
 }
 
-void MdiWindows::Cascade() { m_area->cascadeSubWindows(); }
+int MdiWindows::cascadeStep() const
+{
+    return std::max(16, m_area->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4);
+}
+
+// Most of the free area, less the steps of `cascaded` windows before it; never a stub.
+QSize MdiWindows::normalSize(int cascaded) const
+{
+    const QSize area = m_area->viewport()->size();
+    const int step = cascadeStep();
+    const auto fit = [step, cascaded](int room, int least) {
+        const int wanted = std::max(room * 3 / 5, room * 7 / 8 - cascaded * step);
+        return std::max(std::min(room, least), wanted);
+    };
+    return {fit(area.width(), 480), fit(area.height(), 320)};
+}
+
+void MdiWindows::placeNewWindow(QMdiSubWindow *sub, QMdiSubWindow *previous) const
+{
+    if (previous && previous->isMaximized()) {
+        sub->showMaximized();
+        return;
+    }
+    const QSize area = m_area->viewport()->size();
+    const QSize size = normalSize(0);
+    QPoint at(0, 0);
+    if (previous && !previous->isMinimized()) {
+        at = previous->pos() + QPoint(cascadeStep(), cascadeStep());
+        if (at.x() + size.width() > area.width() || at.y() + size.height() > area.height())
+            at = QPoint(0, 0);
+    }
+    sub->setGeometry(QRect(at, size));
+    sub->show();
+}
+
+void MdiWindows::Cascade()
+{
+    QList<QMdiSubWindow *> shown;
+    for (QMdiSubWindow *s : m_area->subWindowList())
+        if (!s->isMinimized())
+            shown << s;
+    const int n = static_cast<int>(shown.size());
+    const QSize size = normalSize(n - 1);
+    const QSize area = m_area->viewport()->size();
+    const int step = cascadeStep();
+    QPoint at(0, 0);
+    for (QMdiSubWindow *s : shown) {
+        if (at.x() + size.width() > area.width() || at.y() + size.height() > area.height())
+            at = QPoint(0, 0);
+        s->showNormal();
+        s->setGeometry(QRect(at, size));
+        s->raise();
+        at += QPoint(step, step);
+    }
+    if (QMdiSubWindow *active = m_area->activeSubWindow())
+        active->raise();
+}
 
 void MdiWindows::Tile(Qt::Orientation orientation)
 {
@@ -184,7 +243,54 @@ void MdiWindows::MinimizeAll()
         s->showMinimized();
 }
 
-void MdiWindows::ArrangeAll() { m_area->tileSubWindows(); }
+// The icons of minimized windows in a row along the bottom, wrapping upwards.
+void MdiWindows::ArrangeAll()
+{
+    const QSize area = m_area->viewport()->size();
+    QPoint at(0, area.height());
+    int rowHeight = 0;
+    for (QMdiSubWindow *s : m_area->subWindowList()) {
+        if (!s->isMinimized())
+            continue;
+        const QSize icon = s->size();
+        if (at.x() > 0 && at.x() + icon.width() > area.width()) {
+            at = QPoint(0, at.y() - rowHeight);
+            rowHeight = 0;
+        }
+        rowHeight = std::max(rowHeight, icon.height());
+        s->move(at.x(), at.y() - icon.height());
+        at.rx() += icon.width();
+    }
+}
+
+void MdiWindows::FillWindowList(QMenu *menu)
+{
+    for (const QPointer<QAction> &a : m_listEntries)
+        delete a.data();
+    m_listEntries.clear();
+    const QList<QMdiSubWindow *> subs = m_area->subWindowList();
+    if (subs.isEmpty())
+        return;
+    m_listEntries.emplace_back(menu->addSeparator());
+    QMdiSubWindow *active = m_area->activeSubWindow();
+    for (qsizetype i = 0; i < subs.size(); ++i) {
+        QMdiSubWindow *sub = subs.at(i);
+        QString title = sub->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title) : QStringLiteral("%1 %2").arg(i + 1).arg(title);
+        QAction *entry = menu->addAction(text);
+        entry->setCheckable(true);
+        entry->setChecked(sub == active);
+        connect(entry, &QAction::triggered, this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
+            if (sub) {
+                if (sub->isMinimized())
+                    sub->showNormal();
+                m_area->setActiveSubWindow(sub);
+            }
+        });
+        m_listEntries.emplace_back(entry);
+    }
+}
 
 void MdiWindows::CopyActive()
 {

@@ -11,9 +11,12 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
+class QAction;
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
 
 namespace runscope {
 
@@ -55,6 +58,9 @@ public:
     void MinimizeAll();
     void ArrangeAll();
     void CopyActive();
+    // The Window menu's list of open windows, numbered, the active one checked; refilled
+    // each time the menu opens.
+    void FillWindowList(QMenu *menu);
 
 Q_SIGNALS:
     // Another child became active (or none).
@@ -72,6 +78,11 @@ private:
     };
     void subWindowActivated(QMdiSubWindow *window);
     WindowId idOf(const QMdiSubWindow *sub) const;
+    // Where a new window goes: maximized when the active one is, else cascaded from it at
+    // most of the free area.
+    void placeNewWindow(QMdiSubWindow *sub, QMdiSubWindow *previous) const;
+    QSize normalSize(int cascaded) const;
+    int cascadeStep() const;
 
     QMdiArea *m_area;
     RunWindowContext m_ctx;
@@ -79,6 +90,7 @@ private:
     WindowId m_active = WindowId::None;
     std::uint32_t m_lastId = 0;
     bool m_shuttingDown = false;
+    std::vector<QPointer<QAction>> m_listEntries;
 };
 
 } // namespace runscope

@@ -82,12 +82,28 @@ void RunTreeView::userMovedCurrent(const QModelIndex &current)
 
 void RunTreeView::mousePressEvent(QMouseEvent *event)
 {
+    TreeNode *node = RunTreeModel::nodeOf(indexAt(event->position().toPoint()));
     if (event->button() == Qt::RightButton) {
-        Q_EMIT rightClicked(RunTreeModel::nodeOf(indexAt(event->position().toPoint())));
+        Q_EMIT rightClicked(node);
         event->accept();
         return;
     }
+    // Ctrl and a click on the run already selected: a second window, as selecting it with
+    // Ctrl would open (a click on the selected node moves no selection).
+    const bool reselect = m_tree && event->button() == Qt::LeftButton && m_keys->ctrl && node
+                          && node == m_tree->model().selected() && node->kind() == nkRun;
     QTreeView::mousePressEvent(event);
+    if (reselect && node == m_tree->model().selected())
+        RunGuarded(*m_ports, [&] { m_tree->TreeViewChange(node, true); });
+}
+
+void RunTreeView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    // The click may have moved the selection on (a channel gives it back to its run): the
+    // view shows where it ended, not the row clicked.
+    if (m_tree)
+        followSelection();
 }
 
 void RunTreeView::mouseMoveEvent(QMouseEvent *event)

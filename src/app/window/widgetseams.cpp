@@ -20,12 +20,19 @@ WindowPorts::~WindowPorts()
 
 void WindowPorts::setStatusText(const QString &text)
 {
+    m_statusText = text;
     if (m_script)
         m_script->setStatusText(text);
     if (m_panel) {
         m_panel->setText(text);
         m_panel->repaint(); // shows even while the caller keeps the thread busy
     }
+}
+
+void WindowPorts::showHint(const QString &hint)
+{
+    if (m_panel)
+        m_panel->setText(hint.isEmpty() ? m_statusText : hint);
 }
 
 void WindowPorts::beginBusy()

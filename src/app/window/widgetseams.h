@@ -26,6 +26,9 @@ public:
     int busyDepth() const { return m_busyDepth; }
 
     void setStatusText(const QString &text) override;
+    // The long hint of the item under the pointer shows in the status panel, as the status
+    // texts do; an empty hint brings the last status text back.
+    void showHint(const QString &hint);
     void beginBusy() override;
     void endBusy() override;
     void message(const QString &text) override;
@@ -40,6 +43,7 @@ private:
     QPointer<QLabel> m_panel;
     UserPorts *m_script;
     QString m_initialFolder;
+    QString m_statusText;
     int m_busyDepth = 0;
 };
 
