@@ -135,6 +135,9 @@ TEST(ActionTable, MenusAndToolBarComeFromTheTable)
 
     QToolBar bar;
     actions.buildToolBar(&bar);
+    for (const QAction *a : bar.actions())
+        EXPECT_TRUE(a->isSeparator() || !a->icon().isNull()) << a->objectName().toStdString(); // pictures, no text buttons
+    EXPECT_EQ(bar.toolButtonStyle(), Qt::ToolButtonIconOnly);
     EXPECT_EQ(captions(bar.actions()),
               QStringList({"&Open", "Open Remote...", "-", "&Copy Graph", "-", "&Remove", "-", "Compare", "-",
                            "Method Parameters...", "-", "&Scale 1 to 1", "Scale To Fit Window", "Scale To Max Y", "-",

@@ -210,4 +210,21 @@ TEST_F(MainFormFixture, HintsShowInTheStatusPanelAndTheRunsHintToo)
     EXPECT_EQ(runIndex.data(Qt::ToolTipRole).toString(), QStringLiteral("Run1\nShow graphs"));
 }
 
+TEST_F(MainFormFixture, TheFrameComesBackAsTheUserLeftIt)
+{
+    start();
+    EXPECT_EQ(form->size(), QSize(793, 544)); // the first start
+    EXPECT_FALSE(form->windowIcon().isNull());
+    form->resize(1000, 650);
+    QApplication::processEvents();
+    closeForm();
+    start();
+    EXPECT_EQ(form->size(), QSize(1000, 650));
+    form->showMaximized();
+    QApplication::processEvents();
+    closeForm();
+    start();
+    EXPECT_TRUE(form->isMaximized());
+}
+
 } // namespace

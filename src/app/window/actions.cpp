@@ -1,7 +1,6 @@
 #include "actions.h"
 
-#include "nodedata.h"
-#include "treeimages.h"
+#include "commandicons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,11 +115,8 @@ ActionTable::ActionTable(QWidget *owner)
         owner->addAction(a);
         m_actions[static_cast<std::size_t>(spec.act)] = a;
     }
-    QStyle *style = owner->style();
-    (*this)[Act::FileOpen1]->setIcon(style->standardIcon(QStyle::SP_DialogOpenButton));
-    (*this)[Act::EditDelete1]->setIcon(style->standardIcon(QStyle::SP_TrashIcon));
-    (*this)[Act::ChangeLineColor1]->setIcon(TreeImage(imgChannelColorDialog));
-    (*this)[Act::CompareGraphs1]->setIcon(TreeImage(imgCompareActive));
+    for (const ActionSpec &spec : kSpecs)
+        (*this)[spec.act]->setIcon(CommandIcon(spec.act));
 }
 
 void ActionTable::onTriggered(Act act, QObject *context, std::function<void()> handler) const
@@ -179,6 +175,7 @@ ActionTable::Menus ActionTable::buildMenus(QMenuBar *bar) const
 
 void ActionTable::buildToolBar(QToolBar *bar) const
 {
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (const Act act : kToolBar) {
         if (act == Act::Count)
             bar->addSeparator();

@@ -1,4 +1,5 @@
 // runscope: the program's window.
+#include "commandicons.h"
 #include "mainform.h"
 #include "screenshotrun.h"
 
@@ -12,12 +13,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationName(QStringLiteral("Runscope2"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Runscope"));
+    // No display name: the platform would append it to the caption ("Runscope 2.0 — Runscope").
+    QApplication::setWindowIcon(runscope::ProgramIcon());
     try {
         runscope::MainFormOptions options;
         options.arguments = QApplication::arguments().mid(1);
         runscope::TMainForm form(options);
-        form.resize(1100, 700);
         form.show();
         const QString screenshot = qEnvironmentVariable("RUNSCOPE_SCREENSHOT");
         if (!screenshot.isEmpty())

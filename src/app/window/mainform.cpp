@@ -1,6 +1,7 @@
 #include "mainform.h"
 
 #include "aboutbox.h"
+#include "commandicons.h"
 #include "guarded.h"
 #include "logfilenames.h"
 #include "mdichild.h"
@@ -30,9 +31,14 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QSettings>
 #include <QVBoxLayout>
 
 namespace runscope {
+
+namespace {
+constexpr auto kPlacementKey = "WindowPlacement";
+} // namespace
 
 template <typename F> void TMainForm::guarded(F &&handler) { RunGuarded(*m_ports, std::forward<F>(handler)); }
 
@@ -40,6 +46,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
     : QMainWindow(parent), m_options(std::move(options)), m_actions(this)
 {
     setObjectName(QStringLiteral("MainForm"));
+    setWindowIcon(ProgramIcon());
     // 1. the program's folder; the open dialog starts there
     m_programFolder = m_options.programFolder.isEmpty() ? ProgramFolder() : m_options.programFolder;
     m_ports = std::make_unique<WindowPorts>(this, m_options.script);
@@ -80,7 +87,10 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
 
     // 5. profile (and the tree panel's width)
     m_profile = ColorProfile::Defaults();
-    if (const auto width = LoadProfile(m_options.settings, m_profile))
+    const ProfileLoad loaded = LoadProfile(m_options.settings, m_profile);
+    for (const QString &problem : loaded.problems)
+        m_ports->message(problem);
+    if (const auto width = loaded.splitterPosition)
         Splitter1->setSizes({*width, std::max(100, 793 - *width)});
     m_treeModel->Repaint();
     // 6. recently-used list
@@ -97,6 +107,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
                            TreeView, UnZipProgressBar, statusBar()};
     m_opening = new OpeningCommands(std::move(opening), this, m_menus.file, m_menus.mruPlace, m_menus.mruEnd);
 
+    restoreWindowPlacement();
     connectPages();
     AboutBox = new TAboutBox(*m_opener, *m_ports, this);
     qApp->installEventFilter(this);
@@ -358,8 +369,18 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+// The frame comes back where the user left it: size, position and maximized state. Not
+// part of the colour profile; a value that is no placement is ignored.
+void TMainForm::restoreWindowPlacement()
+{
+    const QByteArray placement = m_options.settings.open()->value(QLatin1String(kPlacementKey)).toByteArray();
+    if (!placement.isEmpty())
+        restoreGeometry(placement);
+}
+
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    m_options.settings.open()->setValue(QLatin1String(kPlacementKey), saveGeometry());
     m_navigation->BeginShutdown();
     m_mruList.SaveMruList(m_options.settings);
     m_navigation->CloseAllTreeWindows();

@@ -100,6 +100,7 @@ private:
     void connectPages();
     void applyModeVisibility();
     void scheduleUpdate();
+    void restoreWindowPlacement();
     template <typename F> void guarded(F &&handler);
 
     MainFormOptions m_options;

@@ -1,5 +1,6 @@
 #include "mdiwindows.h"
 
+#include "commandicons.h"
 #include "mdichild.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,7 @@ WindowId MdiWindows::CreateRunWindow(TViewNodeData &run, int, const QString &cap
     child.host = std::make_unique<RunWindowHost>(m_ctx, run, id);
     child.graph = new TMDIChild(child.host.get());
     child.graph->setWindowTitle(caption);
+    child.graph->setWindowIcon(ProgramIcon());
     child.sub = m_area->addSubWindow(child.graph);
     child.sub->setAttribute(Qt::WA_DeleteOnClose);
     // The host outlives the window's last call to it (windowClosed).

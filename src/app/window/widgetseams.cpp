@@ -11,6 +11,10 @@
 
 namespace runscope {
 
+namespace {
+const QString kDialogTitle = QStringLiteral("Runscope");
+} // namespace
+
 WindowPorts::~WindowPorts()
 {
     // A cursor left on by a scope that never ended must not outlive the window.
@@ -57,14 +61,14 @@ void WindowPorts::message(const QString &text)
 {
     if (m_script)
         return m_script->message(text);
-    QMessageBox::information(m_parent, QApplication::applicationDisplayName(), text);
+    QMessageBox::information(m_parent, kDialogTitle, text);
 }
 
 bool WindowPorts::confirm(const QString &text)
 {
     if (m_script)
         return m_script->confirm(text);
-    return QMessageBox::question(m_parent, QApplication::applicationDisplayName(), text,
+    return QMessageBox::question(m_parent, kDialogTitle, text,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -72,7 +76,7 @@ bool WindowPorts::warnOkCancel(const QString &text)
 {
     if (m_script)
         return m_script->warnOkCancel(text);
-    return QMessageBox::warning(m_parent, QApplication::applicationDisplayName(), text,
+    return QMessageBox::warning(m_parent, kDialogTitle, text,
                                 QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
