@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace runscope {
 
@@ -94,11 +95,19 @@ void DrawAxisLabels(QImage &target, const ViewParams &view, int panelHeight, boo
         writeAt(p, labelColumn - fm.horizontalAdvance(text), cut(f - (fm.height() / 2)), text,
                 nullptr, transparentWhite, boxes);
     }
+    // Each time label is centred on its grid column, shifted in where it would leave the
+    // panel, and left out where it would run into the label before it (the grid stays).
+    constexpr int kLabelGap = 6;
+    int lastRight = std::numeric_limits<int>::min() / 2;
     for (double r : GridColumns(view, target.width(), kCoarseTimeLabelScale)) {
         const auto t = static_cast<std::int64_t>(std::trunc(r * view.xScale + view.xOffset + 0.5));
         const QString text = FormatSeconds(t);
-        writeAt(p, cut(r - (fm.horizontalAdvance(text) / 2)), target.height() - 20, text, nullptr,
-                transparentWhite, boxes);
+        const int width = fm.horizontalAdvance(text);
+        const int x = std::clamp(cut(r - (width / 2)), 0, std::max(0, target.width() - width));
+        if (x < lastRight + kLabelGap)
+            continue;
+        writeAt(p, x, target.height() - 20, text, nullptr, transparentWhite, boxes);
+        lastRight = x + width;
     }
 }
 

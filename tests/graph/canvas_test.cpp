@@ -2,6 +2,7 @@
 // on the window core with real drawing threads.
 #include "graphtestutil.h"
 
+#include "decorations.h"
 #include "layer.h"
 #include "passgate.h"
 
@@ -230,3 +231,43 @@ TEST(GraphCanvas, LoadRunReadsTheFolderThroughTheHost)
     ASSERT_TRUE(waitDrawn(w.canvas));
     EXPECT_TRUE(w.canvas.LayerVisible(0));
 }
+
+namespace {
+
+// Time labels stay inside the panel and never run into each other; the grid is not changed.
+TEST(TimeLabels, StayInsideThePanelAndApart)
+{
+    struct Case {
+        const char *what;
+        double secondsShown;
+        int width;
+    };
+    const Case cases[] = {
+        {"one day at the fit view", 24 * 3600.0, 800},
+        {"two days at the fit view", 48 * 3600.0, 800},
+        {"a week in a narrow window", 168 * 3600.0, 500},
+        {"two minutes at 1:1", 120.0, 800},
+    };
+    for (const Case &c : cases) {
+        QImage target = NewLayerImage(c.width, 300, true);
+        ViewParams view;
+        view.xScale = c.secondsShown / c.width;
+        view.yScale = 1.0;
+        std::vector<QRect> boxes;
+        DrawAxisLabels(target, view, 300, true, &boxes);
+        std::vector<QRect> timeLabels;
+        for (const QRect &b : boxes)
+            if (b.top() == 300 - 20 - 2) // the row of the time labels
+                timeLabels.push_back(b.adjusted(2, 2, -2, -2));
+        ASSERT_GE(timeLabels.size(), 2u) << c.what;
+        for (std::size_t i = 0; i < timeLabels.size(); ++i) {
+            EXPECT_GE(timeLabels[i].left(), 0) << c.what;
+            EXPECT_LE(timeLabels[i].right(), c.width - 1) << c.what;
+            if (i > 0) {
+                EXPECT_GT(timeLabels[i].left(), timeLabels[i - 1].right()) << c.what << " label " << i;
+            }
+        }
+    }
+}
+
+} // namespace
