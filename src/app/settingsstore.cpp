@@ -1,7 +1,5 @@
 #include "settingsstore.h"
 
-#include <stdexcept>
-
 namespace runscope {
 
 std::unique_ptr<QSettings> SettingsStore::open() const
@@ -17,29 +15,33 @@ bool SettingsStore::mainKeyExists() const
     return !s->allKeys().isEmpty();
 }
 
-std::optional<int> readIntegerValue(const QSettings &settings, const QString &name)
+std::optional<int> readIntegerValue(const QSettings &settings, const QString &name, QStringList &problems)
 {
     if (!settings.contains(name))
         return std::nullopt;
     bool ok = false;
     const int value = settings.value(name).toInt(&ok);
-    if (!ok)
-        throw std::runtime_error("Invalid data type for '" + name.toStdString() + "'");
+    if (!ok) {
+        problems.append(QLatin1String("Invalid data type for '") + name + QLatin1Char('\''));
+        return std::nullopt;
+    }
     return value;
 }
 
-std::optional<int> LoadProfile(const SettingsStore &store, ColorProfile &profile)
+ProfileLoad LoadProfile(const SettingsStore &store, ColorProfile &profile)
 {
+    ProfileLoad loaded;
     if (!store.mainKeyExists())
-        return std::nullopt;
+        return loaded;
     const auto s = store.open();
     for (int n = 1; n <= 16; ++n) {
-        if (auto c = readIntegerValue(*s, QStringLiteral("LineColor%1").arg(n)))
+        if (auto c = readIntegerValue(*s, QStringLiteral("LineColor%1").arg(n), loaded.problems))
             profile.color[static_cast<std::size_t>(n - 1)] = static_cast<std::uint32_t>(*c);
-        if (auto v = readIntegerValue(*s, QStringLiteral("ShowLine%1").arg(n)))
+        if (auto v = readIntegerValue(*s, QStringLiteral("ShowLine%1").arg(n), loaded.problems))
             profile.shown[static_cast<std::size_t>(n - 1)] = *v != 0;
     }
-    return readIntegerValue(*s, QStringLiteral("SplitterPosition"));
+    loaded.splitterPosition = readIntegerValue(*s, QStringLiteral("SplitterPosition"), loaded.problems);
+    return loaded;
 }
 
 void SaveDefaultProfile(const SettingsStore &store, const std::array<std::uint32_t, 16> &colors,

@@ -6,6 +6,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -25,12 +26,18 @@ private:
     QString m_iniFile;
 };
 
-// An integer value; throws std::runtime_error("Invalid data type for '<name>'") when the
-// stored value is no integer. Nothing when the value is missing.
-std::optional<int> readIntegerValue(const QSettings &settings, const QString &name);
+// An integer value; nothing when the value is missing. A stored value that is no integer
+// gives nothing as well and appends "Invalid data type for '<name>'" to `problems`.
+std::optional<int> readIntegerValue(const QSettings &settings, const QString &name, QStringList &problems);
 
-// Reads "LineColor"n / "ShowLine"n over the profile; returns "SplitterPosition" when present.
-std::optional<int> LoadProfile(const SettingsStore &store, ColorProfile &profile);
+struct ProfileLoad {
+    std::optional<int> splitterPosition; // "SplitterPosition" when present
+    QStringList problems;                // one "Invalid data type for ..." text per bad value
+};
+// Reads "LineColor"n / "ShowLine"n over the profile. A value of the wrong type leaves its
+// entry as the profile held it (the built-in value at start) and the others are still
+// read: one bad value must not keep the program from starting. The caller shows the problems.
+ProfileLoad LoadProfile(const SettingsStore &store, ColorProfile &profile);
 // Writes all sixteen channels and takes them into `profile`.
 void SaveDefaultProfile(const SettingsStore &store, const std::array<std::uint32_t, 16> &colors,
                         const std::array<bool, 16> &shown, ColorProfile &profile);

@@ -3,10 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <minizip/unzip.h>
-
-#include <cstdio>
 
 namespace runscope {
 
@@ -102,13 +101,13 @@ std::uint32_t ZipArchive::extract(int index, const QString &storedName)
     const QFileInfo targetInfo(target);
     if (!QDir().mkpath(targetInfo.absolutePath()) || targetInfo.isDir())
         return ZipResult::CannotCreate;
-    std::FILE *out = std::fopen(QFile::encodeName(target).constData(), "wb");
-    if (!out)
+    // Written under a temporary name beside the target, which it replaces only when whole:
+    // a damaged member in a later copy of an archive must not cut the copy extracted before.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
         return ZipResult::CannotCreate;
-    if (unzOpenCurrentFile(zf) != UNZ_OK) {
-        std::fclose(out);
+    if (unzOpenCurrentFile(zf) != UNZ_OK)
         return ZipResult::ReadFailed;
-    }
 
     static thread_local std::vector<char> buffer(kBufferSize);
     std::uint32_t result = ZipResult::Ok;
@@ -128,7 +127,7 @@ std::uint32_t ZipArchive::extract(int index, const QString &storedName)
             result = ZipResult::CorruptData;
             break;
         }
-        if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n)) {
+        if (out.write(buffer.data(), n) != n) {
             result = ZipResult::WriteFailed;
             break;
         }
@@ -142,12 +141,12 @@ std::uint32_t ZipArchive::extract(int index, const QString &storedName)
         else if (closeRc != UNZ_OK)
             result = ZipResult::ReadFailed;
     }
+    if (result != ZipResult::Ok) {
+        out.cancelWriting(); // the temporary file goes, the target stays as it was
+        return result;
+    }
     // Output errors may surface only when the data reach the disk.
-    const bool flushed = std::fflush(out) == 0;
-    const bool closed = std::fclose(out) == 0;
-    if (result == ZipResult::Ok && (!flushed || !closed))
-        result = ZipResult::WriteFailed;
-    return result;
+    return out.commit() ? ZipResult::Ok : ZipResult::WriteFailed;
 }
 
 std::uint32_t ZipArchive::close()

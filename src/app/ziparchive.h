@@ -42,7 +42,9 @@ public:
     int entryCount() const { return static_cast<int>(m_members.size()); }
     ZipEntry entry(int index) const;
     // Writes base folder + "/" + storedName, creating missing folders and replacing an
-    // existing file. A member whose data turn out corrupt leaves what was written so far.
+    // existing file only when the member was extracted whole (checksum verified). On any
+    // failure the target stays as it was (absent, or the earlier copy) and no temporary file
+    // is left beside it.
     std::uint32_t extract(int index, const QString &storedName);
     std::uint32_t close();
 

@@ -192,18 +192,26 @@ void createSummaryReport(const PageEnvironment &env, const QString &programFolde
 
 void createFlushAirReport(const PageEnvironment &env, const QStringList &runFolders)
 {
+    // One status for the runs as a whole: a run without lines after a written report must
+    // not read as if nothing was written.
+    QString lastWritten;
+    bool stopped = false;
     for (const QString &folder : runFolders) {
         QStringList lines;
         ScanFlushAir(folder, lines);
-        if (lines.isEmpty()) {
-            env.setFailureStatus(QStringLiteral("No report created !"));
+        if (lines.isEmpty())
             continue;
-        }
         const QString path = folder + QLatin1String("/Flushair report.txt");
-        if (!writeReport(env, path, lines))
-            return;
-        env.setStatus(QLatin1String("Flushair report created : ") + shownPath(path));
+        if (!writeReport(env, path, lines)) {
+            stopped = true;
+            break;
+        }
+        lastWritten = path;
     }
+    if (!lastWritten.isEmpty())
+        env.setStatus(QLatin1String("Flushair report created : ") + shownPath(lastWritten));
+    else if (!stopped) // a report that cannot be written has said so in its own message
+        env.setFailureStatus(QStringLiteral("No report created !"));
 }
 
 } // namespace runscope

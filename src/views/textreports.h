@@ -37,7 +37,8 @@ void SummarizeRun(const QString &runFolder, QStringList &lines);
 void ScanFlushAir(const QString &runFolder, QStringList &lines);
 
 // The two commands over the runs in tree order. The summary report is opened in the
-// default editor; the flush-air reports are written into the runs' folders.
+// default editor; the flush-air reports are written into the runs' folders, and the status
+// then names the last one written ("No report created !" when none was).
 void createSummaryReport(const PageEnvironment &env, const QString &programFolder, const QStringList &runFolders);
 void createFlushAirReport(const PageEnvironment &env, const QStringList &runFolders);
 

@@ -51,4 +51,19 @@ TEST_F(MainFormFixture, ColourChangesAndTheDefaultProfile)
     EXPECT_EQ(RunTreeModel::FindChannelNode(*rec2, chPumpBPressure)->record<TChildNodeData>()->color, 0x00FF00u);
 }
 
+TEST_F(MainFormFixture, ProfileValueOfTheWrongTypeIsShownAndTheProgramStarts)
+{
+    // The recently-used entries are text of any form: odd ones show nothing.
+    writeFile(dir.path(), QStringLiteral("settings.ini"),
+              "[General]\nLineColor1=abc\nLineColor2=4660\nMRU1=1, 2\nMRU2=@Invalid()\nMRU3=42\n");
+    const QString r1 = makeRun(QStringLiteral("d/L/Run1"));
+    start();
+    EXPECT_EQ(script.messages, QStringList{QStringLiteral("Invalid data type for 'LineColor1'")});
+    EXPECT_EQ(form->StatusPanels[0]->text(), QStringLiteral("Ready."));
+    open(r1 + QStringLiteral("/Pump A.txt"));
+    TViewNodeData *rec = runNode("L", "Run1")->record<TViewNodeData>();
+    EXPECT_EQ(RunTreeModel::FindChannelNode(*rec, chPumpAPressure)->record<TChildNodeData>()->color, 0x0000FFu);
+    EXPECT_EQ(RunTreeModel::FindChannelNode(*rec, chPumpBPressure)->record<TChildNodeData>()->color, 4660u);
+}
+
 } // namespace

@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 using namespace runscope;
 using namespace runscope::test;
 
@@ -28,7 +26,9 @@ struct SettingsFixture : ::testing::Test {
 TEST_F(SettingsFixture, MissingKeyKeepsTheBuiltInProfile)
 {
     ColorProfile p = ColorProfile::Defaults();
-    EXPECT_EQ(LoadProfile(store, p), std::nullopt);
+    const ProfileLoad loaded = LoadProfile(store, p);
+    EXPECT_EQ(loaded.splitterPosition, std::nullopt);
+    EXPECT_TRUE(loaded.problems.isEmpty());
     EXPECT_EQ(p.color, ColorProfile::Defaults().color);
     EXPECT_EQ(p.color[0], 255u);
     EXPECT_EQ(p.color[2], 0x3E8FFFu);
@@ -46,23 +46,32 @@ TEST_F(SettingsFixture, StoredValuesOverrideTheDefaults)
         s->setValue(QStringLiteral("SplitterPosition"), 320);
     }
     ColorProfile p = ColorProfile::Defaults();
-    EXPECT_EQ(LoadProfile(store, p), std::optional<int>(320));
+    const ProfileLoad loaded = LoadProfile(store, p);
+    EXPECT_EQ(loaded.splitterPosition, std::optional<int>(320));
+    EXPECT_TRUE(loaded.problems.isEmpty());
     EXPECT_TRUE(p.shown[2]);
     EXPECT_FALSE(p.shown[0]);
     EXPECT_EQ(p.color[1], 0x123456u);
     EXPECT_EQ(p.color[0], 255u);
 }
 
-TEST_F(SettingsFixture, ValueOfTheWrongTypeStopsWithItsName)
+TEST_F(SettingsFixture, ValuesOfTheWrongTypeKeepTheBuiltInValueAndAreReported)
 {
-    store.open()->setValue(QStringLiteral("LineColor4"), QStringLiteral("blue"));
+    // Written as a user's editor leaves it: QSettings reads these lines as text.
+    writeFile(dir.path(), QStringLiteral("Runscope2.ini"),
+              "[General]\nLineColor1=abc\nLineColor2=4660\nShowLine2=\nShowLine3=1\nLineColor16=1, 2\n"
+              "SplitterPosition=wide\n");
     ColorProfile p = ColorProfile::Defaults();
-    try {
-        LoadProfile(store, p);
-        FAIL() << "no error";
-    } catch (const std::runtime_error &e) {
-        EXPECT_STREQ(e.what(), "Invalid data type for 'LineColor4'");
-    }
+    const ProfileLoad loaded = LoadProfile(store, p);
+    EXPECT_EQ(loaded.problems, strings({"Invalid data type for 'LineColor1'", "Invalid data type for 'ShowLine2'",
+                                        "Invalid data type for 'LineColor16'",
+                                        "Invalid data type for 'SplitterPosition'"}));
+    EXPECT_EQ(loaded.splitterPosition, std::nullopt);
+    ColorProfile expected = ColorProfile::Defaults();
+    expected.color[1] = 4660;
+    expected.shown[2] = true;
+    EXPECT_EQ(p.color, expected.color);
+    EXPECT_EQ(p.shown, expected.shown);
 }
 
 TEST_F(SettingsFixture, SavedProfileWritesAllSixteenChannels)

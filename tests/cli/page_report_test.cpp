@@ -90,7 +90,8 @@ TEST(CliReports, SummaryAndFlushAir)
     EXPECT_EQ(readFile(program + "/SummaryReport_7123.txt"),
               QByteArray("Instrument:\t7123\r\nStart date\tMinutes\tType\tMethod name\r\n"
                          "?\t?\tScript\tFlush1\r\n2026-01-01 10:00:00\t12\tMethod\tsystemLog\r\n"));
-    EXPECT_EQ(printed({"report", "flushair", a, flush}), (QStringList{"No report created !", flush + "/Flushair report.txt"}));
+    // One final status for the runs as a whole: the report written.
+    EXPECT_EQ(printed({"report", "flushair", a, flush}), (QStringList{flush + "/Flushair report.txt"}));
     EXPECT_TRUE(QFile::exists(flush + "/Flushair report.txt"));
     EXPECT_FALSE(QFile::exists(a + "/Flushair report.txt"));
     EXPECT_EQ(printed({"report", "summary", root.path() + "/none", "--program-dir", program + "2"}),

@@ -2,9 +2,12 @@
 #include "textreports.h"
 #include "viewstestsupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace runscope;
 
@@ -160,15 +163,72 @@ TEST(FlushAirReport, PumpLinesBetweenStartAndStop)
     EXPECT_TRUE(other.isEmpty());
 }
 
-TEST(FlushAirReport, WrittenIntoEachFlushRunFolder)
+TEST(FlushAirReport, WrittenIntoEachFlushRunFolderAndTheStatusTellsTheWhole)
 {
-    test::RecordedEnvironment rec;
-    const QString flush = rec.folder("data/FLUSH1");
-    const QString plain = rec.folder("data/Run3");
-    test::writeFile(flush, "commandLog.txt", "'flush air' started\r\n10:00 Pump A [a]: 1.5 bar\r\n");
-    createFlushAirReport(rec.env, {flush, plain});
-    const QString report = flush + "/Flushair report.txt";
-    EXPECT_EQ(test::readFile(report), QByteArray("10:00 Pump A\ta\t 1.5\r\n"));
-    EXPECT_EQ(rec.written, QStringList{report});
-    EXPECT_EQ(rec.ports.status, (QStringList{"Flushair report created : " + report, "No report created !"}));
+    // Run folders under data/: the command log each holds.
+    const struct {
+        const char *run;
+        const char *commandLog;
+    } runs[] = {
+        {"FLUSH1", "'flush air' started\r\n10:00 Pump A [a]: 1.5 bar\r\n"},
+        {"Flush2", "'Flush Air' started\r\n11:00 Pump B [b]: 2.25 bar\r\n"},
+        {"Run3", "'flush air' started\r\nPump A [a]: 1 bar\r\n"},           // no "flush" in its path
+        {"Flush4", "10:00 Pump A [a]: 1.5 bar\r\n"},                        // no flush-air section
+        {"Flush5", "'flush air' started\r\n12:00 Pump S [s]: 3.0 bar\r\n"}, // report cannot be written
+    };
+    const std::map<QString, QByteArray> reports{{"FLUSH1", "10:00 Pump A\ta\t 1.5\r\n"},
+                                                {"Flush2", "11:00 Pump B\tb\t 2.25\r\n"}};
+    // In the expected texts "<run>" stands for the path of that run's report.
+    struct Case {
+        const char *what;
+        QStringList runs;     // in tree order
+        QStringList written;  // runs whose report is written, in order
+        QStringList status;   // every status text shown
+        QStringList failures; // the failure statuses among them (runscope-cli prints these)
+        QStringList messages;
+    } cases[] = {
+        {"no run with flush-air lines", {"Run3", "Flush4"}, {}, {"No report created !"}, {"No report created !"}, {}},
+        {"one with, then one without", {"FLUSH1", "Run3"}, {"FLUSH1"}, {"Flushair report created : <FLUSH1>"}, {}, {}},
+        {"one without, then one with", {"Flush4", "FLUSH1"}, {"FLUSH1"},
+         {"Flushair report created : <FLUSH1>"}, {}, {}},
+        {"two with", {"FLUSH1", "Run3", "Flush2", "Flush4"}, {"FLUSH1", "Flush2"},
+         {"Flushair report created : <Flush2>"}, {}, {}},
+        // a report that cannot be written stops the command with its message
+        {"written, then one that cannot be written", {"FLUSH1", "Flush5", "Flush2"}, {"FLUSH1"},
+         {"Flushair report created : <FLUSH1>"}, {}, {"Cannot create file \"<Flush5>\"."}},
+        {"only one, that cannot be written", {"Run3", "Flush5", "FLUSH1"}, {}, {}, {},
+         {"Cannot create file \"<Flush5>\"."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::RecordedEnvironment rec;
+        auto folder = [&rec](const QString &run) { return rec.root.path() + "/data/" + run; };
+        auto report = [&folder](const QString &run) { return folder(run) + "/Flushair report.txt"; };
+        for (const auto &r : runs)
+            test::writeFile(rec.folder("data/" + QLatin1String(r.run)), "commandLog.txt", r.commandLog);
+        QDir().mkpath(report("Flush5"));
+        QStringList folders;
+        for (const QString &run : c.runs)
+            folders << folder(run);
+
+        createFlushAirReport(rec.env, folders);
+
+        QStringList written;
+        for (const QString &run : c.written) {
+            written << report(run);
+            EXPECT_EQ(test::readFile(report(run)), reports.at(run)) << run.toStdString();
+        }
+        EXPECT_EQ(rec.written, written);
+        for (const auto &r : runs)
+            EXPECT_EQ(QFileInfo(report(QLatin1String(r.run))).isFile(), c.written.contains(QLatin1String(r.run)))
+                << r.run;
+        auto withPaths = [&](QStringList texts) {
+            for (const auto &r : runs)
+                texts.replaceInStrings("<" + QLatin1String(r.run) + ">", report(QLatin1String(r.run)));
+            return texts;
+        };
+        EXPECT_EQ(rec.ports.status, withPaths(c.status));
+        EXPECT_EQ(rec.failures, withPaths(c.failures));
+        EXPECT_EQ(rec.ports.asked, withPaths(c.messages));
+    }
 }
