@@ -82,7 +82,7 @@ int main(int argc, char **argv)
             openMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
             members = static_cast<int>(opener.extracted.size());
             runs = 0;
-            for (const auto &folder : tree.topLevel())
+            for (const auto &folder : model.topLevel())
                 runs += static_cast<int>(folder->children.size());
             if (!ports.messages.isEmpty()) {
                 std::fprintf(stderr, "%d members failed\n", static_cast<int>(ports.messages.size()));
