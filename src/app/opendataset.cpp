@@ -42,7 +42,7 @@ void DataSetOpener::OpenDataSet(const QString &path, const QString &entry)
     OpeningScope busy(m_ctx.ports, m_ctx.host);
     m_ctx.mru.Add(entry);
     const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
+    if (!info.isFile()) // missing, a folder, or no regular file (a named pipe would block)
         return;
     const QString fileName = info.fileName();
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));

@@ -17,8 +17,10 @@ std::optional<LogFile> LogFile::open(const QString &path)
 {
     if (path.isEmpty())
         return std::nullopt;
+    // Regular files only: a named pipe or a device in a run folder would block the read for
+    // ever, so it counts as missing.
     const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
+    if (!info.isFile())
         return std::nullopt;
     LogFile log;
     log.m_file = std::make_unique<QFile>(path);

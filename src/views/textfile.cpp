@@ -1,6 +1,7 @@
 #include "textfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace runscope {
@@ -30,6 +31,8 @@ QStringList splitTextLines(const QByteArray &bytes)
 
 std::optional<QStringList> readTextLines(const QString &path)
 {
+    if (!QFileInfo(path).isFile()) // a named pipe would block the read for ever
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

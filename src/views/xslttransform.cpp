@@ -1,6 +1,7 @@
 #include "xslttransform.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -81,7 +82,7 @@ struct ContextFree {
 xmlDocPtr parseFile(const QString &path, QString &error, const char *fallbackEncoding = nullptr)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) { // no named pipes: they block
         error = QLatin1String("cannot read ") + path;
         return nullptr;
     }

@@ -7,9 +7,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace runscope;
 using namespace runscope::test;
@@ -150,6 +153,31 @@ TEST_F(CliLoad, OnErrorAnswersTheLoadErrorPrompt)
 }
 
 class CliLoadUsage : public ::testing::TestWithParam<UsageCase> {};
+
+// A named pipe among the logs would block a read for ever: it counts as a missing log, for
+// the loader, the pages and opening alike.
+TEST_F(CliLoad, NamedPipesAreNoLogs)
+{
+    write("Pump A.txt", pumpLog(5));
+    for (const char *pipe : {"Pump B.txt", "commandLog.txt", "Autosampler.txt"})
+        ASSERT_EQ(mkfifo(QFile::encodeName(path(QString::fromLatin1(pipe))).constData(), 0600), 0) << pipe;
+    const QJsonObject o = QJsonDocument::fromJson(load({"--summary"}).out).object();
+    EXPECT_TRUE(o["dataLoaded"].toBool());
+    EXPECT_EQ(o["counts"].toArray()[chPumpAPressure].toInt(), 5);
+    EXPECT_EQ(o["counts"].toArray()[chPumpBPressure].toInt(), 0);
+    EXPECT_TRUE(o["prompts"].toArray().isEmpty());
+
+    QTemporaryDir out;
+    const CliResult page = runCli({"page", "commandlog", dir.path(), "--out", out.path()});
+    EXPECT_EQ(page.lines(), QStringList({"Command Log could not open! File not found!"}));
+
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("runs.zip")).constData(), 0600), 0);
+    const CliResult open = runCli({"open", path("runs.zip"), "--temp", out.path() + "/temp"});
+    EXPECT_EQ(open.exitCode, 0);
+    const QJsonObject opened = QJsonDocument::fromJson(open.out).object();
+    EXPECT_TRUE(opened["tree"].toArray().isEmpty());
+    EXPECT_EQ(opened["mru"].toArray().size(), 1);
+}
 
 TEST_P(CliLoadUsage, IsRefused) { expectUsageError(GetParam()); }
 
