@@ -69,7 +69,7 @@ TEST(ActionTable, NamesAndShortcutsAsTheMenusShowThem)
         const QAction *a = actions[static_cast<Act>(i)];
         ASSERT_TRUE(a);
         EXPECT_TRUE(names.insert(a->objectName()).second) << a->objectName().toStdString();
-        EXPECT_EQ(a->objectName(), QLatin1String(SpecOf(static_cast<Act>(i)).name));
+        EXPECT_EQ(a->objectName(), QLatin1String(EntryOf(static_cast<Act>(i)).name));
     }
     const std::pair<Act, const char *> shortcuts[] = {
         {Act::FileOpen1, "Ctrl+O"},  {Act::FileOpenInternal1, "Ctrl+I"}, {Act::FileOpenRemote1, "Ctrl+R"},
@@ -78,7 +78,7 @@ TEST(ActionTable, NamesAndShortcutsAsTheMenusShowThem)
         {Act::ScaleToMax, "Ctrl+M"}, {Act::CreateSummeryReport1, "Ctrl+S"}, {Act::HelpAbout1, ""},
     };
     for (const auto &[act, keys] : shortcuts)
-        EXPECT_EQ(actions[act]->shortcut(), QKeySequence(QString::fromLatin1(keys))) << SpecOf(act).name;
+        EXPECT_EQ(actions[act]->shortcut(), QKeySequence(QString::fromLatin1(keys))) << EntryOf(act).name;
     for (const Act checkable : {Act::ApplyCoordinate1, Act::ChangeLineColor1, Act::TotalFlow1})
         EXPECT_TRUE(actions[checkable]->isCheckable());
     EXPECT_FALSE(actions[Act::FileOpen1]->isCheckable());
@@ -111,8 +111,8 @@ TEST(ActionTable, HintsGiveTheToolTipAndTheStatusBarText)
         {Act::CreateSummeryReport1, "Create report of all runs open", "Create report of all runs open"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(actions[c.act]->toolTip(), QLatin1String(c.toolTip)) << SpecOf(c.act).name;
-        EXPECT_EQ(actions[c.act]->statusTip(), QLatin1String(c.statusTip)) << SpecOf(c.act).name;
+        EXPECT_EQ(actions[c.act]->toolTip(), QLatin1String(c.toolTip)) << EntryOf(c.act).name;
+        EXPECT_EQ(actions[c.act]->statusTip(), QLatin1String(c.statusTip)) << EntryOf(c.act).name;
     }
 }
 

@@ -99,10 +99,10 @@ TEST_F(MdiFixture, WindowCommandsNeedWindowsAndArrangeLinesUpTheIcons)
     const Act windowCommands[] = {Act::WindowCascade1, Act::WindowTileHorizontal1, Act::WindowTileVertical1,
                                   Act::WindowMinimizeAll1, Act::WindowArrangeAll1, Act::WindowCloseAll1};
     for (const Act act : windowCommands)
-        EXPECT_FALSE(form->action(act)->isEnabled()) << SpecOf(act).name;
+        EXPECT_FALSE(form->action(act)->isEnabled()) << EntryOf(act).name;
     openTwoWindows();
     for (const Act act : windowCommands)
-        EXPECT_TRUE(form->action(act)->isEnabled()) << SpecOf(act).name;
+        EXPECT_TRUE(form->action(act)->isEnabled()) << EntryOf(act).name;
 
     form->action(Act::WindowMinimizeAll1)->trigger();
     QApplication::processEvents();

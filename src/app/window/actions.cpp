@@ -17,7 +17,7 @@ namespace {
 using R = UpdateRule;
 
 // In the order of Act.
-constexpr ActionSpec kSpecs[] = {
+constexpr ActionEntry kEntries[] = {
     {Act::FileOpen1, "FileOpen1", "&Open", "Ctrl+O", "Open log files", R::Always},
     {Act::FileOpenInternal1, "FileOpenInternal1", "Open Internal...", "Ctrl+I", "Remote Internal Open|Open an internal file on remote server", R::Always},
     {Act::FileOpenInternal2, "FileOpenInternal2", "Open Internal SJ...", "", "Remote Internal Open|Open an internal file on remote server", R::Always},
@@ -53,12 +53,12 @@ constexpr ActionSpec kSpecs[] = {
     {Act::WindowCloseAll1, "WindowCloseAll1", "Close All", "", "Close all windows", R::AnyChild},
     {Act::HelpAbout1, "HelpAbout1", "&About...", "", "About Runscope", R::Always},
 };
-static_assert(std::size(kSpecs) == kActionCount, "one entry per action");
+static_assert(std::size(kEntries) == kActionCount, "one entry per action");
 
 constexpr bool inOrder()
 {
     for (std::size_t i = 0; i < kActionCount; ++i)
-        if (static_cast<std::size_t>(kSpecs[i].act) != i)
+        if (static_cast<std::size_t>(kEntries[i].act) != i)
             return false;
     return true;
 }
@@ -84,7 +84,7 @@ QString latin(const char *s) { return QString::fromLatin1(s); }
 
 } // namespace
 
-const ActionSpec &SpecOf(Act act) { return kSpecs[static_cast<std::size_t>(act)]; }
+const ActionEntry &EntryOf(Act act) { return kEntries[static_cast<std::size_t>(act)]; }
 
 bool RuleEnables(UpdateRule rule, Act act, const ActionState &state)
 {
@@ -101,22 +101,22 @@ bool RuleEnables(UpdateRule rule, Act act, const ActionState &state)
 
 ActionTable::ActionTable(QWidget *owner)
 {
-    for (const ActionSpec &spec : kSpecs) {
-        auto *a = new QAction(latin(spec.caption), owner);
-        a->setObjectName(latin(spec.name));
-        if (*spec.shortcut)
-            a->setShortcut(QKeySequence(latin(spec.shortcut)));
+    for (const ActionEntry &entry : kEntries) {
+        auto *a = new QAction(latin(entry.caption), owner);
+        a->setObjectName(latin(entry.name));
+        if (*entry.shortcut)
+            a->setShortcut(QKeySequence(latin(entry.shortcut)));
         // "short|long": the short part is the tool tip, the long part shows in the status bar.
-        const QString hint = latin(spec.hint);
+        const QString hint = latin(entry.hint);
         const qsizetype bar = hint.indexOf(QLatin1Char('|'));
         a->setToolTip(bar < 0 ? hint : hint.left(bar));
         a->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-        a->setCheckable(spec.checkable);
+        a->setCheckable(entry.checkable);
         owner->addAction(a);
-        m_actions[static_cast<std::size_t>(spec.act)] = a;
+        m_actions[static_cast<std::size_t>(entry.act)] = a;
     }
-    for (const ActionSpec &spec : kSpecs)
-        (*this)[spec.act]->setIcon(CommandIcon(spec.act));
+    for (const ActionEntry &entry : kEntries)
+        (*this)[entry.act]->setIcon(CommandIcon(entry.act));
 }
 
 void ActionTable::onTriggered(Act act, QObject *context, std::function<void()> handler) const
@@ -186,9 +186,9 @@ void ActionTable::buildToolBar(QToolBar *bar) const
 
 void ActionTable::update(const ActionState &state) const
 {
-    for (const ActionSpec &spec : kSpecs) {
-        QAction *a = (*this)[spec.act];
-        a->setEnabled(RuleEnables(spec.rule, spec.act, state));
+    for (const ActionEntry &entry : kEntries) {
+        QAction *a = (*this)[entry.act];
+        a->setEnabled(RuleEnables(entry.rule, entry.act, state));
     }
     // A colour pick waits for a line of the active graph window; without one it ends.
     QAction *change = (*this)[Act::ChangeLineColor1];

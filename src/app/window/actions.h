@@ -79,7 +79,7 @@ struct ActionState {
 // The enabled state an action's rule gives in a state.
 bool RuleEnables(UpdateRule rule, Act act, const ActionState &state);
 
-struct ActionSpec {
+struct ActionEntry {
     Act act;
     const char *name;     // the action's object name
     const char *caption;
@@ -89,7 +89,7 @@ struct ActionSpec {
     bool checkable = false;
 };
 
-const ActionSpec &SpecOf(Act act);
+const ActionEntry &EntryOf(Act act);
 
 class ActionTable {
 public:

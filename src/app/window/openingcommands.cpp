@@ -1,8 +1,8 @@
 #include "openingcommands.h"
 
 #include "guarded.h"
+#include "keystate.h"
 #include "profile.h"
-#include "runwindowhost.h"
 #include "seams.h"
 #include "treenavigation.h"
 

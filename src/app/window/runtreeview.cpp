@@ -1,7 +1,7 @@
 #include "runtreeview.h"
 
 #include "guarded.h"
-#include "runwindowhost.h"
+#include "keystate.h"
 #include "treeimages.h"
 #include "treenavigation.h"
 

@@ -4,6 +4,7 @@
 // closed.
 
 #include "graphwindowhost.h"
+#include "keystate.h"
 #include "nodedata.h"
 
 #include <functional>
@@ -12,11 +13,6 @@ namespace runscope {
 
 class RunTreeNavigation;
 struct StartupModes;
-
-// The modifiers of the frame's last key event (its key preview records them).
-struct KeyState {
-    bool ctrl = false;
-};
 
 // What every run window's host reads of the frame.
 struct RunWindowContext {
