@@ -1,11 +1,15 @@
 // The command log's "Starting job" and "Ended job" lines become activities in lanes.
 #include "commandlogreader.h"
 
+#include "lanetable.h"
 #include "logparsers.h"
 #include "readerkit.h"
 #include "samplesearch.h"
 #include "stringtokenizer.h"
 
+#include <QHash>
+
+#include <utility>
 #include <vector>
 
 namespace runscope {
@@ -19,13 +23,6 @@ bool isBlankPiece(const QString &piece)
             return false;
     return true;
 }
-
-// One row of bands while reading: its most recent activity's times and colour.
-struct Lane {
-    std::int32_t start = 0;
-    std::int32_t end = -1;
-    std::uint32_t color = kActivityColorB;
-};
 
 } // namespace
 
@@ -79,7 +76,9 @@ CommandLog ParseCommandLog(std::string_view text, const CommandLogInput &input)
     const SampleList &flowB = input.flowSensorB ? *input.flowSensorB : kNoSamples;
     ActivityList &activities = result.activities;
     reader::readProtected(text, line, result, [&] {
-        std::vector<Lane> lanes;
+        LaneTable lanes;
+        QHash<QString, std::size_t> lastByName; // name -> index of its latest activity
+        QHash<quint64, std::pair<QString, QString>> volumeTexts; // (start, end) -> info 8 and 9
         RollOver rollOver;
         std::int32_t timeBase = input.timeBase;
         LineReader lines(text);
@@ -98,39 +97,43 @@ CommandLog ParseCommandLog(std::string_view text, const CommandLogInput &input)
 
             for (const QString &name : QuotedItems(lineText)) {
                 if (isStart) {
-                    // The first lane whose job has ended, unless that job is a zero-length one
-                    // at this very second (its band would be hidden).
-                    std::size_t laneIndex = 0;
-                    while (laneIndex < lanes.size() &&
-                           (lanes[laneIndex].end == -1 || (lanes[laneIndex].start == t && lanes[laneIndex].end == t)))
-                        ++laneIndex;
-                    if (laneIndex == lanes.size())
-                        lanes.emplace_back();
-                    Lane &lane = lanes[laneIndex];
-                    lane.color = lane.color == kActivityColorB ? kActivityColorA : kActivityColorB;
+                    const std::size_t laneIndex = lanes.choose(t);
+                    const std::uint32_t color =
+                        lanes[laneIndex].color == kActivityColorB ? kActivityColorA : kActivityColorB;
                     TaskData task;
                     task.name = name;
                     task.start = t;
                     task.end = -1;
-                    task.color = lane.color;
+                    task.color = color;
                     task.lane = static_cast<std::int32_t>(laneIndex);
+                    lastByName.insert(name, activities.size());
                     activities.push_back(std::move(task));
-                    lane.start = t;
-                    lane.end = -1;
+                    lanes.start(laneIndex, t, color);
                 } else {
-                    TaskData *task = FindLastTask(activities, name);
-                    if (!task)
+                    // The latest activity of that name, finished ones included.
+                    const auto found = lastByName.constFind(name);
+                    if (found == lastByName.cend())
                         continue;
+                    TaskData *task = &activities[*found];
                     task->end = t;
                     if (task->lane >= 0 && static_cast<std::size_t>(task->lane) < lanes.size())
-                        lanes[static_cast<std::size_t>(task->lane)].end = t;
+                        lanes.end(static_cast<std::size_t>(task->lane), t);
                     if (input.expert) {
-                        task->info[8] = QStringLiteral("A vol: ") +
-                                        formatFixed(AreaBetween(flowA, task->start, task->end), 2) +
-                                        QStringLiteral(" nl");
-                        task->info[9] = QStringLiteral("B vol: ") +
-                                        formatFixed(AreaBetween(flowB, task->start, task->end), 2) +
-                                        QStringLiteral(" nl");
+                        // Jobs that ran over the same seconds share their texts: many names
+                        // ending on one line cost one sum each range, not one per name.
+                        const quint64 key = (quint64(quint32(task->start)) << 32) | quint32(task->end);
+                        auto texts = volumeTexts.constFind(key);
+                        if (texts == volumeTexts.cend()) {
+                            texts = volumeTexts.insert(
+                                key, {QStringLiteral("A vol: ") +
+                                          formatFixed(AreaBetween(flowA, task->start, task->end), 2) +
+                                          QStringLiteral(" nl"),
+                                      QStringLiteral("B vol: ") +
+                                          formatFixed(AreaBetween(flowB, task->start, task->end), 2) +
+                                          QStringLiteral(" nl")});
+                        }
+                        task->info[8] = texts->first;
+                        task->info[9] = texts->second;
                     }
                 }
             }

@@ -144,3 +144,42 @@ TEST(CommandLogParser, ExpertModeAddsTheVolumesOfBothFlowSensors)
     input.flowSensorA = input.flowSensorB = nullptr; // no flow-sensor data: zero volumes
     EXPECT_EQ(ParseCommandLog(asText(text), input).activities[0].info[8], QStringLiteral("A vol: 0.00 nl"));
 }
+
+TEST(CommandLogParser, LinesNamingTensOfThousandsOfJobs)
+{
+    // One line starts 50,000 jobs in as many lanes; one line ends them all at the same second,
+    // so every lane holds a zero-length band a job starting that second must not cover.
+    constexpr int kJobs = 50000;
+    QByteArray names;
+    for (int i = 0; i < kJobs; ++i)
+        names += "'J" + QByteArray::number(i) + "' ";
+    const QByteArray text = cmd("00:01:41", "Starting job " + names + "go") +
+                            cmd("00:01:41", "Ended job " + names + "done") +
+                            cmd("00:01:41", "Starting job 'Y' go") + cmd("00:01:42", "Starting job 'Z' 'W' go") +
+                            cmd("00:01:43", "Ended job 'J7' 'Y' done") + cmd("00:01:44", "Starting job 'V' go") +
+                            cmd("00:01:45", "Ended job 'J49999' 'J49999' 'nobody' done");
+    const CommandLog log = parse(text, 1);
+    ASSERT_EQ(log.activities.size(), std::size_t(kJobs + 4));
+    for (int i = 0; i < kJobs; ++i) {
+        const TaskData &task = log.activities[std::size_t(i)];
+        ASSERT_EQ(task.name, QStringLiteral("J%1").arg(i));
+        ASSERT_EQ(task.lane, i);
+        ASSERT_EQ(task.color, A);
+        ASSERT_EQ(task.start, 100);
+        ASSERT_EQ(task.end, i == 7 ? 102 : i == kJobs - 1 ? 104 : 100) << i;
+    }
+    const std::vector<Job> after{
+        {"Y", 100, 102, kJobs, A}, // every lane holds a zero-length band of this second
+        {"Z", 101, -1, 0, B},      // a second later the first lane is free again
+        {"W", 101, -1, 1, B},
+        {"V", 103, -1, 2, B}, // lane 7 ended later, lane 2 still comes first
+    };
+    for (std::size_t k = 0; k < after.size(); ++k) {
+        const TaskData &task = log.activities[std::size_t(kJobs) + k];
+        EXPECT_EQ(task.name, QString::fromLatin1(after[k].name));
+        EXPECT_EQ(task.start, after[k].start);
+        EXPECT_EQ(task.end, after[k].end);
+        EXPECT_EQ(task.lane, after[k].lane);
+        EXPECT_EQ(task.color, after[k].color);
+    }
+}
