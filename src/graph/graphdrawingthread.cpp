@@ -44,13 +44,15 @@ QString TGraphDrawingThread::LabelText(const data_point_label &label) const { re
 PassOutcome TGraphDrawingThread::RunPass(QImage &image, const DrawingParameters &parameters,
                                          const std::atomic<bool> &cancel)
 {
-    if (!m_stats)
+    if (!m_stats) {
         m_stats = ComputeSeriesStats(m_series);
+        m_summary.emplace(m_series);
+    }
     // Everything but what the previous pass painted is already transparent (a layer made
     // anew by a resize is transparent all over).
     SeriesPassCounts counts;
     const PassOutcome outcome =
-        DrawSeriesPass(image, m_series, *m_stats, parameters, cancel, &counts, &m_touched, &m_points);
+        DrawSeriesPass(image, m_series, *m_stats, parameters, cancel, &counts, &m_touched, &m_points, &*m_summary);
     // Under the layer lock, as the pass.
     m_touched = counts.touched;
     m_layer.content = m_touched.bounds().intersected(image.rect());

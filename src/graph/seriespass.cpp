@@ -1,6 +1,7 @@
 #include "seriespass.h"
 
 #include "columnruns.h"
+#include "summaryrun.h"
 #include "layer.h"
 #include "timeformat.h"
 
@@ -31,6 +32,9 @@ SeriesStats ComputeSeriesStats(const SampleList &series)
 namespace {
 
 double rnd(double v) { return std::trunc(v + 0.5); }
+
+// Samples per pixel column from which the pass walks the series' summary.
+constexpr double kCrowdedColumn = 12.0;
 
 // The point buffer: points collect until a flush draws them as one polyline. The storage
 // is the caller's, so a drawing thread keeps one buffer for all its passes; its size is
@@ -94,13 +98,6 @@ private:
 // point is written either way and kept only when it moved, so the loop has no branch that
 // follows the data. Starts at sample `i`; returns the index of the first sample it did
 // not take (its x left 0 .. W, its value is NaN or outside the band, or a cancel came).
-struct InBandState {
-    int prevColumn = 0, prevRow = 0; // the previous point's pixel
-    std::size_t lastMoved = 0;       // the sample of the last point kept
-    bool moved = false;              // a point was kept
-    std::size_t added = 0;           // points written to `out`
-};
-
 Q_NEVER_INLINE std::size_t InBandRun(const SampleData *samples, std::size_t i, std::size_t count,
                                      const ViewParams &v, int W, int H, const std::atomic<bool> &cancel,
                                      QPoint *out, InBandState &state)
@@ -140,7 +137,7 @@ Q_NEVER_INLINE std::size_t InBandRun(const SampleData *samples, std::size_t i, s
 PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const SeriesStats &stats,
                            DrawingParameters params, const std::atomic<bool> &cancel,
                            SeriesPassCounts *countsOut, const TouchedRows *dirty,
-                           std::vector<QPoint> *pointStorage)
+                           std::vector<QPoint> *pointStorage, const SeriesSummary *summary, SummaryUse use)
 {
     SeriesPassCounts localCounts;
     SeriesPassCounts &counts = countsOut ? *countsOut : localCounts;
@@ -191,6 +188,14 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
         buf.add(column, e);
     };
 
+    // The summary pays where many samples share a column; where few do, the plain walk is
+    // quicker. Both give the same points once the column runs are collapsed.
+    if (summary && use == SummaryUse::WhereColumnsAreCrowded) {
+        const double span = std::max(1.0, double(stats.lastSeconds) - double(series.front().seconds));
+        if (v.xScale * double(series.size()) / span < kCrowdedColumn)
+            summary = nullptr;
+    }
+
     bool cancelled = false;
     const SampleData *const samples = series.data();
     const std::size_t sampleCount = series.size();
@@ -210,8 +215,10 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
             InBandState run;
             run.prevColumn = static_cast<int>(rnd(prevX));
             run.prevRow = static_cast<int>(rnd(prevY));
-            const std::size_t stop = InBandRun(samples, i, sampleCount, v, W, H, cancel,
-                                               buf.room(sampleCount - i), run);
+            const std::size_t stop =
+                summary ? SummaryInBandRun(samples, i, sampleCount, *summary, v, W, H, cancel,
+                                           buf.room(sampleCount - i), run)
+                        : InBandRun(samples, i, sampleCount, v, W, H, cancel, buf.room(sampleCount - i), run);
             buf.commit(run.added);
             if (run.moved) {
                 // The previous point as the step computed it: the same expressions, so the

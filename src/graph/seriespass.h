@@ -4,6 +4,7 @@
 // NaN bridged by a dotted level step, drawn as polylines. Pure: an image in, pixels out.
 
 #include "drawparams.h"
+#include "seriessummary.h"
 #include "touchedrows.h"
 
 #include <logdata/rundata.h>
@@ -40,10 +41,17 @@ struct SeriesPassCounts {
 // The pass first makes the whole image white (transparent); when the caller knows that
 // only the pixels in `dirty` may be painted, only those are cleared. `pointStorage`, when
 // given, is the point buffer's storage, kept by the caller from pass to pass.
+// `summary`, when given, is the summary of `series`: where many samples share a pixel
+// column the pass walks it instead of every sample, and draws the very same pixels.
+enum class SummaryUse {
+    WhereColumnsAreCrowded, // where the view puts many samples into a column
+    Everywhere,             // wherever it applies (tests compare both walks with it)
+};
 PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const SeriesStats &stats,
                            DrawingParameters params, const std::atomic<bool> &cancel,
                            SeriesPassCounts *counts = nullptr, const TouchedRows *dirty = nullptr,
-                           std::vector<QPoint> *pointStorage = nullptr);
+                           std::vector<QPoint> *pointStorage = nullptr, const SeriesSummary *summary = nullptr,
+                           SummaryUse use = SummaryUse::WhereColumnsAreCrowded);
 
 // The text of a label: "(" + time + "," + value with one decimal, no leading zero + ")".
 QString LabelTextOf(const data_point_label &label);

@@ -1,0 +1,57 @@
+#include "seriessummary.h"
+
+#include <cmath>
+
+namespace runscope {
+
+SeriesSummary::SeriesSummary(const SampleList &series)
+{
+    const std::size_t n = series.size();
+    constexpr std::size_t first = std::size_t(1) << kFirstShift;
+    if (n < first || n >= kMixed)
+        return;
+    std::vector<Block> level(n / first);
+    for (std::size_t b = 0; b < level.size(); ++b) {
+        const std::size_t begin = b * first;
+        Block block;
+        block.lowest = block.highest = static_cast<std::uint32_t>(begin);
+        bool mixed = std::isnan(series[begin].value);
+        for (std::size_t i = begin + 1; i < begin + first && !mixed; ++i) {
+            const SampleData &s = series[i];
+            if (std::isnan(s.value) || s.seconds < series[i - 1].seconds) {
+                mixed = true;
+                break;
+            }
+            if (s.value < series[block.lowest].value)
+                block.lowest = static_cast<std::uint32_t>(i);
+            if (s.value > series[block.highest].value)
+                block.highest = static_cast<std::uint32_t>(i);
+        }
+        level[b] = mixed ? Block{} : block;
+    }
+    m_levels.push_back(std::move(level));
+    for (std::size_t size = first * 2; size <= n; size *= 2) {
+        const std::vector<Block> &below = m_levels.back();
+        std::vector<Block> next(below.size() / 2);
+        for (std::size_t b = 0; b < next.size(); ++b) {
+            const Block &l = below[2 * b];
+            const Block &r = below[2 * b + 1];
+            const std::size_t middle = (2 * b + 1) * (size / 2);
+            if (l.mixed() || r.mixed() || series[middle].seconds < series[middle - 1].seconds)
+                continue; // stays mixed
+            next[b].lowest = series[r.lowest].value < series[l.lowest].value ? r.lowest : l.lowest;
+            next[b].highest = series[r.highest].value > series[l.highest].value ? r.highest : l.highest;
+        }
+        m_levels.push_back(std::move(next));
+    }
+}
+
+std::size_t SeriesSummary::bytes() const
+{
+    std::size_t n = 0;
+    for (const auto &level : m_levels)
+        n += level.capacity() * sizeof(Block);
+    return n;
+}
+
+} // namespace runscope

@@ -1,0 +1,232 @@
+#include "summaryrun.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace runscope {
+
+namespace {
+
+constexpr int kKeptPoints = 7; // a column run longer than six collapses
+
+// The pixel arithmetic of the sample walk, expression for expression, so that both give
+// the very same values.
+struct Pixels {
+    double xOffset, xScale, yOffset, yScale, width, height, B;
+    double x(const SampleData &s) const { return (s.seconds - xOffset) / xScale; }
+    double y(double value) const { return height - (value - yOffset) / yScale; }
+};
+
+// The points of one stretch of consecutive samples in one column.
+struct ColumnRun {
+    int column = 0;
+    std::size_t begin = 0; // its first sample
+    int points = 0;        // points the sample walk would keep
+    int rows[kKeptPoints] = {};
+    std::size_t indices[kKeptPoints] = {};
+    int top = 0, bottom = 0;
+    int lastRow = 0, beforeLastRow = 0;
+    std::size_t lastIndex = 0;
+    bool tailKnown = true; // false once a block was taken whole after the last point kept
+};
+
+class Walker {
+public:
+    Walker(const SampleData *samples, std::size_t count, const SeriesSummary &summary, const ViewParams &v,
+           int W, int H, QPoint *out, InBandState &state)
+        : m_samples(samples), m_count(count), m_summary(summary),
+          m_px{v.xOffset, v.xScale, v.yOffset, v.yScale, double(W), double(H), double(H - 2)}, m_out(out),
+          m_state(state), m_prevColumn(state.prevColumn), m_prevRow(state.prevRow)
+    {
+    }
+
+    std::size_t run(std::size_t i, const std::atomic<bool> &cancel)
+    {
+        bool lastKept = true;
+        constexpr std::size_t firstMask = (std::size_t(1) << SeriesSummary::kFirstShift) - 1;
+        for (; i < m_count; ++i) {
+            if (cancel.load(std::memory_order_relaxed))
+                break;
+            // Whole blocks, tried where they can pay: once the column's first points are
+            // known, or in a stretch where the points stopped moving.
+            if (m_haveRun && (i & firstMask) == 0 && (m_run.points >= kKeptPoints || !lastKept)) {
+                if (const std::size_t taken = takeBlock(i)) {
+                    i += taken - 1;
+                    continue;
+                }
+            }
+            const SampleData &s = m_samples[i];
+            const double x = m_px.x(s);
+            if (!(x >= 0 && x <= m_px.width))
+                break;
+            const double y = m_px.y(s.value);
+            if (!(y >= 0 && y <= m_px.B)) // also NaN
+                break;
+            const int column = static_cast<int>(x + 0.5);
+            const int row = static_cast<int>(y + 0.5);
+            if (!m_haveRun || column != m_run.column) {
+                finish(i);
+                m_run = ColumnRun{};
+                m_run.column = column;
+                m_run.begin = i;
+                m_haveRun = true;
+            }
+            lastKept = column != m_prevColumn || row != m_prevRow;
+            if (lastKept)
+                keep(row, i);
+        }
+        finish(i);
+        m_state.prevColumn = m_prevColumn;
+        m_state.prevRow = m_prevRow;
+        m_state.added = m_added;
+        return i;
+    }
+
+private:
+    int rowOf(double value) const { return static_cast<int>(m_px.y(value) + 0.5); }
+
+    void keep(int row, std::size_t i)
+    {
+        ColumnRun &r = m_run;
+        if (r.points < kKeptPoints) {
+            r.rows[r.points] = row;
+            r.indices[r.points] = i;
+        }
+        if (r.points == 0) {
+            r.top = r.bottom = row;
+        } else {
+            r.top = std::min(r.top, row);
+            r.bottom = std::max(r.bottom, row);
+        }
+        r.beforeLastRow = r.lastRow;
+        r.lastRow = row;
+        r.lastIndex = i;
+        r.tailKnown = true;
+        ++r.points;
+        m_prevColumn = r.column;
+        m_prevRow = row;
+    }
+
+    // The samples of aligned block [i, i + size) when one of them lies wholly in the run's
+    // column and in the band and either moves no point or can be taken whole; 0 otherwise.
+    std::size_t takeBlock(std::size_t i)
+    {
+        const int alignedLevels = std::countr_zero(i) - SeriesSummary::kFirstShift;
+        const int top = std::min(m_summary.levels() - 1, i == 0 ? m_summary.levels() - 1 : alignedLevels);
+        for (int level = top; level >= 0; --level) {
+            const int shift = SeriesSummary::kFirstShift + level;
+            const std::size_t size = std::size_t(1) << shift;
+            if (i + size > m_count)
+                continue;
+            const SeriesSummary::Block &b = m_summary.block(level, i >> shift);
+            if (b.mixed())
+                continue;
+            // Times do not go back inside the block: its ends bound every column in it.
+            const double x0 = m_px.x(m_samples[i]);
+            const double x1 = m_px.x(m_samples[i + size - 1]);
+            if (!(std::min(x0, x1) >= 0 && std::max(x0, x1) <= m_px.width) ||
+                static_cast<int>(x0 + 0.5) != m_run.column || static_cast<int>(x1 + 0.5) != m_run.column)
+                continue;
+            const double yHigh = m_px.y(m_samples[b.highest].value);
+            const double yLow = m_px.y(m_samples[b.lowest].value);
+            if (!(std::min(yHigh, yLow) >= 0 && std::max(yHigh, yLow) <= m_px.B))
+                continue;
+            const int r1 = static_cast<int>(yHigh + 0.5), r2 = static_cast<int>(yLow + 0.5);
+            const int blockTop = std::min(r1, r2), blockBottom = std::max(r1, r2);
+            if (blockTop == blockBottom && blockTop == m_prevRow && m_prevColumn == m_run.column)
+                return size; // every sample on the previous point: nothing kept
+            if (m_run.points >= kKeptPoints) {
+                m_run.top = std::min(m_run.top, blockTop);
+                m_run.bottom = std::max(m_run.bottom, blockBottom);
+                m_run.lastRow = rowOf(m_samples[i + size - 1].value);
+                m_run.tailKnown = false;
+                m_prevRow = m_run.lastRow;
+                return size;
+            }
+        }
+        return 0;
+    }
+
+    // The first sample of the trailing stretch of [begin, end) whose rows all equal `row`.
+    std::size_t trailingStart(std::size_t begin, std::size_t end, int row) const
+    {
+        std::size_t j = end;
+        while (j > begin) {
+            bool skipped = false;
+            for (int level = m_summary.levels() - 1; level >= 0 && !skipped; --level) {
+                const int shift = SeriesSummary::kFirstShift + level;
+                const std::size_t size = std::size_t(1) << shift;
+                if ((j & (size - 1)) != 0 || j < begin + size)
+                    continue;
+                const SeriesSummary::Block &b = m_summary.block(level, (j - size) >> shift);
+                if (b.mixed() || rowOf(m_samples[b.highest].value) != row ||
+                    rowOf(m_samples[b.lowest].value) != row)
+                    continue;
+                j -= size;
+                skipped = true;
+            }
+            if (skipped)
+                continue;
+            if (rowOf(m_samples[j - 1].value) != row)
+                break;
+            --j;
+        }
+        return j;
+    }
+
+    // Writes the run's points: all of them when six or fewer, else the points its collapse
+    // keeps (first two, highest and lowest row, last two), with the range in between.
+    void finish(std::size_t end)
+    {
+        if (!m_haveRun)
+            return;
+        m_haveRun = false;
+        ColumnRun &r = m_run;
+        if (r.points == 0)
+            return;
+        const int c = r.column;
+        if (r.points < kKeptPoints) {
+            for (int k = 0; k < r.points; ++k)
+                m_out[m_added++] = QPoint(c, r.rows[k]);
+            m_state.lastMoved = r.indices[r.points - 1];
+        } else {
+            if (!r.tailKnown) {
+                // The last point kept is the first sample of the trailing stretch on the last
+                // row; the one before it lies on the row of the sample before that stretch.
+                const std::size_t s = trailingStart(r.begin, end, r.lastRow);
+                r.lastIndex = s;
+                r.beforeLastRow = rowOf(m_samples[s - 1].value);
+            }
+            const QPoint kept[kKeptPoints] = {{c, r.rows[0]}, {c, r.rows[1]},         {c, r.top},
+                                              {c, r.bottom},  {c, r.top},             {c, r.beforeLastRow},
+                                              {c, r.lastRow}};
+            for (const QPoint &p : kept)
+                m_out[m_added++] = p;
+            m_state.lastMoved = r.lastIndex;
+        }
+        m_state.moved = true;
+    }
+
+    const SampleData *m_samples;
+    std::size_t m_count;
+    const SeriesSummary &m_summary;
+    Pixels m_px;
+    QPoint *m_out;
+    InBandState &m_state;
+    int m_prevColumn, m_prevRow;
+    ColumnRun m_run;
+    bool m_haveRun = false;
+    std::size_t m_added = 0;
+};
+
+} // namespace
+
+std::size_t SummaryInBandRun(const SampleData *samples, std::size_t i, std::size_t count,
+                             const SeriesSummary &summary, const ViewParams &v, int W, int H,
+                             const std::atomic<bool> &cancel, QPoint *out, InBandState &state)
+{
+    Walker walker(samples, count, summary, v, W, H, out, state);
+    return walker.run(i, cancel);
+}
+
+} // namespace runscope

@@ -1,0 +1,140 @@
+// The channel pass over a series summary draws the very pixels of the sample-by-sample
+// walk: random series with NaN runs, flat stretches, spikes out of the band, repeated and
+// backward times, drawn in random views by both walks.
+#include "layer.h"
+#include "seriespass.h"
+#include "seriessummary.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+using namespace runscope;
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+SampleList randomSeries(std::mt19937 &rng, std::size_t n)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    SampleList s;
+    s.reserve(n);
+    double value = 100 * unit(rng);
+    std::int32_t t = static_cast<std::int32_t>(20 * unit(rng));
+    const double noise = 40 * unit(rng) * unit(rng);
+    std::size_t nanLeft = 0, flatLeft = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double r = unit(rng);
+        t += r < 0.02 ? 0 : r < 0.025 ? -static_cast<std::int32_t>(5 * unit(rng)) : r < 0.03 ? 30 : 1;
+        if (nanLeft == 0 && unit(rng) < 0.004)
+            nanLeft = 1 + static_cast<std::size_t>(60 * unit(rng) * unit(rng));
+        if (flatLeft == 0 && unit(rng) < 0.01)
+            flatLeft = static_cast<std::size_t>(400 * unit(rng));
+        double v;
+        if (nanLeft > 0) {
+            --nanLeft;
+            v = kNaN;
+        } else if (flatLeft > 0) {
+            --flatLeft;
+            v = value;
+        } else {
+            value += noise * (unit(rng) - 0.5);
+            v = unit(rng) < 0.003 ? value + 2000 * (unit(rng) - 0.5) : value + noise * (unit(rng) - 0.5);
+        }
+        s.push_back(SampleData{v, t, 0});
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(SummaryPass, DrawsTheSamePixelsAsTheSampleWalk)
+{
+    std::mt19937 rng(20261214);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int crowded = 0;
+    for (int round = 0; round < 400; ++round) {
+        const std::size_t n = 10 + static_cast<std::size_t>(20000 * unit(rng) * unit(rng));
+        const SampleList series = randomSeries(rng, n);
+        const SeriesStats stats = ComputeSeriesStats(series);
+        const SeriesSummary summary(series);
+        const int W = 20 + static_cast<int>(380 * unit(rng));
+        const int H = 20 + static_cast<int>(280 * unit(rng));
+        const double span = std::max(1, stats.lastSeconds);
+        ViewParams view;
+        view.xScale = unit(rng) < 0.7 ? span / W * (0.2 + 1.2 * unit(rng)) : 0.3 + 3 * unit(rng);
+        view.xOffset = unit(rng) < 0.5 ? 0.0 : span * unit(rng) - 5;
+        view.yScale = (unit(rng) < 0.5 ? 0.02 : 0.5) + 2 * unit(rng);
+        view.yOffset = (stats.minimum < 1e300 ? stats.minimum : 0) - H * view.yScale * 0.3 * unit(rng) +
+                       H * view.yScale * 0.3 * unit(rng);
+        crowded += view.xScale * double(n) / span > 12;
+        const DrawingParameters params{0x0000FF, H, W, view, 1};
+        std::atomic<bool> cancel{false};
+
+        QImage walked = NewLayerImage(W, H, true);
+        SeriesPassCounts walkedCounts;
+        const PassOutcome a = DrawSeriesPass(walked, series, stats, params, cancel, &walkedCounts);
+        QImage summarized = NewLayerImage(W, H, true);
+        SeriesPassCounts summarizedCounts;
+        const PassOutcome b = DrawSeriesPass(summarized, series, stats, params, cancel, &summarizedCounts,
+                                             nullptr, nullptr, &summary, SummaryUse::Everywhere);
+        ASSERT_EQ(a, b) << "round " << round;
+        ASSERT_EQ(walked, summarized) << "round " << round << ": " << n << " samples, view " << view.xOffset << " "
+                                      << view.yOffset << " " << view.xScale << " " << view.yScale << ", " << W
+                                      << " x " << H;
+        ASSERT_EQ(walkedCounts.polylines, summarizedCounts.polylines) << "round " << round;
+        ASSERT_EQ(walkedCounts.touched.bounds(), summarizedCounts.touched.bounds()) << "round " << round;
+    }
+    EXPECT_GT(crowded, 100); // most views put many samples into a column
+}
+
+TEST(SummaryPass, CrowdedColumnsCostAFewPointsEachAndSparseOnesTheSampleWalk)
+{
+    // A noisy day at one sample a second: 45 samples a column at 1920 pixels.
+    SampleList s;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> noise(-20, 20);
+    for (int t = 0; t < 86400; ++t)
+        s.push_back(SampleData{150 + noise(rng), t, 0});
+    const SeriesStats stats = ComputeSeriesStats(s);
+    const SeriesSummary summary(s);
+    std::atomic<bool> cancel{false};
+    auto points = [&](ViewParams view, const SeriesSummary *with) {
+        QImage image = NewLayerImage(1920, 400, true);
+        SeriesPassCounts counts;
+        DrawSeriesPass(image, s, stats, DrawingParameters{0x0000FF, 400, 1920, view, 1}, cancel, &counts, nullptr,
+                       nullptr, with);
+        return counts.points;
+    };
+    const ViewParams fit{0, 0, 86400.0 / 1920, 1};
+    EXPECT_LE(points(fit, &summary), 1921u * 7);
+    EXPECT_GT(points(fit, nullptr), 1920u * 20);
+    const ViewParams oneToOne{0, 0, 1, 1};
+    EXPECT_EQ(points(oneToOne, &summary), points(oneToOne, nullptr));
+}
+
+TEST(SeriesSummary, BlocksHoldTheirExtremesAndMarkNaNAndTimeGoingBack)
+{
+    SampleList s;
+    for (int i = 0; i < 64; ++i)
+        s.push_back(SampleData{double((i * 37) % 64), i, 0});
+    s[20].value = kNaN;   // block 2 of 8
+    s[41].seconds = 30;   // block 5 goes back in time
+    const SeriesSummary summary(s);
+    ASSERT_EQ(summary.levels(), 4); // 8, 16, 32, 64 samples
+    EXPECT_EQ(summary.blocks(0), 8u);
+    EXPECT_TRUE(summary.block(0, 2).mixed());
+    EXPECT_TRUE(summary.block(0, 5).mixed());
+    EXPECT_TRUE(summary.block(1, 1).mixed());
+    EXPECT_TRUE(summary.block(3, 0).mixed());
+    const SeriesSummary::Block &b = summary.block(1, 3); // samples 48 .. 63
+    EXPECT_FALSE(b.mixed());
+    for (int i = 48; i < 64; ++i) {
+        EXPECT_LE(s[b.lowest].value, s[std::size_t(i)].value);
+        EXPECT_GE(s[b.highest].value, s[std::size_t(i)].value);
+    }
+    EXPECT_EQ(SeriesSummary(SampleList(7)).levels(), 0);
+}
