@@ -26,3 +26,27 @@ bench_runs() {
     folders+=("$run")
   done
 }
+
+# bench_baseline REV TARGET...: builds the targets from commit REV (the code before a
+# change) with this checkout's bench/ folder, so both sides are measured by the very same
+# benchmark code; in build-bench/baseline-src and build-bench/baseline/. Sets `baseline` to
+# that build folder.
+bench_baseline() {
+  local rev=$1
+  shift
+  local src="$build/baseline-src"
+  baseline="$build/baseline"
+  local id
+  id=$(git -C "$root" rev-parse "$rev")
+  if [[ ! -f "$src/.rev" || $(cat "$src/.rev") != "$id" ]]; then
+    rm -rf "$src"
+    mkdir -p "$src"
+    git -C "$root" archive "$id" | tar -x -C "$src"
+    echo "$id" >"$src/.rev"
+  fi
+  rm -rf "$src/bench"
+  cp -a "$root/bench" "$src/bench"
+  cmake -S "$src" -B "$baseline" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUNSCOPE_TESTS=OFF \
+    -DRUNSCOPE_WITH_WIDGETS=OFF >/dev/null
+  cmake --build "$baseline" --target "$@" -j2 >/dev/null
+}

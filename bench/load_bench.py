@@ -43,8 +43,14 @@ def loader(bench_exe, folder, repeat):
     return dict(line.split(" ", 1) for line in out.strip().splitlines())
 
 
+def loadavg():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
 def main():
     bench_exe, *folders = sys.argv[1:]
+    print(f"load average at the start: {loadavg()} (2 cores)")
     rows = []
     for folder in map(Path, folders):
         logs = sorted(folder.glob("*.txt"))
@@ -90,14 +96,15 @@ def main():
     print("held_MB / B/sample_rss: anonymous memory held by the loaded run; B/sample: vector capacity per sample.")
     failed = []
     first = rows[0]
-    if first["x_wc"] > 15:
-        failed.append(f"{first['run']}: load takes {first['x_wc']:.1f}x wc -l (target <= 15x)")
+    if first["x_wc"] > 10:
+        failed.append(f"{first['run']}: load takes {first['x_wc']:.1f}x wc -l (target <= 10x)")
     if first["pandas/load"] < 10:
         failed.append(f"{first['run']}: only {first['pandas/load']:.1f}x faster than pandas (target >= 10x)")
     if first["B/sample"] > 16:
         failed.append(f"{first['run']}: {first['B/sample']:.2f} bytes per sample (target <= 16)")
     if not all(r["clean"] for r in rows):
         failed.append("a run did not load cleanly (prompts or no data)")
+    print(f"load average at the end: {loadavg()}")
     print("targets (first run): " + ("all met" if not failed else "MISSED: " + "; ".join(failed)))
 
 

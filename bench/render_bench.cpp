@@ -1,4 +1,4 @@
-// runscope-bench-render RUN [--size WxH] [--repeat N]
+// runscope-bench-render RUN [--size WxH] [--repeat N] [--only fit]
 // Loads RUN into the graph window's core, shows all fifteen sample channels and the
 // activities, and times full redraws at the fit view and at the default view: from
 // RequestRedraw to every shown layer complete. Also reports the longest time the
@@ -8,6 +8,8 @@
 // Prints one line of JSON.
 #include <graphcanvas.h>
 #include <graphwindowhost.h>
+#include <layer.h>
+#include <seriespass.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 using namespace runscope;
@@ -37,7 +40,10 @@ double threadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-Timing timeRedraws(GraphCanvas &canvas, int repeat)
+// `prepare`, when given, sets the view before each redraw (its argument counts from 0);
+// `request` is the redraw asked for.
+Timing timeRedraws(GraphCanvas &canvas, int repeat, const std::function<void(int)> &prepare = {},
+                   RedrawRequest request = RedrawRequest::All().WithRecalc().Now())
 {
     const bool verbose = qEnvironmentVariableIsSet("RUNSCOPE_BENCH_STEPS");
     std::vector<double> totals;
@@ -57,9 +63,11 @@ Timing timeRedraws(GraphCanvas &canvas, int repeat)
         // Let the previous set settle completely.
         while (!canvas.IsDrawingComplete())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (prepare)
+            prepare(i);
         QElapsedTimer total;
         total.start();
-        measure("request", [&] { canvas.RequestRedraw(RedrawRequest::All().WithRecalc().Now()); });
+        measure("request", [&] { canvas.RequestRedraw(request); });
         while (!canvas.IsDrawingComplete()) {
             measure("events", [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
             QThread::usleep(100);
@@ -83,7 +91,13 @@ int main(int argc, char **argv)
     }
     QSize size(1920, 1080);
     int repeat = 7;
+    bool onlyFit = false; // --only fit: the fit redraws alone (for instruction counts)
+    bool passes = false;  // --only passes: the channel passes at the fit view, one thread
     for (int i = 2; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--only")) {
+            onlyFit = args[i + 1] == QLatin1String("fit");
+            passes = args[i + 1] == QLatin1String("passes");
+        }
         if (args[i] == QLatin1String("--size")) {
             const QStringList wh = args[i + 1].split(QLatin1Char('x'));
             size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
@@ -114,7 +128,54 @@ int main(int argc, char **argv)
         nonEmpty += c != chActivities && !canvas.run().samples(c).empty();
 
     canvas.ScaleToFitWindow();
+    if (passes) {
+        // Every sample channel's pass at the fit view on this thread, from the summary and
+        // sample by sample: the drawing work alone, without threads or decorations.
+        const ViewParams view = canvas.requestedView();
+        double summarized = 0, walked = 0, built = 0;
+        for (int c = 0; c < kChannelCount; ++c) {
+            const SampleList &series = canvas.run().samples(c);
+            if (c == chActivities || series.empty())
+                continue;
+            QElapsedTimer t;
+            t.start();
+            const SeriesSummary summary(series);
+            built += t.nsecsElapsed() / 1e6;
+            const SeriesStats stats = ComputeSeriesStats(series);
+            QImage image = NewLayerImage(size.width(), size.height(), true);
+            std::atomic<bool> cancel{false};
+            const DrawingParameters params{0x202020, size.height(), size.width(), view, 1};
+            for (int k = 0; k < repeat; ++k) {
+                t.restart();
+                DrawSeriesPass(image, series, stats, params, cancel, nullptr, nullptr, nullptr, &summary,
+                               SummaryUse::Everywhere);
+                summarized += t.nsecsElapsed() / 1e6 / repeat;
+                t.restart();
+                DrawSeriesPass(image, series, stats, params, cancel);
+                walked += t.nsecsElapsed() / 1e6 / repeat;
+            }
+        }
+        std::printf("{\"summaryBuildMs\": %.2f, \"passesFromSummaryMs\": %.2f, \"passesSampleWalkMs\": %.2f}\n",
+                    built, summarized, walked);
+        return 0;
+    }
     const Timing fit = timeRedraws(canvas, repeat);
+    if (onlyFit) {
+        std::printf("{\"fitMedianMs\": %.2f}\n", fit.medianMs);
+        return 0;
+    }
+    // Dragging at the fit view: each step shows the run shifted by four more pixels, as a
+    // pointer move of the drag asks for it (a full redraw without recalculation).
+    const ViewParams fitView = canvas.requestedView();
+    const Timing drag = timeRedraws(
+        canvas, repeat,
+        [&](int step) {
+            ViewParams v = fitView;
+            v.xOffset = fitView.xOffset + 4.0 * (step + 1) * fitView.xScale;
+            canvas.SetRequestedView(v);
+        },
+        RedrawRequest::All().Now());
+    canvas.SetRequestedView(fitView);
     // One repaint of the window: every visible layer painted in order (as TImagePanel does).
     QImage screen(size, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> paints;
@@ -130,11 +191,11 @@ int main(int argc, char **argv)
     canvas.ScaleOneToOne();
     const Timing def = timeRedraws(canvas, repeat);
     std::printf("{\"run\": \"%s\", \"samples\": %zu, \"channelsWithData\": %d, \"activities\": %zu, "
-                "\"loadMs\": %.1f, \"fitMedianMs\": %.2f, \"fitMinMs\": %.2f, \"fitMaxUiStepMs\": %.2f, "
+                "\"loadMs\": %.1f, \"dragMedianMs\": %.2f, \"dragMaxUiStepCpuMs\": %.2f, \"fitMedianMs\": %.2f, \"fitMinMs\": %.2f, \"fitMaxUiStepMs\": %.2f, "
                 "\"fitMaxUiStepCpuMs\": %.2f, \"defaultMedianMs\": %.2f, \"defaultMinMs\": %.2f, \"defaultMaxUiStepMs\": %.2f, "
                 "\"defaultMaxUiStepCpuMs\": %.2f, \"paintMs\": %.2f}\n",
                 args[1].toLocal8Bit().constData(), samples, nonEmpty, canvas.run().activities().size(), loadMs,
-                fit.medianMs, fit.minMs, fit.maxUiStepMs, fit.maxUiStepCpuMs, def.medianMs, def.minMs, def.maxUiStepMs,
+                drag.medianMs, drag.maxUiStepCpuMs, fit.medianMs, fit.minMs, fit.maxUiStepMs, fit.maxUiStepCpuMs, def.medianMs, def.minMs, def.maxUiStepMs,
                 def.maxUiStepCpuMs,
                 paints[paints.size() / 2]);
     return 0;

@@ -1,6 +1,9 @@
-"""Drives the render benchmark: runscope-bench-render, gnuplot and runscope-cli render."""
+"""Drives the render benchmark: runscope-bench-render, gnuplot and runscope-cli render,
+for this build and, when a baseline build is given, for that one too (side by side)."""
 import json
 import os
+import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -8,9 +11,15 @@ import tempfile
 import time
 
 build, runs = sys.argv[1], sys.argv[2:]
-bench = os.path.join(build, "bench", "runscope-bench-render")
-cli = os.path.join(build, "bin", "runscope-cli")
+baseline = os.environ.get("RUNSCOPE_BENCH_BASELINE_BUILD")  # set by render_bench.sh
+use_callgrind = os.environ.get("RUNSCOPE_BENCH_CALLGRIND") == "1"
 env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=tempfile.gettempdir())
+sides = [("after", build)] + ([("before", baseline)] if baseline else [])
+
+
+def loadavg():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
 
 
 def timed(cmd, repeat, **kw):
@@ -38,6 +47,43 @@ plot '{os.path.join(run, "Pump A.txt")}' every ::1 using 1:3 with lines notitle
     return timed(["gnuplot", path], 3)
 
 
+def wc_ms(run):
+    logs = [os.path.join(run, f) for f in sorted(os.listdir(run)) if f.endswith(".txt")]
+    return timed(["wc", "-l", *logs], 5)
+
+
+def instructions(bench, run, tmp):
+    # Instructions of the drawing passes of one fit redraw (every channel's thread, the
+    # summary built on the first pass included): repeatable where times are not.
+    out = os.path.join(tmp, "callgrind.out")
+    subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                    "--toggle-collect=*RunPass*", bench, run, "--size", "1920x1080", "--repeat", "1",
+                    "--only", "fit"], check=True, env=env, capture_output=True)
+    with open(out) as f:
+        for line in f:
+            m = re.match(r"summary: (\d+)", line) or re.match(r"totals: (\d+)", line)
+            if m:
+                return int(m.group(1))
+    return 0
+
+
+def measure(side_build, run, tmp):
+    bench = os.path.join(side_build, "bench", "runscope-bench-render")
+    cli = os.path.join(side_build, "bin", "runscope-cli")
+    out = subprocess.run([bench, run, "--size", "1920x1080", "--repeat", "7"], check=True, env=env,
+                         capture_output=True, text=True).stdout
+    r = json.loads(out)
+    all_channels = ",".join(str(c) for c in range(16))
+    r["cliRenderMs"] = timed([cli, "render", run, "--out", os.path.join(tmp, "cli.png"), "--fit", "--size",
+                              "1920x1080", "--channels", all_channels], 5)
+    if use_callgrind:
+        r["fitInstructions"] = instructions(bench, run, tmp)
+    return r
+
+
+if use_callgrind and not shutil.which("valgrind"):
+    sys.exit("RUNSCOPE_BENCH_CALLGRIND=1 needs valgrind")
+load_before = loadavg()
 rows = []
 with tempfile.TemporaryDirectory() as tmp:
     for run in runs:
@@ -47,34 +93,41 @@ with tempfile.TemporaryDirectory() as tmp:
                 with open(p, "rb") as fh:
                     while fh.read(1 << 20):
                         pass
-        out = subprocess.run([bench, run, "--size", "1920x1080", "--repeat", "7"], check=True, env=env,
-                             capture_output=True, text=True).stdout
-        r = json.loads(out)
-        r["gnuplotMs"] = gnuplot_ms(run, os.path.join(tmp, "gnuplot.png"))
-        all_channels = ",".join(str(c) for c in range(16))
-        r["cliRenderMs"] = timed([cli, "render", run, "--out", os.path.join(tmp, "cli.png"), "--fit", "--size",
-                                  "1920x1080", "--channels", all_channels], 3)
-        rows.append(r)
+        row = {"run": os.path.basename(run), "load": loadavg()}
+        # Interleaved, so that a change of the machine's load touches both sides alike.
+        for side, side_build in sides:
+            row[side] = measure(side_build, run, tmp)
+        row["gnuplotMs"] = gnuplot_ms(run, os.path.join(tmp, "gnuplot.png"))
+        row["wcMs"] = wc_ms(run)
+        rows.append(row)
 
-print(f"{'run':<10} {'samples':>9} {'redraw fit':>11} {'redraw 1:1':>11} {'UI step':>8} {'(running)':>10} "
-      f"{'gnuplot 1 ch':>13} {'x faster':>9} {'cli render':>11} {'repaint':>9}")
+print(f"load average: {load_before} at the start, {loadavg()} at the end (2 cores)")
+head = f"{'run':<8} {'side':<7} {'fit redraw':>11} {'drag step':>10} {'drags/s':>8} {'redraw 1:1':>11} " \
+       f"{'UI step':>8} {'cli render':>11} {'gnuplot 1 ch':>13} {'cli/gnuplot':>12} {'wc -l':>7}"
+if use_callgrind:
+    head += f" {'fit instr.':>14}"
+print(head)
 missed = []
-for r in rows:
-    name = os.path.basename(r["run"])
-    speedup = r["gnuplotMs"] / r["fitMedianMs"]
-    ui = max(r["fitMaxUiStepMs"], r["defaultMaxUiStepMs"])
-    ui_cpu = max(r["fitMaxUiStepCpuMs"], r["defaultMaxUiStepCpuMs"])
-    print(f"{name:<10} {r['samples']:>9} {r['fitMedianMs']:>9.1f}ms {r['defaultMedianMs']:>9.1f}ms "
-          f"{ui:>6.1f}ms {ui_cpu:>8.1f}ms {r['gnuplotMs']:>11.0f}ms {speedup:>8.1f}x {r['cliRenderMs']:>9.0f}ms "
-          f"{r['paintMs']:>7.1f}ms")
-    if name == "Run24h":
-        if speedup < 20:
-            missed.append(f"24 h fit redraw only {speedup:.1f}x faster than gnuplot (target 20x)")
-        if r["cliRenderMs"] >= r["gnuplotMs"]:
-            missed.append("24 h runscope-cli render not faster than gnuplot's one channel")
-    # The program's own work on the user-interface thread; the wall time beside it also
-    # counts the system running other threads meanwhile.
-    if ui_cpu > 5:
-        missed.append(f"{name}: a redraw step ran {ui_cpu:.1f} ms on the user-interface thread")
+for row in rows:
+    for side, _ in sides:
+        r = row[side]
+        ui_cpu = max(r["fitMaxUiStepCpuMs"], r["defaultMaxUiStepCpuMs"], r["dragMaxUiStepCpuMs"])
+        line = (f"{row['run']:<8} {side:<7} {r['fitMedianMs']:>9.1f}ms {r['dragMedianMs']:>8.1f}ms "
+                f"{1000 / r['dragMedianMs']:>8.0f} {r['defaultMedianMs']:>9.1f}ms {ui_cpu:>6.1f}ms "
+                f"{r['cliRenderMs']:>9.0f}ms {row['gnuplotMs']:>11.0f}ms {r['cliRenderMs'] / row['gnuplotMs']:>12.2f} "
+                f"{row['wcMs']:>5.0f}ms")
+        if use_callgrind:
+            line += f" {r['fitInstructions']:>14,}"
+        print(line)
+    r = row["after"]
+    if row["run"] == "Run168h":
+        if r["fitMedianMs"] > 16:
+            missed.append(f"168 h fit redraw {r['fitMedianMs']:.1f} ms (target 16 ms)")
+        if r["dragMedianMs"] > 1000 / 30:
+            missed.append(f"168 h drag at {1000 / r['dragMedianMs']:.0f} redraws a second (target above 30)")
+    if row["run"] == "Run24h" and r["cliRenderMs"] > row["gnuplotMs"] / 2:
+        missed.append("24 h runscope-cli render above half of gnuplot's one channel")
+    if max(r["fitMaxUiStepCpuMs"], r["defaultMaxUiStepCpuMs"], r["dragMaxUiStepCpuMs"]) > 5:
+        missed.append(f"{row['run']}: a redraw step ran above 5 ms on the user-interface thread")
 print("\n".join(missed) if missed else "all targets met")
 print(json.dumps(rows))

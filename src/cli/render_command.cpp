@@ -5,6 +5,7 @@
 
 #include <graphcanvas.h>
 #include <graphwindowhost.h>
+#include <pngfile.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -212,8 +213,9 @@ int runRenderCommand(const QStringList &args)
     for (const QString &e : host.errors)
         std::fprintf(stderr, "runscope-cli: %s\n", e.toLocal8Bit().constData());
     const QImage picture = canvas.FlattenLayers(GraphCanvas::FlattenFor::Print);
-    // Light compression: a graph compresses well anyway, and writing stays quick.
-    if (!picture.convertToFormat(QImage::Format_RGB32).save(o.out, "PNG", 80)) {
+    // Light compression without row filters: a graph compresses well anyway, and writing
+    // stays quick.
+    if (!WritePngFile(picture, o.out)) {
         std::fprintf(stderr, "runscope-cli: cannot write '%s'\n", o.out.toLocal8Bit().constData());
         return 1;
     }

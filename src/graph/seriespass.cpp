@@ -34,7 +34,7 @@ namespace {
 double rnd(double v) { return std::trunc(v + 0.5); }
 
 // Samples per pixel column from which the pass walks the series' summary.
-constexpr double kCrowdedColumn = 12.0;
+constexpr double kCrowdedColumn = 96.0;
 
 // The point buffer: points collect until a flush draws them as one polyline. The storage
 // is the caller's, so a drawing thread keeps one buffer for all its passes; its size is

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstdint>
 
 namespace runscope {
 
@@ -20,6 +22,9 @@ struct Pixels {
 // The points of one stretch of consecutive samples in one column.
 struct ColumnRun {
     int column = 0;
+    // The seconds whose samples fall into the column (within 0 .. W): a block lies in the
+    // column when its first and last times do. Empty (low > high) when not worked out.
+    std::int64_t lowSeconds = 1, highSeconds = 0;
     std::size_t begin = 0; // its first sample
     int points = 0;        // points the sample walk would keep
     int rows[kKeptPoints] = {};
@@ -70,6 +75,7 @@ public:
                 m_run.column = column;
                 m_run.begin = i;
                 m_haveRun = true;
+                secondsOfColumn(s.seconds);
             }
             lastKept = column != m_prevColumn || row != m_prevRow;
             if (lastKept)
@@ -84,6 +90,37 @@ public:
 
 private:
     int rowOf(double value) const { return static_cast<int>(m_px.y(value) + 0.5); }
+
+    bool inColumn(std::int64_t t) const
+    {
+        const double x = (double(t) - m_px.xOffset) / m_px.xScale; // as Pixels::x for a sample at t
+        return x >= 0 && x <= m_px.width && static_cast<int>(x + 0.5) == m_run.column;
+    }
+
+    // The range of seconds of the run's column, from a time `t` that lies in it: estimated
+    // from the scale, then settled with the very arithmetic of the walk.
+    void secondsOfColumn(std::int32_t t)
+    {
+        if (!(m_px.xScale > 0))
+            return; // the range stays empty: the walk goes sample by sample
+        const double c = m_run.column;
+        auto estimate = [&](double edge) {
+            const double e = std::floor(edge * m_px.xScale + m_px.xOffset);
+            return std::isfinite(e) && std::fabs(e) < 4e9 ? static_cast<std::int64_t>(e) : std::int64_t(t);
+        };
+        std::int64_t high = std::max<std::int64_t>(t, estimate(c + 0.5));
+        while (high > t && !inColumn(high))
+            --high;
+        while (inColumn(high + 1))
+            ++high;
+        std::int64_t low = std::min<std::int64_t>(t, estimate(c - 0.5));
+        while (low < t && !inColumn(low))
+            ++low;
+        while (inColumn(low - 1))
+            --low;
+        m_run.lowSeconds = low;
+        m_run.highSeconds = high;
+    }
 
     void keep(int row, std::size_t i)
     {
@@ -121,11 +158,8 @@ private:
             const SeriesSummary::Block &b = m_summary.block(level, i >> shift);
             if (b.mixed())
                 continue;
-            // Times do not go back inside the block: its ends bound every column in it.
-            const double x0 = m_px.x(m_samples[i]);
-            const double x1 = m_px.x(m_samples[i + size - 1]);
-            if (!(std::min(x0, x1) >= 0 && std::max(x0, x1) <= m_px.width) ||
-                static_cast<int>(x0 + 0.5) != m_run.column || static_cast<int>(x1 + 0.5) != m_run.column)
+            // Times do not go back inside the block: its ends bound every time in it.
+            if (m_samples[i].seconds < m_run.lowSeconds || m_samples[i + size - 1].seconds > m_run.highSeconds)
                 continue;
             const double yHigh = m_px.y(m_samples[b.highest].value);
             const double yLow = m_px.y(m_samples[b.lowest].value);
@@ -153,7 +187,8 @@ private:
         std::size_t j = end;
         while (j > begin) {
             bool skipped = false;
-            for (int level = m_summary.levels() - 1; level >= 0 && !skipped; --level) {
+            const int aligned = std::countr_zero(j) - SeriesSummary::kFirstShift;
+            for (int level = std::min(m_summary.levels() - 1, aligned); level >= 0 && !skipped; --level) {
                 const int shift = SeriesSummary::kFirstShift + level;
                 const std::size_t size = std::size_t(1) << shift;
                 if ((j & (size - 1)) != 0 || j < begin + size)

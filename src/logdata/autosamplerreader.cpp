@@ -35,7 +35,7 @@ AutosamplerLog ParseAutosamplerLog(std::string_view text)
     }
     if (lines.atEnd())
         return result;
-    list.reserve(sampleCapacityFor(text));
+    reader::reserveSamples(list, sampleCapacityFor(text));
 
     WholeSecondClock clock(WholeSecondClock::StampAt::AfterDate);
     std::string_view row;

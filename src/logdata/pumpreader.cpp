@@ -51,7 +51,7 @@ PumpLog ParsePumpLog(std::string_view text, PumpForm form)
     result.columns.resize(columnCount(form));
     const std::size_t estimate = sampleCapacityFor(text);
     for (SampleList &column : result.columns)
-        column.reserve(estimate);
+        reserveSamples(column, estimate);
     SampleList &list2 = result.columns[0];
     SampleList &list3 = result.columns[1];
     SampleList *list4 = result.columns.size() > 2 ? &result.columns[2] : nullptr;
@@ -62,32 +62,30 @@ PumpLog ParsePumpLog(std::string_view text, PumpForm form)
     readProtected(text, row, result, [&] {
         while (dataLines.next(row)) {
             SampleData sample;
-            if (!clock.take(row, list2, sample))
+            const std::size_t firstTab = row.find('\t');
+            if (!clock.take(row, firstTab, list2, sample))
                 continue; // one sample per second: later lines of the same second are skipped whole
 
-            const std::string_view r1 = afterFirstTab(row);
-            const std::string_view r2 = afterFirstTab(r1);
-            double v2 = valueOrNaN(upToFirstTab(r1));
+            const TabColumns r(row, firstTab); // the columns, split in one scan
+            double v2 = valueOrNaN(r.upToTab(1));
             double v3 = 0.0;
             double v4 = 0.0;
             double v5 = 0.0;
             switch (form) {
             case PumpForm::FourValue: {
-                const std::string_view r3 = afterFirstTab(r2);
-                const std::string_view r4 = afterFirstTab(r3);
-                v3 = valueOrNaN(upToFirstTab(r2));
-                v4 = valueOrNaN(upToFirstTab(r3));
-                const std::string_view forward = trimControl(r4);
+                v3 = valueOrNaN(r.upToTab(2));
+                v4 = valueOrNaN(r.upToTab(3));
+                const std::string_view forward = trimControl(r.r(4));
                 v5 = forward.empty() ? 0.0 : valueOrNaN(forward);
                 break;
             }
             case PumpForm::TwoValue:
                 // The pressure column has no protection of its own: a bad value ends the file.
-                v3 = parseFloat(hasTab(r2) ? upToFirstTab(r2) : r2);
+                v3 = parseFloat(r.hasTab(2) ? r.upToTab(2) : r.r(2));
                 break;
             case PumpForm::SamplePump: {
-                v3 = valueOrNaN(hasTab(r2) ? upToFirstTab(r2) : r2);
-                const std::string_view forward = hasTab(r2) ? trimControl(afterFirstTab(r2)) : std::string_view{};
+                v3 = valueOrNaN(r.hasTab(2) ? r.upToTab(2) : r.r(2));
+                const std::string_view forward = r.hasTab(2) ? trimControl(r.r(3)) : std::string_view{};
                 v4 = forward.empty() ? 0.0 : valueOrNaN(forward);
                 break;
             }

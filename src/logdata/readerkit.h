@@ -8,6 +8,7 @@
 #include "textlines.h"
 #include "timestamp.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -28,7 +29,21 @@ public:
     // A stamp piece that is no number raises ConversionError.
     bool take(std::string_view line, const SampleList &firstChannel, SampleData &sample)
     {
-        const StampTime stamp = readStamp(line, m_at == StampAt::LineStart ? 1 : m_start.startOf(line));
+        return takeAt(line, m_at == StampAt::LineStart ? 1 : m_start.startOf(line), firstChannel, sample);
+    }
+    // The same with the position of the line's first tab already known (npos: none).
+    bool take(std::string_view line, std::size_t firstTab, const SampleList &firstChannel, SampleData &sample)
+    {
+        return takeAt(line, m_at == StampAt::LineStart ? 1 : m_start.startOf(line, firstTab), firstChannel, sample);
+    }
+
+    // Set by the first line taken.
+    std::optional<std::int32_t> timeBase() const { return m_timeBase; }
+
+private:
+    bool takeAt(std::string_view line, std::size_t stampStart, const SampleList &firstChannel, SampleData &sample)
+    {
+        const StampTime stamp = readStamp(line, stampStart);
         std::int64_t absolute = m_rollOver.absolute(stamp);
         if (stamp.millis >= 500)
             absolute += 1;
@@ -41,15 +56,19 @@ public:
         sample.millis = static_cast<std::uint16_t>(stamp.millis);
         return true;
     }
-    // Set by the first line taken.
-    std::optional<std::int32_t> timeBase() const { return m_timeBase; }
 
-private:
     StampAt m_at;
     RollOver m_rollOver;
     DateTimeStampStart m_start;
     std::optional<std::int32_t> m_timeBase;
 };
+
+// Room for `count` samples, its pages mapped in at once (see PrefaultForWriting).
+inline void reserveSamples(SampleList &list, std::size_t count)
+{
+    list.reserve(count);
+    PrefaultForWriting(list.data(), list.capacity() * sizeof(SampleData));
+}
 
 // Runs a parser's line loop. A conversion or any other error ends the file: its message
 // and the line it happened on (`current`, a view into `text`) go into `outcome`, and what
@@ -89,6 +108,43 @@ inline std::string_view upToFirstTab(std::string_view text)
     const std::size_t tab = text.find('\t');
     return tab == std::string_view::npos ? std::string_view{} : text.substr(0, tab);
 }
+
+// The texts R1 .. R4 of a line, found in one scan: R1 is the text after the line's first
+// tab (the whole line when it holds none), cut to 100 characters; each next one the text
+// after the first tab of the one before, or all of it when that holds no tab. So all lie
+// within R1, and its first three tabs tell them apart.
+class TabColumns {
+public:
+    TabColumns(std::string_view line, std::size_t firstTab)
+        : m_r1(firstTab == std::string_view::npos ? line.substr(0, 100) : line.substr(firstTab + 1, 100))
+    {
+        for (std::size_t i = 0; i < m_r1.size() && m_tabs < 3; ++i)
+            if (m_r1[i] == '\t')
+                m_tab[m_tabs++] = i;
+    }
+    // Rk, k from 1 to 4.
+    std::string_view r(int k) const { return m_r1.substr(begin(k)); }
+    // Rk holds a tab (k from 1 to 3).
+    bool hasTab(int k) const { return static_cast<std::size_t>(k - 1) < m_tabs; }
+    // Rk up to its first tab; empty when it holds none (k from 1 to 3).
+    std::string_view upToTab(int k) const
+    {
+        if (!hasTab(k))
+            return {};
+        const std::size_t b = begin(k);
+        return m_r1.substr(b, m_tab[k - 1] - b);
+    }
+
+private:
+    std::size_t begin(int k) const
+    {
+        const std::size_t taken = std::min<std::size_t>(static_cast<std::size_t>(k - 1), m_tabs);
+        return taken == 0 ? 0 : m_tab[taken - 1] + 1;
+    }
+    std::string_view m_r1;
+    std::size_t m_tab[3] = {};
+    std::size_t m_tabs = 0;
+};
 
 inline bool hasTab(std::string_view text)
 {

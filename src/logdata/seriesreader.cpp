@@ -10,7 +10,7 @@ SeriesLog ParseSeriesLog(std::string_view text)
     if (text.empty())
         return result;
     SampleList &list = result.samples;
-    list.reserve(sampleCapacityFor(text));
+    reader::reserveSamples(list, sampleCapacityFor(text));
 
     std::string_view line;
     reader::readProtected(text, line, result, [&] {

@@ -17,9 +17,9 @@ TemperatureLog ParseTemperatureLog(std::string_view text)
         return result;
     LineReader dataLines = contains(line, "time") ? lines : LineReader(text);
     const std::size_t estimate = sampleCapacityFor(text);
-    list1.reserve(estimate);
-    list2.reserve(estimate);
-    list3.reserve(estimate);
+    reader::reserveSamples(list1, estimate);
+    reader::reserveSamples(list2, estimate);
+    reader::reserveSamples(list3, estimate);
 
     WholeSecondClock clock(WholeSecondClock::StampAt::LineStart);
     std::string_view row;

@@ -4,7 +4,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace runscope {
 
@@ -29,6 +34,7 @@ std::optional<LogFile> LogFile::open(const QString &path)
     const qint64 size = log.m_file->size();
     if (size > 0) {
         if (uchar *mapped = log.m_file->map(0, size)) {
+            PrefaultForReading(mapped, static_cast<std::size_t>(size));
             log.m_text = std::string_view(reinterpret_cast<const char *>(mapped), static_cast<std::size_t>(size));
         } else {
             log.m_copy = log.m_file->readAll();
@@ -66,6 +72,34 @@ bool LineReader::next(std::string_view &line)
     return true;
 }
 
+void PrefaultForReading(const void *begin, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_READ)
+    const auto page = static_cast<std::uintptr_t>(4096);
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~(page - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_READ); // a hint: errors are harmless
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}
+
+void PrefaultForWriting(void *begin, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const auto page = static_cast<std::uintptr_t>(4096);
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~(page - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}
+
 std::size_t countLines(std::string_view text)
 {
     if (text.empty())
@@ -82,21 +116,11 @@ std::size_t countLines(std::string_view text)
 
 std::size_t estimateLines(std::string_view text)
 {
-    std::size_t n = 0;
-    const char *p = text.data();
-    const char *end = p + text.size();
-    while (p < end) {
-        const void *hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        if (!hit)
-            break;
-        ++n;
-        p = static_cast<const char *>(hit) + 1;
-    }
-    if (n == 0 && !text.empty()) {
-        // Old Mac line ends, or a single line.
-        for (char c : text)
-            n += c == '\r';
-    }
+    // A plain count over the bytes (vectorised by the compiler) rather than a search per
+    // line: the lines are short, and a call per line cost more than the bytes.
+    std::size_t n = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (n == 0 && !text.empty())
+        n = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')); // old Mac line ends, or one line
     return n + 1;
 }
 

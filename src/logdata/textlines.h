@@ -55,6 +55,14 @@ private:
     bool m_noLineFeed = false; // once no LF is left, stop searching for one (CR-only files)
 };
 
+// Maps in the pages of a range in one go instead of one fault per page as the range is
+// first read (or written): a large log or sample list is walked once from end to end, and
+// a fault per 4 KiB page costs more than the parsing of that page on a virtual machine.
+// Only whole pages inside the range are touched; a hint, without effect where the system
+// cannot do it.
+void PrefaultForReading(const void *begin, std::size_t bytes);
+void PrefaultForWriting(void *begin, std::size_t bytes);
+
 // Number of lines by the rules above.
 std::size_t countLines(std::string_view text);
 // A quick upper estimate of the line count.

@@ -66,4 +66,16 @@ std::size_t DateTimeStampStart::startOf(std::string_view line)
     return m_previous;
 }
 
+std::size_t DateTimeStampStart::startOf(std::string_view line, std::size_t firstTab)
+{
+    if (firstTab == std::string_view::npos)
+        return m_previous; // no tab: the blank never comes before it
+    const std::size_t blank = line.substr(0, firstTab).find(' ');
+    if (blank != std::string_view::npos)
+        m_previous = blank + 2;
+    else if (line.find(' ', firstTab) == std::string_view::npos)
+        m_previous = 1; // a tab but no blank
+    return m_previous;
+}
+
 } // namespace runscope

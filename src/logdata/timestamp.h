@@ -43,6 +43,8 @@ private:
 class DateTimeStampStart {
 public:
     std::size_t startOf(std::string_view line);
+    // The same with the position of the line's first tab already known (npos: none).
+    std::size_t startOf(std::string_view line, std::size_t firstTab);
     void reset() { m_previous = 1; }
 
 private:

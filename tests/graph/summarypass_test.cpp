@@ -93,11 +93,11 @@ TEST(SummaryPass, DrawsTheSamePixelsAsTheSampleWalk)
 
 TEST(SummaryPass, CrowdedColumnsCostAFewPointsEachAndSparseOnesTheSampleWalk)
 {
-    // A noisy day at one sample a second: 45 samples a column at 1920 pixels.
+    // A noisy week at one sample a second: 315 samples a column at 1920 pixels.
     SampleList s;
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> noise(-20, 20);
-    for (int t = 0; t < 86400; ++t)
+    for (int t = 0; t < 7 * 86400; ++t)
         s.push_back(SampleData{150 + noise(rng), t, 0});
     const SeriesStats stats = ComputeSeriesStats(s);
     const SeriesSummary summary(s);
@@ -109,9 +109,9 @@ TEST(SummaryPass, CrowdedColumnsCostAFewPointsEachAndSparseOnesTheSampleWalk)
                        nullptr, with);
         return counts.points;
     };
-    const ViewParams fit{0, 0, 86400.0 / 1920, 1};
+    const ViewParams fit{0, 0, 7 * 86400.0 / 1920, 1};
     EXPECT_LE(points(fit, &summary), 1921u * 7);
-    EXPECT_GT(points(fit, nullptr), 1920u * 20);
+    EXPECT_GT(points(fit, nullptr), 1920u * 100);
     const ViewParams oneToOne{0, 0, 1, 1};
     EXPECT_EQ(points(oneToOne, &summary), points(oneToOne, nullptr));
 }
