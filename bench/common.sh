@@ -45,7 +45,7 @@ bench_baseline() {
     echo "$id" >"$src/.rev"
   fi
   rm -rf "$src/bench"
-  cp -a "$root/bench" "$src/bench"
+  cp -r "$root/bench" "$src/bench" # fresh times: the benchmark is always rebuilt
   cmake -S "$src" -B "$baseline" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUNSCOPE_TESTS=OFF \
     -DRUNSCOPE_WITH_WIDGETS=OFF >/dev/null
   cmake --build "$baseline" --target "$@" -j2 >/dev/null

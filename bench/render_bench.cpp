@@ -10,6 +10,10 @@
 #include <graphwindowhost.h>
 #include <layer.h>
 #include <seriespass.h>
+#if __has_include(<seriessummary.h>)
+#define RUNSCOPE_BENCH_SUMMARY 1 // code before the series summaries is measured too
+#include <seriessummary.h>
+#endif
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -139,17 +143,21 @@ int main(int argc, char **argv)
                 continue;
             QElapsedTimer t;
             t.start();
+#ifdef RUNSCOPE_BENCH_SUMMARY
             const SeriesSummary summary(series);
             built += t.nsecsElapsed() / 1e6;
+#endif
             const SeriesStats stats = ComputeSeriesStats(series);
             QImage image = NewLayerImage(size.width(), size.height(), true);
             std::atomic<bool> cancel{false};
             const DrawingParameters params{0x202020, size.height(), size.width(), view, 1};
             for (int k = 0; k < repeat; ++k) {
+#ifdef RUNSCOPE_BENCH_SUMMARY
                 t.restart();
                 DrawSeriesPass(image, series, stats, params, cancel, nullptr, nullptr, nullptr, &summary,
                                SummaryUse::Everywhere);
                 summarized += t.nsecsElapsed() / 1e6 / repeat;
+#endif
                 t.restart();
                 DrawSeriesPass(image, series, stats, params, cancel);
                 walked += t.nsecsElapsed() / 1e6 / repeat;

@@ -1,5 +1,6 @@
 #include "seriessummary.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace runscope {
@@ -8,25 +9,21 @@ SeriesSummary::SeriesSummary(const SampleList &series)
 {
     const std::size_t n = series.size();
     constexpr std::size_t first = std::size_t(1) << kFirstShift;
-    if (n < first || n >= kMixed)
+    if (n < first)
         return;
     std::vector<Block> level(n / first);
     for (std::size_t b = 0; b < level.size(); ++b) {
         const std::size_t begin = b * first;
         Block block;
-        block.lowest = block.highest = static_cast<std::uint32_t>(begin);
+        block.lowest = block.highest = series[begin].value;
         bool mixed = std::isnan(series[begin].value);
         for (std::size_t i = begin + 1; i < begin + first && !mixed; ++i) {
             const SampleData &s = series[i];
-            if (std::isnan(s.value) || s.seconds < series[i - 1].seconds) {
-                mixed = true;
-                break;
-            }
-            if (s.value < series[block.lowest].value)
-                block.lowest = static_cast<std::uint32_t>(i);
-            if (s.value > series[block.highest].value)
-                block.highest = static_cast<std::uint32_t>(i);
+            mixed = std::isnan(s.value) || s.seconds < series[i - 1].seconds;
+            block.lowest = std::min(block.lowest, s.value);
+            block.highest = std::max(block.highest, s.value);
         }
+        block.lastSeconds = series[begin + first - 1].seconds;
         level[b] = mixed ? Block{} : block;
     }
     m_levels.push_back(std::move(level));
@@ -39,8 +36,9 @@ SeriesSummary::SeriesSummary(const SampleList &series)
             const std::size_t middle = (2 * b + 1) * (size / 2);
             if (l.mixed() || r.mixed() || series[middle].seconds < series[middle - 1].seconds)
                 continue; // stays mixed
-            next[b].lowest = series[r.lowest].value < series[l.lowest].value ? r.lowest : l.lowest;
-            next[b].highest = series[r.highest].value > series[l.highest].value ? r.highest : l.highest;
+            next[b].lowest = std::min(l.lowest, r.lowest);
+            next[b].highest = std::max(l.highest, r.highest);
+            next[b].lastSeconds = r.lastSeconds;
         }
         m_levels.push_back(std::move(next));
     }

@@ -1,26 +1,29 @@
 #pragma once
 // A summary of a series for views that put many samples into one pixel column: for every
-// aligned block of 2^k samples (k from kFirstShift up to the whole series) the samples with
-// its smallest and its largest value. A block holding a NaN, or times that go back, is
-// marked mixed and is walked sample by sample. Built once per series (it never changes
-// after loading); about 2 bytes per sample.
+// aligned block of 2^k samples (k from kFirstShift up to the whole series) its smallest and
+// largest value and the time of its last sample, so that a walk over it reads no sample of
+// a block it passes over whole. A block holding a NaN, or times that go back, is marked
+// mixed and is walked sample by sample. Built once per series (it never changes after
+// loading); about 3 bytes per sample.
 
 #include <logdata/rundata.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace runscope {
 
 class SeriesSummary {
 public:
-    static constexpr int kFirstShift = 3; // the smallest blocks hold 8 samples
-    static constexpr std::uint32_t kMixed = 0xFFFFFFFFu;
+    static constexpr int kFirstShift = 4; // the smallest blocks hold 16 samples
 
     struct Block {
-        std::uint32_t lowest = kMixed;  // index of a sample with the smallest value
-        std::uint32_t highest = kMixed; // index of a sample with the largest value
-        bool mixed() const { return lowest == kMixed; }
+        double lowest = std::numeric_limits<double>::quiet_NaN(); // smallest value; NaN: mixed
+        double highest = 0;                                        // largest value
+        std::int32_t lastSeconds = 0;                              // time of the block's last sample
+        bool mixed() const { return std::isnan(lowest); }
     };
 
     SeriesSummary() = default;

@@ -159,10 +159,10 @@ private:
             if (b.mixed())
                 continue;
             // Times do not go back inside the block: its ends bound every time in it.
-            if (m_samples[i].seconds < m_run.lowSeconds || m_samples[i + size - 1].seconds > m_run.highSeconds)
+            if (m_samples[i].seconds < m_run.lowSeconds || b.lastSeconds > m_run.highSeconds)
                 continue;
-            const double yHigh = m_px.y(m_samples[b.highest].value);
-            const double yLow = m_px.y(m_samples[b.lowest].value);
+            const double yHigh = m_px.y(b.highest);
+            const double yLow = m_px.y(b.lowest);
             if (!(std::min(yHigh, yLow) >= 0 && std::max(yHigh, yLow) <= m_px.B))
                 continue;
             const int r1 = static_cast<int>(yHigh + 0.5), r2 = static_cast<int>(yLow + 0.5);
@@ -194,8 +194,7 @@ private:
                 if ((j & (size - 1)) != 0 || j < begin + size)
                     continue;
                 const SeriesSummary::Block &b = m_summary.block(level, (j - size) >> shift);
-                if (b.mixed() || rowOf(m_samples[b.highest].value) != row ||
-                    rowOf(m_samples[b.lowest].value) != row)
+                if (b.mixed() || rowOf(b.highest) != row || rowOf(b.lowest) != row)
                     continue;
                 j -= size;
                 skipped = true;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -119,22 +120,26 @@ TEST(SummaryPass, CrowdedColumnsCostAFewPointsEachAndSparseOnesTheSampleWalk)
 TEST(SeriesSummary, BlocksHoldTheirExtremesAndMarkNaNAndTimeGoingBack)
 {
     SampleList s;
-    for (int i = 0; i < 64; ++i)
-        s.push_back(SampleData{double((i * 37) % 64), i, 0});
-    s[20].value = kNaN;   // block 2 of 8
-    s[41].seconds = 30;   // block 5 goes back in time
+    for (int i = 0; i < 128; ++i)
+        s.push_back(SampleData{double((i * 37) % 128), i, 0});
+    s[20].value = kNaN;  // block 1 of 16
+    s[41].seconds = 30;  // block 2 goes back in time
     const SeriesSummary summary(s);
-    ASSERT_EQ(summary.levels(), 4); // 8, 16, 32, 64 samples
+    ASSERT_EQ(summary.levels(), 4); // 16, 32, 64, 128 samples
     EXPECT_EQ(summary.blocks(0), 8u);
+    EXPECT_TRUE(summary.block(0, 1).mixed());
     EXPECT_TRUE(summary.block(0, 2).mixed());
-    EXPECT_TRUE(summary.block(0, 5).mixed());
-    EXPECT_TRUE(summary.block(1, 1).mixed());
+    EXPECT_TRUE(summary.block(1, 0).mixed());
     EXPECT_TRUE(summary.block(3, 0).mixed());
-    const SeriesSummary::Block &b = summary.block(1, 3); // samples 48 .. 63
-    EXPECT_FALSE(b.mixed());
-    for (int i = 48; i < 64; ++i) {
-        EXPECT_LE(s[b.lowest].value, s[std::size_t(i)].value);
-        EXPECT_GE(s[b.highest].value, s[std::size_t(i)].value);
+    const SeriesSummary::Block &b = summary.block(2, 1); // samples 64 .. 127
+    ASSERT_FALSE(b.mixed());
+    double low = 1e9, high = -1e9;
+    for (int i = 64; i < 128; ++i) {
+        low = std::min(low, s[std::size_t(i)].value);
+        high = std::max(high, s[std::size_t(i)].value);
     }
-    EXPECT_EQ(SeriesSummary(SampleList(7)).levels(), 0);
+    EXPECT_EQ(b.lowest, low);
+    EXPECT_EQ(b.highest, high);
+    EXPECT_EQ(b.lastSeconds, 127);
+    EXPECT_EQ(SeriesSummary(SampleList(15)).levels(), 0);
 }
