@@ -106,6 +106,14 @@ void TImagePanel::mouseReleaseEvent(QMouseEvent *event)
 
 void TImagePanel::leaveEvent(QEvent *) { m_pointer.Leave(); }
 
+void TImagePanel::wheelEvent(QWheelEvent *event)
+{
+    if (m_pointer.WheelEvent(event->angleDelta().y(), ModifiersOf(event->modifiers())))
+        event->accept();
+    else
+        event->ignore();
+}
+
 TMDIChild::TMDIChild(GraphWindowHost *host, QWidget *parent)
     : TBaseForm(parent), m_canvas(hostOrOwn(host, m_ownHost), this), m_panel(new TImagePanel(m_canvas, m_pointer, this))
 {

@@ -40,6 +40,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override; // ImageControlMouseUp
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;             // ImageControlMouseLeave
+    void wheelEvent(QWheelEvent *event) override;        // FormMouseWheel
 
 private:
     void applyShape();
