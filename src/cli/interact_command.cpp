@@ -109,8 +109,10 @@ public:
     QString Run(const QString &text)
     {
         const QString trimmed = text.trimmed();
-        if (trimmed.startsWith(QLatin1String("answer"))) {
-            const QString rest = trimmed.size() > 6 ? text.mid(text.indexOf(QLatin1String("answer")) + 7) : QString();
+        if (trimmed == QLatin1String("answer") || trimmed.startsWith(QLatin1String("answer "))) {
+            // The reply is the rest of the line after "answer " (it may be empty).
+            const qsizetype at = text.indexOf(QLatin1String("answer")) + 7;
+            const QString rest = at < text.size() ? text.mid(at) : QString();
             if (trimmed == QLatin1String("answer cancel"))
                 m_host.dialogs.replies.push_back({true, QString()});
             else
