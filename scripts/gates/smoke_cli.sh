@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Gate: a smoke run of every runscope-cli command on the demo data: `load` (summary and
-# full), `open`, `page` (commandlog, errorlogs, method, config), `report` (summary, flushair)
-# and `render`. Any command that exits other than 0 fails the gate (the missing folder given
+# full), `open`, `page` (commandlog, errorlogs, method, config), `report` (summary, flushair),
+# `render` and `interact`. Any command that exits other than 0 fails the gate (the missing folder given
 # to `load` on purpose must give 2). JSON output shapes are checked with python3.
 # Uses the build of scripts/test.sh (build-test) when it has runscope-cli and the demo data,
 # else builds those two in build-smoke; RUNSCOPE_SMOKE_BUILD names another build to use.
@@ -115,4 +115,14 @@ ok render "$cli" render "$demo/DemoRun" --out "$work/demo.png" --size 800x500
 python3 -c "import sys; d=open(sys.argv[1],'rb').read(24); assert d[:8]==b'\x89PNG\r\n\x1a\n'; \
 assert int.from_bytes(d[16:20],'big')==800 and int.from_bytes(d[20:24],'big')==500" "$work/demo.png" \
   || fail "render: not an 800x500 PNG"
+
+# interact: a rubber-band zoom, then a label, with the picture
+printf 'press left 100 100\nmove 300 300\nrelease left 300 300\nmode label\npress left 400 250\nrelease left 400 250\n' >"$work/script.txt"
+ok interact "$cli" interact "$demo/DemoRun" --script "$work/script.txt" --size 800x500 --out "$work/interact.png"
+check '
+assert list(o) == ["view","fitXScale","readout","labels","dialogs","picks","mode"], list(o)
+assert o["view"]["xScale"] == 0.25 and o["mode"] == "label", o
+assert all(t.startswith(("T: ","Y: ")) for t in o["readout"]), o["readout"]
+' "interact: unexpected output"
+[[ -s "$work/interact.png" ]] || fail "interact: no picture"
 echo "smoke_cli: passed"

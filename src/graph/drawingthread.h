@@ -54,6 +54,8 @@ public:
     virtual const data_point_label *FindLabel(const data_point_label &label) const;
     virtual bool RemoveLastLabel(const data_point_label *label);
     virtual QString LabelText(const data_point_label &label) const;
+    // Changes the text of a label of this channel without racing a pass that draws it.
+    virtual void SetLabelText(data_point_label &label, const QString &text) { label.text = text; }
 
     int channel() const { return m_channel; }
     // True while no pass runs and none is pending (tests and benchmarks).

@@ -200,15 +200,7 @@ bool GraphCanvas::StartLayer(int c)
             thread->CancelPass();
         return false;
     }
-    if (!thread) {
-        DrawingThreadOwner &owner = *this;
-        if (c == chActivities)
-            thread = std::make_unique<TMethodDrawingThread>(*m_layers[idx(c)], owner, m_run.activities());
-        else
-            thread = std::make_unique<TGraphDrawingThread>(*m_layers[idx(c)], c, owner, m_run.samples(c));
-        if (m_passGate)
-            thread->SetPassGate(m_passGate);
-    }
+    EnsureThread(c);
     DrawingParameters p;
     p.color = m_channelColor[idx(c)];
     p.height = m_panelSize.height();
@@ -221,6 +213,52 @@ bool GraphCanvas::StartLayer(int c)
     p.token = m_startToken[idx(c)].fetch_add(1) + 1;
     thread->SetParametersAndWake(p);
     return true;
+}
+
+TDrawingThread *GraphCanvas::EnsureThread(int c)
+{
+    if (c < 0 || c >= kChannelCount || m_notReady || m_closing)
+        return nullptr;
+    auto &thread = m_threads[idx(c)];
+    if (!thread) {
+        DrawingThreadOwner &owner = *this;
+        if (c == chActivities)
+            thread = std::make_unique<TMethodDrawingThread>(*m_layers[idx(c)], owner, m_run.activities());
+        else
+            thread = std::make_unique<TGraphDrawingThread>(*m_layers[idx(c)], c, owner, m_run.samples(c));
+        if (m_passGate)
+            thread->SetPassGate(m_passGate);
+    }
+    return thread.get();
+}
+
+void GraphCanvas::RedrawLayer(int channel)
+{
+    if (channel < 0 || channel >= kChannelCount)
+        return;
+    if (!StartLayer(channel))
+        NotifyDrawingFinished();
+    PostRepaint();
+}
+
+void GraphCanvas::DrawOnControl(const std::function<void(QImage &)> &draw, const std::vector<QRect> &marks)
+{
+    {
+        std::lock_guard lock(m_control.mutex);
+        draw(m_control.image);
+        for (const QRect &mark : marks) {
+            m_controlBoxes.push_back(mark);
+            m_control.content |= mark.intersected(m_control.image.rect());
+        }
+        // A long drag leaves many boxes; their union is cleared as well.
+        if (m_controlBoxes.size() > 256) {
+            QRect all;
+            for (const QRect &box : m_controlBoxes)
+                all |= box;
+            m_controlBoxes.assign(1, all);
+        }
+    }
+    PostRepaint();
 }
 
 void GraphCanvas::ShowChannel(int channel, bool shown)
@@ -479,7 +517,7 @@ void GraphCanvas::Close()
         }
     }
     m_run.releaseAll();
-    m_run.labels.reset();
+    m_run.labels.clear();
     busy.end();
     m_host->ports().setStatusText(QStringLiteral("Ready."));
     // Last: the host may let go of itself when the run record forgets this window.

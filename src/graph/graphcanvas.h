@@ -19,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace runscope {
@@ -88,6 +89,20 @@ public:
     static constexpr int kControlLayer = 17;
     QImage LayerImage(int layer) const;
     bool LayerVisible(int channel) const { return m_layers[idx(channel)]->visible(); }
+
+    // --- labels and pointer marks ---
+    // The window's labels; each is also in its channel thread's list.
+    LabelStore &labels() { return m_run.labels; }
+    const LabelStore &labels() const { return m_run.labels; }
+    // The drawing thread of a channel, created (waiting) when the channel has none yet;
+    // nullptr while the window is not ready or closing.
+    TDrawingThread *EnsureThread(int channel);
+    // Redraws one channel's layer with the drawn view (a label was added or removed);
+    // tells the compare windows at once when nothing was started.
+    void RedrawLayer(int channel);
+    // Draws on the control layer under its lock. `marks` are the boxes the drawing may
+    // touch: the next full redraw clears them with the decorations.
+    void DrawOnControl(const std::function<void(QImage &)> &draw, const std::vector<QRect> &marks);
 
     // --- completion ---
     void NotifyDrawingFinished();

@@ -41,6 +41,12 @@ bool TGraphDrawingThread::RemoveLastLabel(const data_point_label *label)
 
 QString TGraphDrawingThread::LabelText(const data_point_label &label) const { return LabelTextOf(label); }
 
+void TGraphDrawingThread::SetLabelText(data_point_label &label, const QString &text)
+{
+    std::lock_guard lock(m_labelsMutex);
+    label.text = text;
+}
+
 PassOutcome TGraphDrawingThread::RunPass(QImage &image, const DrawingParameters &parameters,
                                          const std::atomic<bool> &cancel)
 {

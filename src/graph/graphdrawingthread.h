@@ -21,6 +21,7 @@ public:
     const data_point_label *FindLabel(const data_point_label &label) const override;
     bool RemoveLastLabel(const data_point_label *label) override;
     QString LabelText(const data_point_label &label) const override;
+    void SetLabelText(data_point_label &label, const QString &text) override;
 
 protected:
     bool NothingToDraw() const override { return m_series.empty(); }

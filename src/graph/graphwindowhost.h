@@ -6,6 +6,7 @@
 // StandaloneGraphHost serves a window created on its own (tests, runscope-cli render).
 // User-interface thread only.
 
+#include <logdata/channels.h>
 #include <logdata/trace.h>
 #include <logdata/seams.h>
 
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace runscope {
 
@@ -51,6 +53,22 @@ public:
     // --- compare windows ---
     // The window has drawn all its shown layers (NotifyDrawingFinished).
     virtual void drawingFinished() {}
+
+    // --- pointer interaction ---
+    // The other two modes of the main window: "Calculate area" and "Set Line Color".
+    virtual bool areaMode() const { return false; }
+    virtual bool colorPickMode() const { return false; }
+    // An area was labelled or taken back: "Calculate area" is unchecked.
+    virtual void endAreaMode() {}
+    // Status panel 1 (time) or 2 (value) of the main window.
+    virtual void setReadout(int /*panel*/, const QString & /*text*/) {}
+    // Ctrl with a right-button drag: every graph window pans and redraws. False when
+    // there is no frame to do it: the window then pans alone.
+    virtual bool panAllWindows(int /*dx*/, int /*dy*/) { return false; }
+    // The colour pick of "Set Line Color" on a channel (-1: no line near the pointer).
+    virtual void pickChannelColor(int /*channel*/) {}
+    // The channel's caption as the run tree shows it.
+    virtual QString channelCaptionOf(int channel) { return QString::fromLatin1(channelCaption(channel)); }
 };
 
 // A host without a main window: records what a window reports and answers unattended:
@@ -70,9 +88,23 @@ public:
     void setRunTextColor(std::uint32_t c) override { textColor = c; }
     GraphCanvas *otherRunWindow() override { return other; }
     void drawingFinished() override { ++finishedCount; }
+    bool areaMode() const override { return areaModeOn; }
+    bool colorPickMode() const override { return colorPickOn; }
+    void endAreaMode() override { areaModeOn = false; }
+    void setReadout(int panel, const QString &text) override { readout[panel == 2 ? 1 : 0] = text; }
+    void pickChannelColor(int channel) override { picks.push_back(channel); }
+    QString channelCaptionOf(int channel) override
+    {
+        const auto it = captions.find(channel);
+        return it != captions.end() ? it->second : GraphWindowHost::channelCaptionOf(channel);
+    }
 
     bool expert = false;
     bool labelModeOn = false;
+    bool areaModeOn = false;
+    bool colorPickOn = false;
+    QString readout[2];     // status panels 1 and 2 as last written
+    std::vector<int> picks; // channels handed to the colour pick
     GraphCanvas *other = nullptr;
     int finishedCount = 0;
     ScriptedPorts script; // status texts in script.status, questions in script.asked

@@ -3,7 +3,10 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 namespace runscope {
@@ -16,11 +19,32 @@ GraphWindowHost &hostOrOwn(GraphWindowHost *host, std::unique_ptr<StandaloneGrap
     own = std::make_unique<StandaloneGraphHost>();
     return *own;
 }
+
+PointerModifiers ModifiersOf(Qt::KeyboardModifiers m)
+{
+    return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier), m.testFlag(Qt::AltModifier)};
+}
+
+double SecondsOf(const QInputEvent *event) { return event->timestamp() / 1000.0; }
+
+Qt::CursorShape CursorOf(PointerShape shape)
+{
+    switch (shape) {
+    case PointerShape::Hand: return Qt::OpenHandCursor;
+    case PointerShape::Move: return Qt::SizeAllCursor;
+    case PointerShape::SizeNeSw: return Qt::SizeBDiagCursor;
+    case PointerShape::SizeNwSe: return Qt::SizeFDiagCursor;
+    case PointerShape::Cross: break;
+    }
+    return Qt::CrossCursor;
+}
 } // namespace
 
-TImagePanel::TImagePanel(GraphCanvas &canvas, QWidget *parent) : QWidget(parent), m_canvas(canvas)
+TImagePanel::TImagePanel(GraphCanvas &canvas, PointerController &pointer, QWidget *parent)
+    : QWidget(parent), m_canvas(canvas), m_pointer(pointer)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
     setCursor(Qt::CrossCursor);
     connect(&canvas, &GraphCanvas::LayersChanged, this, qOverload<>(&QWidget::update));
 }
@@ -34,14 +58,91 @@ void TImagePanel::paintEvent(QPaintEvent *)
 
 void TImagePanel::resizeEvent(QResizeEvent *) { m_canvas.SetPanelSize(size()); }
 
+void TImagePanel::applyShape() { setCursor(CursorOf(m_pointer.shape())); }
+
+void TImagePanel::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    // The mouse's back and forward buttons step through the views left behind.
+    if (event->button() == Qt::BackButton || event->button() == Qt::ForwardButton) {
+        event->button() == Qt::BackButton ? m_pointer.ViewBack() : m_pointer.ViewForward();
+        return;
+    }
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
+        return;
+    const PointerButton button = event->button() == Qt::LeftButton ? PointerButton::Left : PointerButton::Right;
+    // A click activates the window (the frame's sub-window takes it from the focus).
+    if (QWidget *form = parentWidget())
+        form->setFocus(Qt::MouseFocusReason);
+    m_pointer.PressEvent(button, at.x(), at.y(), ModifiersOf(event->modifiers()), SecondsOf(event));
+    applyShape();
+}
+
+void TImagePanel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click is a press like any other: the controller's
+    // clock decides what it does.
+    mousePressEvent(event);
+}
+
+void TImagePanel::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    m_pointer.MoveEvent(at.x(), at.y(), ModifiersOf(event->modifiers()));
+    if (!m_pointer.leftDown() && !m_pointer.rightDown())
+        setToolTip(m_pointer.ValuesAtPointer());
+    applyShape();
+}
+
+void TImagePanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
+        return;
+    const QPoint at = event->position().toPoint();
+    const PointerButton button = event->button() == Qt::LeftButton ? PointerButton::Left : PointerButton::Right;
+    m_pointer.ReleaseEvent(button, at.x(), at.y(), ModifiersOf(event->modifiers()));
+    applyShape();
+}
+
+void TImagePanel::leaveEvent(QEvent *) { m_pointer.Leave(); }
+
+void TImagePanel::wheelEvent(QWheelEvent *event)
+{
+    if (m_pointer.WheelEvent(event->angleDelta().y(), ModifiersOf(event->modifiers())))
+        event->accept();
+    else
+        event->ignore();
+}
+
 TMDIChild::TMDIChild(GraphWindowHost *host, QWidget *parent)
-    : TBaseForm(parent), m_canvas(hostOrOwn(host, m_ownHost), this), m_panel(new TImagePanel(m_canvas, this))
+    : TBaseForm(parent), m_canvas(hostOrOwn(host, m_ownHost), this), m_panel(new TImagePanel(m_canvas, m_pointer, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_panel);
     resize(640, 400);
+    setFocusPolicy(Qt::ClickFocus);
+    // Alt+Left and Alt+Right step through the views left behind.
+    auto *back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this, [this] { m_pointer.ViewBack(); });
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    auto *forward = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Right), this, [this] { m_pointer.ViewForward(); });
+    forward->setContext(Qt::WidgetWithChildrenShortcut);
+    // A scale command from the menu updates the read-out.
+    connect(&m_canvas, &GraphCanvas::ViewChanged, this, [this] { m_pointer.UpdateReadout(); });
+}
+
+bool TMDIChild::FormMouseWheel(int delta, Qt::KeyboardModifiers modifiers)
+{
+    return m_pointer.WheelEvent(delta, ModifiersOf(modifiers));
+}
+
+void TMDIChild::wheelEvent(QWheelEvent *event)
+{
+    if (FormMouseWheel(event->angleDelta().y(), event->modifiers()))
+        event->accept();
+    else
+        event->ignore();
 }
 
 TMDIChild::~TMDIChild() { m_canvas.Close(); }

@@ -16,6 +16,7 @@
 #include "baseform.h"
 #include "graphcanvas.h"
 #include "graphwindowhost.h"
+#include "pointercontroller.h"
 
 #include <QWidget>
 
@@ -25,17 +26,27 @@ namespace runscope {
 
 // The client area: paints the canvas's visible layers in their on-screen order and
 // reports its size to the canvas.
+// The pointer handlers translate Qt's events into the window's pointer controller.
 class TImagePanel : public QWidget {
     Q_OBJECT
 public:
-    TImagePanel(GraphCanvas &canvas, QWidget *parent);
+    TImagePanel(GraphCanvas &canvas, PointerController &pointer, QWidget *parent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;   // ImageControlMouseDown
+    void mouseMoveEvent(QMouseEvent *event) override;    // ImageControlMouseMove
+    void mouseReleaseEvent(QMouseEvent *event) override; // ImageControlMouseUp
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;             // ImageControlMouseLeave
+    void wheelEvent(QWheelEvent *event) override;        // FormMouseWheel
 
 private:
+    void applyShape();
+
     GraphCanvas &m_canvas;
+    PointerController &m_pointer;
 };
 
 class TMDIChild : public TBaseForm {
@@ -65,9 +76,9 @@ public:
     void SetShowDecorations(bool on) { m_canvas.SetShowDecorations(on); }
 
     // The scale commands ("Scale 1 to 1", "Scale To Fit Window", "Scale To Max Y").
-    void ScaleOneToOne() { m_canvas.ScaleOneToOne(); }
-    void ScaleToFitWindow() { m_canvas.ScaleToFitWindow(); }
-    void ScaleToMaxY() { m_canvas.ScaleToMaxY(); }
+    void ScaleOneToOne() { m_pointer.ScaleCommand([this] { m_canvas.ScaleOneToOne(); }); }
+    void ScaleToFitWindow() { m_pointer.ScaleCommand([this] { m_canvas.ScaleToFitWindow(); }); }
+    void ScaleToMaxY() { m_pointer.ScaleCommand([this] { m_canvas.ScaleToMaxY(); }); }
     DataRect ViewRect() const { return m_canvas.ViewRect(); }
     void ShowOverlap(TMDIChild &other) { m_canvas.ShowOverlap(other.canvas()); }
 
@@ -78,16 +89,23 @@ public:
     // Activation from the frame (QMdiArea::subWindowActivated): marks the run node.
     void ActivationChanged(bool gaining);
 
+    // Pointer interaction (the compare window forwards to it too).
+    PointerController &pointer() { return m_pointer; }
+    // FormMouseWheel; the frame forwards its wheel events here as well.
+    bool FormMouseWheel(int delta, Qt::KeyboardModifiers modifiers);
+
     GraphCanvas &canvas() { return m_canvas; }
     const GraphCanvas &canvas() const { return m_canvas; }
     TImagePanel *ImagePanel() const { return m_panel; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     std::unique_ptr<StandaloneGraphHost> m_ownHost;
     GraphCanvas m_canvas;
+    PointerController m_pointer{m_canvas};
     TImagePanel *m_panel;
 };
 

@@ -73,12 +73,18 @@ void RunData::emptyAllSlots()
     m_activities.emplace();
 }
 
+data_point_label &LabelStore::add(data_point_label label)
+{
+    m_labels.push_back(std::make_unique<data_point_label>(std::move(label)));
+    return *m_labels.back();
+}
+
 void RunData::releaseAll()
 {
     for (auto &slot : m_samples)
         slot.reset();
     m_activities.reset();
-    labels.reset();
+    labels.clear();
 }
 
 std::size_t RunData::sampleCount() const

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,24 @@ struct data_point_label {
     std::int32_t seconds = 0;
     QString text;
     bool above = false;
+};
+
+// The user's labels of a window in the order they were added. Each label keeps its
+// address for as long as it is in the store (the drawing threads hold pointers to it);
+// adding never moves one. User-interface thread only.
+class LabelStore {
+public:
+    data_point_label &add(data_point_label label);
+    bool empty() const { return m_labels.empty(); }
+    std::size_t size() const { return m_labels.size(); }
+    data_point_label &back() { return *m_labels.back(); }
+    const data_point_label &operator[](std::size_t i) const { return *m_labels[i]; }
+    // Releases the most recent label; its address is invalid afterwards.
+    void dropLast() { m_labels.pop_back(); }
+    void clear() { m_labels.clear(); }
+
+private:
+    std::vector<std::unique_ptr<data_point_label>> m_labels;
 };
 
 using SampleList = std::vector<SampleData>;
@@ -83,8 +102,9 @@ public:
     std::int32_t timeRangeLow = 0;
     std::int32_t timeRangeHigh = 0;
 
-    // The user's labels in the order they were added; absent until the first one.
-    std::optional<std::vector<data_point_label>> labels;
+    // The user's labels in the order they were added. Released only after the drawing
+    // threads that draw them have stopped.
+    LabelStore labels;
 
 private:
     std::array<std::optional<SampleList>, kChannelCount> m_samples;

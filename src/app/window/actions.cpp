@@ -194,6 +194,9 @@ void ActionTable::update(const ActionState &state) const
     QAction *change = (*this)[Act::ChangeLineColor1];
     if (change->isChecked() && !change->isEnabled())
         change->setChecked(false);
+    QAction *area = (*this)[Act::TotalFlow1];
+    if (area->isChecked() && !area->isEnabled())
+        area->setChecked(false);
 }
 
 } // namespace runscope

@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -69,7 +70,19 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
     buildStatusBar();
 
     RunWindowContext windowContext{*m_navigation, *m_ports, m_modes, m_keys,
-                                   [this] { return m_actions[Act::ApplyCoordinate1]->isChecked(); }, {}, {}};
+                                   [this] { return m_actions[Act::ApplyCoordinate1]->isChecked(); }, {}, {},
+                                   {}, {}, {}, {}, {}, {}};
+    windowContext.areaMode = [this] { return m_actions[Act::TotalFlow1]->isChecked(); };
+    windowContext.colorPickMode = [this] { return m_actions[Act::ChangeLineColor1]->isChecked(); };
+    windowContext.endAreaMode = [this] { m_actions[Act::TotalFlow1]->setChecked(false); };
+    windowContext.setReadout = [this](int panel, const QString &text) {
+        if (panel == 1 || panel == 2)
+            StatusPanels[std::size_t(panel)]->setText(text);
+    };
+    windowContext.panAllWindows = [this](int dx, int dy) { PanAllWindows(dx, dy); };
+    windowContext.pickChannelColor = [this](TViewNodeData *run, int channel) {
+        m_profileCommands->PickChannelColor(run, channel);
+    };
     m_windows = new MdiWindows(MdiArea, std::move(windowContext), this);
     m_navigation->setWindowOps(m_windows);
     m_menus = m_actions.buildMenus(menuBar());
@@ -217,6 +230,15 @@ void TMainForm::connectActions()
             g->ScaleToMaxY();
     });
     on(Act::ChangeLineColor1, [this] { m_profileCommands->ChangeLineColor1Execute(); });
+    // The three pointer modes exclude each other.
+    on(Act::ApplyCoordinate1, [this] {
+        m_actions[Act::TotalFlow1]->setChecked(false);
+        m_actions[Act::ChangeLineColor1]->setChecked(false);
+    });
+    on(Act::TotalFlow1, [this] {
+        m_actions[Act::ApplyCoordinate1]->setChecked(false);
+        m_actions[Act::ChangeLineColor1]->setChecked(false);
+    });
     on(Act::SetAsDefaultProfile1, [this] { m_profileCommands->SetAsDefaultProfile1Execute(); });
     on(Act::WindowCascade1, [&w] { w.Cascade(); });
     on(Act::WindowTileHorizontal1, [&w] { w.Tile(Qt::Horizontal); });
@@ -363,10 +385,59 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == statusBar() && event->type() == QEvent::MouseMove)
         m_statusPointer = static_cast<QMouseEvent *>(event)->position().toPoint();
+    if (event->type() == QEvent::MouseButtonDblClick && watched->isWidgetType() &&
+        (watched == statusBar() || statusBar()->isAncestorOf(static_cast<QWidget *>(watched)))) {
+        const QPoint at = static_cast<QWidget *>(watched)->mapTo(
+            statusBar(), static_cast<QMouseEvent *>(event)->position().toPoint());
+        m_statusPointer = at;
+        StatusBarDblClick();
+        return true;
+    }
+    if (event->type() == QEvent::Wheel && watched->isWidgetType() && ForwardWheel(static_cast<QWidget *>(watched),
+                                                                                static_cast<QWheelEvent *>(event)))
+        return true;
     // Key preview: the frame records the modifiers of every key event in its windows.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
         m_keys.ctrl = static_cast<QKeyEvent *>(event)->modifiers().testFlag(Qt::ControlModifier);
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::StatusBarDblClick()
+{
+    TMDIChild *w = ActiveGraphWindow();
+    if (!w)
+        return;
+    const int x = m_statusPointer.x();
+    const auto within = [x](const QLabel *panel) {
+        return x >= panel->geometry().left() && x <= panel->geometry().right();
+    };
+    guarded([&] {
+        if (within(StatusPanels[1]))
+            w->pointer().ZoomLevelDialog(ZoomAxis::Time);
+        else if (within(StatusPanels[2]))
+            w->pointer().ZoomLevelDialog(ZoomAxis::Value);
+    });
+}
+
+void TMainForm::PanAllWindows(int dx, int dy)
+{
+    for (TMDIChild *w : m_windows->graphWindows()) {
+        w->pointer().PanBy(dx, dy);
+        w->RequestRedraw(RedrawRequest::All().Now());
+    }
+}
+
+bool TMainForm::ForwardWheel(QWidget *watched, QWheelEvent *event)
+{
+    // The wheel anywhere right of the run tree zooms the active graph window; over the
+    // window itself the window's own handler takes it.
+    TMDIChild *w = ActiveGraphWindow();
+    if (!w || watched->window() != this || w->isAncestorOf(watched) || watched == w)
+        return false;
+    const QPoint at = mapFromGlobal(event->globalPosition().toPoint());
+    if (at.x() <= LeftPanel->mapTo(this, QPoint(LeftPanel->width(), 0)).x())
+        return false;
+    return w->FormMouseWheel(event->angleDelta().y(), event->modifiers());
 }
 
 // The frame comes back where the user left it: size, position and maximized state. Not

@@ -21,6 +21,7 @@ class QMdiArea;
 class QProgressBar;
 class QSplitter;
 class QToolBar;
+class QWheelEvent;
 
 namespace runscope {
 
@@ -84,6 +85,10 @@ public:
 
     void FormShow();
     void HelpAbout1Execute();
+    // The zoom-level dialog of the status panel under statusPointer.
+    void StatusBarDblClick();
+    // Every graph window pans by (dx, dy) pixels and redraws.
+    void PanAllWindows(int dx, int dy);
 
 protected:
     bool event(QEvent *event) override;
@@ -102,6 +107,7 @@ private:
     void scheduleUpdate();
     void restoreWindowPlacement();
     template <typename F> void guarded(F &&handler);
+    bool ForwardWheel(QWidget *watched, QWheelEvent *event);
 
     MainFormOptions m_options;
     StartupModes m_modes;

@@ -300,4 +300,13 @@ void MdiWindows::CopyActive()
         w->CopyToClipboard();
 }
 
+std::vector<TMDIChild *> MdiWindows::graphWindows() const
+{
+    std::vector<TMDIChild *> windows;
+    for (const auto &[id, child] : m_children)
+        if (child.graph && child.sub)
+            windows.push_back(child.graph);
+    return windows;
+}
+
 } // namespace runscope

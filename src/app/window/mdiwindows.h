@@ -46,6 +46,8 @@ public:
     WindowId activeWindow() const;
     TMDIChild *ActiveGraphWindow() const { return graph(activeWindow()); }
     bool hasActiveChild() const;
+    // Every open graph window (compare windows excluded).
+    std::vector<TMDIChild *> graphWindows() const;
     bool hasChildren() const;
     // Windows no longer pass activation on (the closing sequence).
     void BeginShutdown() { m_shuttingDown = true; }

@@ -1,6 +1,7 @@
 #include "runwindowhost.h"
 
 #include "profile.h"
+#include "treemodel.h"
 #include "treenavigation.h"
 
 namespace runscope {
@@ -68,6 +69,40 @@ void RunWindowHost::drawingFinished()
 {
     if (m_ctx.drawingFinished)
         m_ctx.drawingFinished(m_id);
+}
+
+void RunWindowHost::endAreaMode()
+{
+    if (m_ctx.endAreaMode)
+        m_ctx.endAreaMode();
+}
+
+void RunWindowHost::setReadout(int panel, const QString &text)
+{
+    if (m_ctx.setReadout)
+        m_ctx.setReadout(panel, text);
+}
+
+bool RunWindowHost::panAllWindows(int dx, int dy)
+{
+    if (!m_ctx.panAllWindows)
+        return false;
+    m_ctx.panAllWindows(dx, dy);
+    return true;
+}
+
+void RunWindowHost::pickChannelColor(int channel)
+{
+    if (m_ctx.pickChannelColor)
+        m_ctx.pickChannelColor(m_run, channel);
+}
+
+QString RunWindowHost::channelCaptionOf(int channel)
+{
+    if (m_run)
+        if (const TreeNode *node = RunTreeModel::FindChannelNode(*m_run, channel); node && node->data)
+            return node->data->name;
+    return GraphWindowHost::channelCaptionOf(channel);
 }
 
 } // namespace runscope

@@ -23,6 +23,13 @@ struct RunWindowContext {
     std::function<bool()> labelMode;             // "Apply Coordinates" is checked
     std::function<GraphCanvas *(WindowId)> canvasOf; // a graph window's canvas; nullptr when gone
     std::function<void(WindowId)> drawingFinished;
+    // Pointer interaction.
+    std::function<bool()> areaMode;               // "Calculate area" is checked
+    std::function<bool()> colorPickMode;          // "Set Line Color" is checked
+    std::function<void()> endAreaMode;
+    std::function<void(int, const QString &)> setReadout; // status panel 1 or 2
+    std::function<void(int, int)> panAllWindows;
+    std::function<void(TViewNodeData *, int)> pickChannelColor;
 };
 
 class RunWindowHost : public GraphWindowHost {
@@ -42,6 +49,13 @@ public:
     void markNodeInactive(bool closing) override;
     void windowClosed() override;
     void drawingFinished() override;
+    bool areaMode() const override { return m_ctx.areaMode && m_ctx.areaMode(); }
+    bool colorPickMode() const override { return m_ctx.colorPickMode && m_ctx.colorPickMode(); }
+    void endAreaMode() override;
+    void setReadout(int panel, const QString &text) override;
+    bool panAllWindows(int dx, int dy) override;
+    void pickChannelColor(int channel) override;
+    QString channelCaptionOf(int channel) override;
 
 private:
     const RunWindowContext &m_ctx;

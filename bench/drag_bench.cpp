@@ -1,0 +1,138 @@
+// runscope-bench-drag RUN [--size WxH] [--moves N]
+// Loads RUN into the graph window's core with all fifteen sample channels and the
+// activities shown, and drags it with the right button through the window's pointer
+// controller, at the fit view and at the default view: each move pans by (-8, +4) pixels
+// and redraws at once, as the window does. Reports, per view, the time from a move event
+// to the last layer finished (median and worst), the redraws per second that gives, and
+// the longest step on the user-interface thread (the move itself or one round of events);
+// and beside them the full redraw with recalculation of the fit view.
+// Prints one line of JSON.
+#include <graphcanvas.h>
+#include <graphwindowhost.h>
+#include <pointercontroller.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace runscope;
+
+namespace {
+
+struct Result {
+    double medianMs = 0, worstMs = 0, maxUiStepMs = 0;
+};
+
+void settle(GraphCanvas &canvas)
+{
+    while (!canvas.IsDrawingComplete())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+template <typename Step> Result timeSteps(GraphCanvas &canvas, int count, Step &&step)
+{
+    std::vector<double> totals;
+    double maxUi = 0;
+    auto ui = [&](auto &&what) {
+        QElapsedTimer t;
+        t.start();
+        what();
+        maxUi = std::max(maxUi, t.nsecsElapsed() / 1e6);
+    };
+    for (int i = 0; i < count; ++i) {
+        settle(canvas);
+        QElapsedTimer total;
+        total.start();
+        ui([&] { step(i); });
+        while (!canvas.IsDrawingComplete()) {
+            ui([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
+            QThread::usleep(100);
+        }
+        totals.push_back(total.nsecsElapsed() / 1e6);
+    }
+    std::sort(totals.begin(), totals.end());
+    return {totals[totals.size() / 2], totals.back(), maxUi};
+}
+
+Result drag(GraphCanvas &canvas, PointerController &pointer, int moves)
+{
+    const int x0 = canvas.PanelSize().width() * 3 / 4, y0 = canvas.PanelSize().height() / 4;
+    pointer.PressEvent(PointerButton::Right, x0, y0, {}, 0);
+    const Result r = timeSteps(canvas, moves, [&](int i) { pointer.MoveEvent(x0 - 8 * (i + 1), y0 + 4 * (i + 1), {}); });
+    const int last = moves;
+    pointer.ReleaseEvent(PointerButton::Right, x0 - 8 * last, y0 + 4 * last, {});
+    settle(canvas);
+    return r;
+}
+
+void print(const char *name, const Result &r, bool last = false)
+{
+    std::printf("\"%s\": {\"medianMs\": %.2f, \"worstMs\": %.2f, \"redrawsPerSecond\": %.1f, \"maxUiStepMs\": %.2f}%s", name,
+                r.medianMs, r.worstMs, r.medianMs > 0 ? 1000.0 / r.medianMs : 0.0, r.maxUiStepMs, last ? "" : ", ");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fputs("usage: runscope-bench-drag RUN [--size WxH] [--moves N]\n", stderr);
+        return 2;
+    }
+    QSize size(1920, 1080);
+    int moves = 40;
+    for (int i = 2; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--size")) {
+            const QStringList wh = args[i + 1].split(QLatin1Char('x'));
+            size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
+        } else if (args[i] == QLatin1String("--moves")) {
+            moves = std::max(1, args[i + 1].toInt());
+        }
+    }
+
+    StandaloneGraphHost host;
+    GraphCanvas canvas(host);
+    PointerController pointer(canvas);
+    canvas.SetPanelSize(size);
+    canvas.SetShowDecorations(true);
+    for (int c = 0; c < kChannelCount; ++c) {
+        canvas.ShowChannel(c, true);
+        canvas.SetChannelColor(c, 0x202020u * std::uint32_t(c % 7));
+    }
+    canvas.LoadRun(args[1]);
+    if (!canvas.dataLoaded()) {
+        std::fputs("run not loaded\n", stderr);
+        return 1;
+    }
+    settle(canvas);
+
+    canvas.ScaleToFitWindow();
+    settle(canvas);
+    const Result fitRedraw = timeSteps(canvas, 7, [&](int) { canvas.RequestRedraw(RedrawRequest::All().WithRecalc().Now()); });
+    const Result fitDrag = drag(canvas, pointer, moves);
+    canvas.ScaleToFitWindow();
+    settle(canvas);
+    // A wheel notch in and out about the middle, as a zoom while looking at the whole run.
+    pointer.MoveEvent(size.width() / 2, size.height() / 2, {});
+    settle(canvas);
+    const Result fitWheel = timeSteps(canvas, 8, [&](int i) { pointer.WheelEvent(i % 2 ? -120 : 120, {}); });
+    canvas.ScaleOneToOne();
+    settle(canvas);
+    const Result defaultDrag = drag(canvas, pointer, moves);
+
+    std::printf("{\"run\": \"%s\", \"samples\": %zu, \"size\": \"%dx%d\", ", args[1].toLocal8Bit().constData(),
+                canvas.run().sampleCount(), size.width(), size.height());
+    print("fitRedraw", fitRedraw);
+    print("fitDrag", fitDrag);
+    print("fitWheel", fitWheel);
+    print("defaultDrag", defaultDrag, true);
+    std::printf("}\n");
+    return 0;
+}

@@ -1,0 +1,392 @@
+// runscope-cli interact: a pointer script fed to one graph window's own pointer
+// controller, without a widget; the view, read-out, labels, dialogs, picks and mode after
+// the last line as JSON, and optionally the picture.
+#include "commands.h"
+#include "jsonwriter.h"
+#include "renderoptions.h"
+
+#include "profile.h"
+
+#include <graphcanvas.h>
+#include <graphwindowhost.h>
+#include <pointercontroller.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QThread>
+
+#include <cstdio>
+#include <deque>
+
+namespace runscope::cli {
+
+namespace {
+
+struct Dialog {
+    QString title, prompt, defaultText;
+};
+
+// The input dialogs answered from the script's queue; without a queued reply, cancelled.
+class InteractPorts : public ScriptedPorts {
+public:
+    std::optional<QString> inputText(const QString &title, const QString &prompt, const QString &value) override
+    {
+        dialogs.push_back({title, prompt, value});
+        if (replies.empty())
+            return std::nullopt;
+        const Reply reply = replies.front();
+        replies.pop_front();
+        if (reply.cancel)
+            return std::nullopt;
+        return reply.text;
+    }
+    struct Reply {
+        bool cancel = false;
+        QString text;
+    };
+    std::deque<Reply> replies;
+    std::vector<Dialog> dialogs;
+};
+
+class InteractHost : public StandaloneGraphHost {
+public:
+    using StandaloneGraphHost::StandaloneGraphHost;
+    UserPorts &ports() override { return dialogs; }
+    InteractPorts dialogs;
+};
+
+struct Line {
+    QStringList words;
+    PointerModifiers mods;
+};
+
+Line Split(const QString &text)
+{
+    Line line;
+    for (const QString &w : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (w == QLatin1String("shift"))
+            line.mods.shift = true;
+        else if (w == QLatin1String("ctrl"))
+            line.mods.ctrl = true;
+        else if (w == QLatin1String("alt"))
+            line.mods.alt = true;
+        else
+            line.words << w;
+    }
+    return line;
+}
+
+bool ToInt(const QString &text, int &out)
+{
+    bool ok = false;
+    out = text.toInt(&ok);
+    return ok;
+}
+
+void WaitDeferred(GraphCanvas &canvas)
+{
+    while (canvas.DrawTimerActive())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void WaitDrawn(GraphCanvas &canvas)
+{
+    while (!canvas.IsDrawingComplete()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!canvas.IsDrawingComplete())
+            QThread::usleep(200);
+    }
+}
+
+class ScriptRunner {
+public:
+    ScriptRunner(GraphCanvas &canvas, PointerController &pointer, InteractHost &host)
+        : m_canvas(canvas), m_pointer(pointer), m_host(host) {}
+
+    // Returns an empty text, or what is wrong with the line.
+    QString Run(const QString &text)
+    {
+        const QString trimmed = text.trimmed();
+        if (trimmed == QLatin1String("answer") || trimmed.startsWith(QLatin1String("answer "))) {
+            // The reply is the rest of the line after "answer " (it may be empty).
+            const qsizetype at = text.indexOf(QLatin1String("answer")) + 7;
+            const QString rest = at < text.size() ? text.mid(at) : QString();
+            if (trimmed == QLatin1String("answer cancel"))
+                m_host.dialogs.replies.push_back({true, QString()});
+            else
+                m_host.dialogs.replies.push_back({false, rest});
+            return {};
+        }
+        const Line line = Split(text);
+        if (line.words.isEmpty())
+            return {};
+        const QString &cmd = line.words[0];
+        if (cmd == QLatin1String("press") || cmd == QLatin1String("release")) {
+            int x = 0, y = 0;
+            if (line.words.size() < 4 || !ToInt(line.words[2], x) || !ToInt(line.words[3], y))
+                return QStringLiteral("%1 needs left|right X Y").arg(cmd);
+            PointerButton button;
+            if (line.words[1] == QLatin1String("left"))
+                button = PointerButton::Left;
+            else if (line.words[1] == QLatin1String("right"))
+                button = PointerButton::Right;
+            else
+                return QStringLiteral("%1 needs left|right X Y").arg(cmd);
+            if (cmd == QLatin1String("release")) {
+                if (line.words.size() != 4)
+                    return QStringLiteral("unexpected words after release");
+                m_pointer.ReleaseEvent(button, x, y, line.mods);
+                return {};
+            }
+            double at = m_pressCount == 0 ? 0.0 : m_lastPress + 10.0;
+            if (line.words.size() == 6 && line.words[4] == QLatin1String("at")) {
+                bool ok = false;
+                at = line.words[5].toDouble(&ok);
+                if (!ok)
+                    return QStringLiteral("at needs SECONDS");
+            } else if (line.words.size() != 4) {
+                return QStringLiteral("unexpected words after press");
+            }
+            ++m_pressCount;
+            m_lastPress = at;
+            m_pointer.PressEvent(button, x, y, line.mods, at);
+            return {};
+        }
+        if (cmd == QLatin1String("move")) {
+            int x = 0, y = 0;
+            if (line.words.size() != 3 || !ToInt(line.words[1], x) || !ToInt(line.words[2], y))
+                return QStringLiteral("move needs X Y");
+            m_pointer.MoveEvent(x, y, line.mods);
+            return {};
+        }
+        if (cmd == QLatin1String("leave") && line.words.size() == 1) {
+            m_pointer.Leave();
+            return {};
+        }
+        if (cmd == QLatin1String("wheel")) {
+            int delta = 0;
+            if (line.words.size() != 2 || !ToInt(line.words[1], delta))
+                return QStringLiteral("wheel needs DELTA");
+            m_pointer.WheelEvent(delta, line.mods);
+            return {};
+        }
+        if (cmd == QLatin1String("mode") && line.words.size() == 2) {
+            bool *modes[3] = {&m_host.labelModeOn, &m_host.areaModeOn, &m_host.colorPickOn};
+            const QStringList names{QStringLiteral("label"), QStringLiteral("area"), QStringLiteral("color")};
+            const qsizetype which = names.indexOf(line.words[1]);
+            if (which < 0)
+                return QStringLiteral("mode needs label|area|color");
+            const bool on = !*modes[which];
+            for (bool *m : modes)
+                *m = false;
+            *modes[which] = on;
+            return {};
+        }
+        if (cmd == QLatin1String("zoomdialog") && line.words.size() == 2) {
+            if (line.words[1] == QLatin1String("time"))
+                m_pointer.ZoomLevelDialog(ZoomAxis::Time);
+            else if (line.words[1] == QLatin1String("value"))
+                m_pointer.ZoomLevelDialog(ZoomAxis::Value);
+            else
+                return QStringLiteral("zoomdialog needs time|value");
+            return {};
+        }
+        if (cmd == QLatin1String("scale") && line.words.size() == 2) {
+            if (line.words[1] == QLatin1String("fit"))
+                m_pointer.ScaleCommand([this] { m_canvas.ScaleToFitWindow(); });
+            else if (line.words[1] == QLatin1String("one"))
+                m_pointer.ScaleCommand([this] { m_canvas.ScaleOneToOne(); });
+            else if (line.words[1] == QLatin1String("maxy"))
+                m_pointer.ScaleCommand([this] { m_canvas.ScaleToMaxY(); });
+            else
+                return QStringLiteral("scale needs fit|one|maxy");
+            return {};
+        }
+        return QStringLiteral("unknown script line '%1'").arg(trimmed);
+    }
+
+private:
+    GraphCanvas &m_canvas;
+    PointerController &m_pointer;
+    InteractHost &m_host;
+    int m_pressCount = 0;
+    double m_lastPress = 0;
+};
+
+// The channel whose drawing thread holds the label.
+int ChannelOfLabel(const GraphCanvas &canvas, const data_point_label &label)
+{
+    for (int c = 0; c < kChannelCount; ++c)
+        if (const TDrawingThread *t = canvas.DrawingThread(c); t && t->FindLabel(label) == &label)
+            return c;
+    return -1;
+}
+
+void PrintResult(const GraphCanvas &canvas, const InteractHost &host)
+{
+    JsonWriter out(stdout);
+    out.beginObject();
+    const ViewParams &v = canvas.requestedView();
+    out.key("view");
+    out.beginObject();
+    out.key("xOffset"), out.value(v.xOffset);
+    out.key("yOffset"), out.value(v.yOffset);
+    out.key("xScale"), out.value(v.xScale);
+    out.key("yScale"), out.value(v.yScale);
+    out.endObject();
+    out.key("fitXScale"), out.value(canvas.fitXScale());
+    out.key("readout"), out.value(QStringList{host.readout[0], host.readout[1]});
+    out.key("labels");
+    out.beginArray();
+    const LabelStore &labels = canvas.labels();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const data_point_label &l = labels[i];
+        out.beginObject();
+        out.key("channel"), out.value(ChannelOfLabel(canvas, l));
+        out.key("seconds"), out.value(l.seconds);
+        out.key("value"), out.value(l.value);
+        out.key("text"), out.value(l.text);
+        out.key("above"), out.value(l.above);
+        out.endObject();
+    }
+    out.endArray();
+    out.key("dialogs");
+    out.beginArray();
+    for (const Dialog &d : host.dialogs.dialogs) {
+        out.beginObject();
+        out.key("title"), out.value(d.title);
+        out.key("prompt"), out.value(d.prompt);
+        out.key("default"), out.value(d.defaultText);
+        out.endObject();
+    }
+    out.endArray();
+    out.key("picks");
+    out.beginArray();
+    for (int c : host.picks)
+        out.value(c);
+    out.endArray();
+    out.key("mode");
+    out.value(host.labelModeOn ? "label" : host.areaModeOn ? "area" : host.colorPickOn ? "color" : "none");
+    out.endObject();
+    out.newline();
+}
+
+QString ParseOptions(const QStringList &args, RenderOptions &o, QString &script)
+{
+    int viewOptions = 0;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto value = [&](QString &out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("--script")) {
+            if (!value(script))
+                return QStringLiteral("--script needs a file name");
+        } else if (a == QLatin1String("--out")) {
+            if (!value(o.out))
+                return QStringLiteral("--out needs a file name");
+        } else if (a == QLatin1String("--size")) {
+            if (!value(v) || !parseSize(v, o.size))
+                return QStringLiteral("--size needs WIDTHxHEIGHT");
+        } else if (a == QLatin1String("--channels")) {
+            if (!value(v) || !parseChannels(v, o.channels))
+                return QStringLiteral("--channels needs channel numbers 0..15 separated by commas");
+        } else if (a == QLatin1String("--view")) {
+            if (!value(v) || !parseView(v, o.given))
+                return QStringLiteral("--view needs xOffset,yOffset,xScale,yScale");
+            o.view = ViewChoice::Given;
+            ++viewOptions;
+        } else if (a == QLatin1String("--fit")) {
+            o.view = ViewChoice::Fit;
+            ++viewOptions;
+        } else if (a == QLatin1String("--max-y")) {
+            o.view = ViewChoice::MaxY;
+            ++viewOptions;
+        } else if (a == QLatin1String("--expert")) {
+            o.expert = true;
+        } else if (a.startsWith(QLatin1String("--")) || !o.folder.isEmpty()) {
+            return QStringLiteral("unexpected argument '%1'").arg(a);
+        } else {
+            o.folder = a;
+        }
+    }
+    if (o.folder.isEmpty())
+        return QStringLiteral("interact needs a run folder");
+    if (script.isEmpty())
+        return QStringLiteral("interact needs --script FILE");
+    if (viewOptions > 1)
+        return QStringLiteral("--view, --fit and --max-y exclude each other");
+    if (!QFileInfo(o.folder).isDir())
+        return QStringLiteral("'%1' is not a folder").arg(o.folder);
+    return QString();
+}
+
+} // namespace
+
+int runInteractCommand(const QStringList &args)
+{
+    RenderOptions o;
+    QString scriptPath;
+    if (const QString error = ParseOptions(args, o, scriptPath); !error.isEmpty())
+        return usageError(error);
+    QFile scriptFile(scriptPath);
+    if (!scriptFile.open(QIODevice::ReadOnly))
+        return usageError(QStringLiteral("cannot read the script '%1'").arg(scriptPath));
+    const QStringList script = QString::fromUtf8(scriptFile.readAll()).split(QLatin1Char('\n'));
+
+    const ColorProfile profile = ColorProfile::Defaults();
+    InteractHost host(o.expert);
+    GraphCanvas canvas(host);
+    PointerController pointer(canvas);
+    canvas.SetPanelSize(o.size);
+    canvas.SetShowDecorations(true);
+    for (int c = 0; c < kChannelCount; ++c) {
+        canvas.ShowChannel(c, o.channels.contains(c));
+        canvas.SetChannelColor(c, profile.color[std::size_t(c)]);
+    }
+    try {
+        canvas.LoadRun(QFileInfo(o.folder).absoluteFilePath());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "runscope-cli: %s\n", e.what());
+        return 1;
+    }
+    if (!canvas.dataLoaded())
+        return 1;
+    switch (o.view) {
+    case ViewChoice::Default: break;
+    case ViewChoice::Given: canvas.SetRequestedView(o.given); break;
+    case ViewChoice::Fit: canvas.ScaleToFitWindow(); break;
+    case ViewChoice::MaxY: canvas.ScaleToMaxY(); break;
+    }
+    WaitDrawn(canvas);
+
+    ScriptRunner runner(canvas, pointer, host);
+    for (int n = 0; n < script.size(); ++n) {
+        QString line = script[n];
+        if (const qsizetype hash = line.indexOf(QLatin1Char('#')); hash >= 0)
+            line.truncate(hash);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (const QString error = runner.Run(line); !error.isEmpty())
+            return usageError(QStringLiteral("script line %1: %2").arg(n + 1).arg(error));
+        WaitDeferred(canvas);
+    }
+    if (!o.out.isEmpty()) {
+        WaitDrawn(canvas);
+        const QImage picture = canvas.FlattenLayers(GraphCanvas::FlattenFor::Print);
+        if (!picture.convertToFormat(QImage::Format_RGB32).save(o.out, "PNG", 80)) {
+            std::fprintf(stderr, "runscope-cli: cannot write '%s'\n", o.out.toLocal8Bit().constData());
+            return 1;
+        }
+    }
+    PrintResult(canvas, host);
+    return 0;
+}
+
+} // namespace runscope::cli
