@@ -17,6 +17,8 @@ constexpr const char *kUsage =
     "  open PATH --temp DIR [--expert]\n"
     "  page commandlog|errorlogs|method|config RUN_FOLDER --out DIR ...\n"
     "  report summary|flushair RUN_FOLDER... ...\n"
+    "  remote list ROOT [ID] | remote fetch ROOT/ID/FILE --temp DIR [--expert]\n"
+    "         [--host H] [--port P] [--user U] [--known-hosts FILE]  (password: RUNSCOPE_PASSWORD or the stored one)\n"
     "  render RUN_FOLDER --out FILE.png [--size WxH] [--channels LIST] [--view X,Y,SX,SY | --fit | --max-y] [--expert]\n";
 
 } // namespace
@@ -50,6 +52,8 @@ int main(int argc, char **argv)
         return runPageCommand(args);
     if (command == QLatin1String("report"))
         return runReportCommand(args);
+    if (command == QLatin1String("remote"))
+        return runRemoteCommand(args);
     if (command == QLatin1String("render"))
         return runRenderCommand(args);
     std::fputs(kUsage, stderr);

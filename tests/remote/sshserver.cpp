@@ -136,7 +136,7 @@ bool SshServer::start(const QString &tree, const QString &keyType, bool newKey)
                              "UsePAM no\nPasswordAuthentication yes\nKbdInteractiveAuthentication no\n"
                              "PubkeyAuthentication no\nAuthorizedKeysFile none\nPermitRootLogin no\n"
                              "AllowUsers %4\nStrictModes no\nMaxStartups 100\nMaxSessions 100\n"
-                             "LogLevel ERROR\nSubsystem sftp internal-sftp -d %5\n"
+                             "LogLevel FATAL\nSubsystem sftp internal-sftp -d %5\n"
                              "ForceCommand internal-sftp -d %5\nAllowTcpForwarding no\nX11Forwarding no\n")
                              .arg(m_port)
                              .arg(key, m_dir.path(), user(), tree);
