@@ -20,6 +20,8 @@ namespace {
 
 const QString kConnectionError = QStringLiteral("Remote connection error!\n");
 const QString kDownloadError = QStringLiteral("Download error!\n");
+// A second remote command is not started while one runs (the session serves one at a time).
+const QString kBusy = QStringLiteral("A remote command is running: wait for its end or cancel the download.");
 
 } // namespace
 
@@ -155,7 +157,7 @@ void RemoteRetrieval::ConnectRemote(ConnectionSettings settings)
 void RemoteRetrieval::OpenRemoteRun(const QString &root)
 {
     if (m_running) {
-        m_env.ports.setStatusText(QStringLiteral("A remote command is running: wait for its end."));
+        m_env.ports.message(kBusy);
         return;
     }
     m_running = true;
@@ -402,7 +404,7 @@ bool RemoteRetrieval::EditConnectionSettings()
 void RemoteRetrieval::ReopenRemoteEntry(const QString &entry)
 {
     if (m_running) {
-        m_env.ports.setStatusText(QStringLiteral("A remote command is running: wait for its end."));
+        m_env.ports.message(kBusy);
         return;
     }
     if (!MruList::IsRemote(entry))

@@ -102,7 +102,7 @@ public:
     explicit RemoteRetrieval(RemoteEnvironment environment);
     ~RemoteRetrieval();
 
-    // The open commands. Refused (status text only) while another remote command runs.
+    // The open commands. Refused with a message while another remote command runs.
     void OpenRemoteRun(const QString &root);
     // The recently-used entry "Remote:" + folder + "/" + file.
     void ReopenRemoteEntry(const QString &entry);

@@ -203,15 +203,17 @@ TEST_F(RemoteWindow, DownloadKeepsTheWindowAliveRefusesASecondCommandAndCancels)
     steps.add([&] { return form->CancelDownloadButton->isVisible() && form->UnZipProgressBar->value() > 0; }, [&] {
         server.signalConnections(SIGSTOP); // the download hangs; the window does not
         form->action(Act::FileOpenInternal1)->trigger(); // refused while the first one runs
-        EXPECT_EQ(form->StatusPanels[0]->text(), QStringLiteral("A remote command is running: wait for its end."));
+        EXPECT_EQ(script.messages, QStringList({"A remote command is running: wait for its end or cancel the download."}));
+        EXPECT_TRUE(form->StatusPanels[0]->text().startsWith(QStringLiteral("Downloading Remote:cust/99/slow.zip")));
+        EXPECT_FALSE(form->remoteWindowUi()->RemoteDialog->isVisible());
         form->CancelDownloadButton->click();
     });
     steps.start();
     form->remote().ReopenRemoteEntry(QStringLiteral("Remote:cust/99/slow.zip"));
     server.signalConnections(SIGCONT);
     EXPECT_TRUE(steps.allDone());
-    ASSERT_EQ(script.messages.size(), 1);
-    EXPECT_EQ(script.messages[0], QStringLiteral("Download error!\nThe transfer was cancelled."));
+    ASSERT_EQ(script.messages.size(), 2);
+    EXPECT_EQ(script.messages[1], QStringLiteral("Download error!\nThe transfer was cancelled."));
     EXPECT_FALSE(QDir(form->tempFolder()).entryList(QDir::Files | QDir::Hidden).contains(QStringLiteral("slow.zip")));
     EXPECT_TRUE(QDir(form->tempFolder()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_FALSE(form->CancelDownloadButton->isVisible());
