@@ -170,6 +170,12 @@ void SftpSession::open(const SftpOptions &options)
     ssh_options_set(m_ssh, SSH_OPTIONS_KNOWNHOSTS, knownHosts.constData());
     ssh_options_set(m_ssh, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, knownHosts.constData());
     ssh_options_set(m_ssh, SSH_OPTIONS_COMPRESSION, "no");
+    // Bulk transfers are bound by the cipher: AES-GCM runs on the processor's AES
+    // instructions and goes first; the rest of the usual list follows for other servers.
+    const char *ciphers = "aes128-gcm@openssh.com,aes256-gcm@openssh.com,chacha20-poly1305@openssh.com,"
+                          "aes128-ctr,aes192-ctr,aes256-ctr";
+    ssh_options_set(m_ssh, SSH_OPTIONS_CIPHERS_C_S, ciphers);
+    ssh_options_set(m_ssh, SSH_OPTIONS_CIPHERS_S_C, ciphers);
 
     auto failOpen = [this](const QString &text, int code) {
         close(true);
@@ -365,7 +371,7 @@ void SftpSession::downloadFile(const QString &remotePath, const QString &localPa
         std::uint32_t length;
     };
     std::vector<Gap> gaps; // short answers, fetched again after the pipeline
-    const std::uint32_t block = m_options.blockSize;
+    std::uint32_t block = std::max<std::uint32_t>(4096, m_options.blockSize);
     std::vector<char> buffer(block);
     std::uint64_t next = 0;
     std::uint64_t received = 0;
@@ -404,8 +410,11 @@ void SftpSession::downloadFile(const QString &remotePath, const QString &localPa
         }
         writeAt(r.offset, buffer.data(), n);
         received += static_cast<std::uint64_t>(n);
-        if (static_cast<std::uint32_t>(n) < r.length && (!sizeKnown || r.offset + static_cast<std::uint64_t>(n) < total))
+        if (static_cast<std::uint32_t>(n) < r.length && (!sizeKnown || r.offset + static_cast<std::uint64_t>(n) < total)) {
             gaps.push_back({r.offset + static_cast<std::uint64_t>(n), r.length - static_cast<std::uint32_t>(n)});
+            // The server answers less than asked: ask no more than it gives from here on.
+            block = std::max<std::uint32_t>(4096, static_cast<std::uint32_t>(n));
+        }
         if (progress)
             progress(sizeKnown ? total : received, received);
         issue();

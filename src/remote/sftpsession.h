@@ -59,8 +59,8 @@ struct SftpOptions {
     QString knownHostsFile;
     int connectSeconds = 20;
     int stallSeconds = 30;      // an operation that moves nothing for this long is ended
-    int requestsInFlight = 48;  // download pipeline
-    std::uint32_t blockSize = 64 * 1024;
+    int requestsInFlight = 64;  // download pipeline (bench/remote_bench.sh)
+    std::uint32_t blockSize = 128 * 1024; // shrinks to what the server answers
 };
 
 class SftpSession {
