@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Gate: a smoke run of every runscope-cli command on the demo data: `load` (summary and
 # full), `open`, `page` (commandlog, errorlogs, method, config), `report` (summary, flushair)
-# and `render`. Any command that exits other than 0 fails the gate (the missing folder given
+# and `render`, and `remote` (its failure paths only: no server is started here). Any
+# command that exits other than 0 fails the gate (the missing folder given
 # to `load` on purpose must give 2). JSON output shapes are checked with python3.
 # Uses the build of scripts/test.sh (build-test) when it has runscope-cli and the demo data,
 # else builds those two in build-smoke; RUNSCOPE_SMOKE_BUILD names another build to use.
@@ -115,4 +116,12 @@ ok render "$cli" render "$demo/DemoRun" --out "$work/demo.png" --size 800x500
 python3 -c "import sys; d=open(sys.argv[1],'rb').read(24); assert d[:8]==b'\x89PNG\r\n\x1a\n'; \
 assert int.from_bytes(d[16:20],'big')==800 and int.from_bytes(d[20:24],'big')==500" "$work/demo.png" \
   || fail "render: not an 800x500 PNG"
+# remote: without a server here, a refused connection must come back as the program's
+# error text (exit 1), and a command line without a root as a usage error (exit 2)
+run "$cli" remote list
+[[ $rc -eq 2 ]] || fail "remote list without a root exited with $rc, want 2"
+XDG_CONFIG_HOME="$work/config" RUNSCOPE_PASSWORD=x run "$cli" remote list cust --host 127.0.0.1 --port 1 \
+  --known-hosts "$work/known_hosts"
+[[ $rc -eq 1 ]] || fail "remote list against a closed port exited with $rc, want 1"
+check 'assert o["error"].startswith("Remote connection error!\n"), o' "remote: unexpected JSON"
 echo "smoke_cli: passed"
