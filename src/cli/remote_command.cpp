@@ -43,7 +43,20 @@ QString firstMessage(const ScriptedPorts &ports, const QString &fallback)
 
 } // namespace
 
+int runRemote(const QStringList &args);
+
+// An error outside the session's (a port that is no number, a settings value of the wrong
+// type) ends the command with its text, as the window's default error handling shows it.
 int runRemoteCommand(const QStringList &args)
+{
+    try {
+        return runRemote(args);
+    } catch (const std::exception &e) {
+        return printError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+int runRemote(const QStringList &args)
 {
     const QString usage = QStringLiteral(
         "usage: runscope-cli remote list ROOT [ID] | remote fetch ROOT/ID/FILE --temp DIR [--expert] "

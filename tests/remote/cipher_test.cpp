@@ -1,7 +1,11 @@
 // The password cipher and the stored connection settings.
 #include "connectionsettings.h"
+#include "passwordvault.h"
+#include "remoteretrieval.h"
+#include "seams.h"
 #include "tcrypt.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -9,6 +13,12 @@
 using namespace runscope;
 
 namespace {
+
+QByteArray readFileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 const QByteArray kKeyText = "Runtime Vireolink7";
 
@@ -115,6 +125,73 @@ TEST_F(StoredSettings, PortThatIsNoNumberFailsAfterHostWasWritten)
     EXPECT_EQ(read.host, QStringLiteral("new.host"));
     EXPECT_EQ(read.port, QStringLiteral("22"));
     EXPECT_EQ(read.user, QStringLiteral("old"));
+}
+
+// A keychain that answers (the machines the tests run on have none).
+class MemoryVault : public PasswordVault {
+public:
+    bool write(const QByteArray &password) override
+    {
+        held = password;
+        return true;
+    }
+    bool read(QByteArray &password) override
+    {
+        password = held;
+        return !held.isEmpty();
+    }
+    void remove() override { held.clear(); }
+    QByteArray held;
+};
+
+class AnswerConnection : public RemoteUi {
+public:
+    std::optional<ConnectionFields> askConnection(const ConnectionFields &) override { return answer; }
+    RemoteDialogResult showRemoteDialog(RemoteBrowse &) override { return RemoteDialogResult::Cancel; }
+    std::optional<ConnectionFields> answer;
+};
+
+TEST_F(StoredSettings, TypedPasswordGoesToTheKeychainWhenOneAnswersElseEnciphered)
+{
+    const QString ini = settings.fileName();
+    RemoteConfig config;
+    config.cipherKeyText = kKeyText;
+    ScriptedPorts ports;
+    AnswerConnection ui;
+    ui.answer = RemoteUi::ConnectionFields{QStringLiteral("h"), QStringLiteral("2200"), QStringLiteral("u"), "typed-pass"};
+    MemoryVault vault;
+    RemoteRetrieval withKeychain(RemoteEnvironment{SettingsStore(ini), &vault, ports, ui, dir.path(), {}, {}, config});
+    ASSERT_TRUE(withKeychain.EditConnectionSettings());
+    EXPECT_EQ(vault.held, QByteArray("typed-pass"));
+    QSettings stored(ini, QSettings::IniFormat);
+    EXPECT_TRUE(stored.value(QStringLiteral("RSConnectionProperties/Password")).toByteArray().isEmpty());
+    EXPECT_FALSE(readFileBytes(ini).contains("typed-pass"));
+    ConnectionSettings read;
+    ReadConnectionSettings(stored, read, &vault, kKeyText);
+    DecryptText(read.password, kKeyText);
+    EXPECT_EQ(read.password, QByteArray("typed-pass"));
+    EXPECT_EQ(read.port, QStringLiteral("2200"));
+
+    // no keychain: the enciphered form, as before
+    RemoteRetrieval without(RemoteEnvironment{SettingsStore(ini), nullptr, ports, ui, dir.path(), {}, {}, config});
+    ASSERT_TRUE(without.EditConnectionSettings());
+    QSettings again(ini, QSettings::IniFormat);
+    QByteArray cipher = "typed-pass";
+    EncryptText(cipher, kKeyText);
+    EXPECT_EQ(again.value(QStringLiteral("RSConnectionProperties/Password")).toByteArray(), cipher);
+    ConnectionSettings plain;
+    ReadConnectionSettings(again, plain, nullptr, kKeyText);
+    EXPECT_EQ(plain.password, cipher);
+
+    // an empty password box stores an empty password (the next open command asks again)
+    ui.answer->password.clear();
+    ASSERT_TRUE(withKeychain.EditConnectionSettings());
+    EXPECT_TRUE(vault.held.isEmpty());
+    ConnectionSettings emptied;
+    QSettings last(ini, QSettings::IniFormat);
+    ReadConnectionSettings(last, emptied, &vault, kKeyText);
+    EXPECT_TRUE(emptied.password.isEmpty());
+    EXPECT_TRUE(ports.messages.isEmpty());
 }
 
 } // namespace
