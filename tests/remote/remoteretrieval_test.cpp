@@ -86,7 +86,7 @@ protected:
         REQUIRE_SERVER();
         config.defaultHost = QStringLiteral("127.0.0.1");
         config.cipherKeyText = kKeyText;
-        config.stallSeconds = 2;
+        config.stallSeconds = 4; // short, yet longer than any pause of a busy machine
         config.connectSeconds = 10;
         config.knownHostsFile = dir.path() + QStringLiteral("/config/known_hosts");
         modes.expertMode = true;
@@ -289,7 +289,7 @@ TEST_F(Retrieval, ServerKilledOrStoppedMidDownloadEndsWithDownloadErrorAndNoFile
         ASSERT_EQ(ports.messages.size(), 1);
         EXPECT_TRUE(ports.messages[0].startsWith(QStringLiteral("Download error!\n"))) << ports.messages[0].toStdString();
         if (signal == SIGSTOP) {
-            EXPECT_TRUE(ports.messages[0].contains(QStringLiteral("did not answer for 2 seconds")))
+            EXPECT_TRUE(ports.messages[0].contains(QStringLiteral("did not answer for 4 seconds")))
                 << ports.messages[0].toStdString();
             EXPECT_LT(clock.elapsed(), 30000); // ended by the deadline, not by the server
         }

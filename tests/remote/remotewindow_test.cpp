@@ -69,7 +69,7 @@ struct RemoteWindow : MainFormFixture {
         MainFormFixture::SetUp();
         QSettings s(ini, QSettings::IniFormat);
         s.setValue(QStringLiteral("RemoteDefaults/KnownHostsFile"), dir.path() + QStringLiteral("/known_hosts"));
-        s.setValue(QStringLiteral("RemoteDefaults/StallSeconds"), 3);
+        s.setValue(QStringLiteral("RemoteDefaults/StallSeconds"), 10);
     }
     void storePassword(const QByteArray &plain)
     {

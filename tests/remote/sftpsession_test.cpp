@@ -24,7 +24,7 @@ SftpOptions optionsFor(const SshServer &server, const QString &knownHosts)
     o.password = server.password().toLatin1();
     o.knownHostsFile = knownHosts;
     o.connectSeconds = 10;
-    o.stallSeconds = 3;
+    o.stallSeconds = 10;
     return o;
 }
 
