@@ -9,7 +9,6 @@
 #include <QTemporaryFile>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <fcntl.h>
@@ -26,36 +25,29 @@ using Clock = std::chrono::steady_clock;
 // call then returns with an error.
 class SftpSession::Watch {
 public:
-    explicit Watch(SftpSession &session) : m_session(session), m_last(Clock::now())
+    explicit Watch(SftpSession &session) : m_session(session), m_last(now())
     {
         m_thread = std::thread([this] { run(); });
     }
     ~Watch()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_wake.notify_all();
+        m_done = true;
         m_thread.join();
     }
-    void moved()
-    {
-        std::lock_guard lock(m_mutex);
-        m_last = Clock::now();
-    }
+    void moved() { m_last = now(); }
 
 private:
+    static std::int64_t now() { return Clock::now().time_since_epoch().count(); }
+    // Looks every 10 ms: short enough that ending the watch costs nothing noticeable.
     void run()
     {
-        const auto stall = std::chrono::seconds(m_session.m_options.stallSeconds);
-        std::unique_lock lock(m_mutex);
+        const auto stall = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(m_session.m_options.stallSeconds)).count();
         while (!m_done) {
-            m_wake.wait_for(lock, std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (m_done)
                 break;
             const bool cancelled = m_session.m_cancel.load();
-            if (cancelled || Clock::now() - m_last > stall) {
+            if (cancelled || now() - m_last.load() > stall) {
                 if (!cancelled)
                     m_session.m_stalled = true;
                 m_session.shutdownSocket();
@@ -65,10 +57,8 @@ private:
     }
 
     SftpSession &m_session;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    Clock::time_point m_last;
-    bool m_done = false;
+    std::atomic<std::int64_t> m_last;
+    std::atomic<bool> m_done{false};
     std::thread m_thread;
 };
 
