@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev
-  zlib1g-dev libminizip-dev libssh-dev libssl-dev libxslt1-dev libxml2-dev
+  zlib1g-dev libminizip-dev libssh-dev libssl-dev libxslt1-dev libxml2-dev qtkeychain-qt6-dev
   libgtest-dev googletest
   clang libclang-rt-14-dev
   zip unzip xvfb xauth fonts-dejavu-core

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Gate: a smoke run of every runscope-cli command on the demo data: `load` (summary and
 # full), `open`, `page` (commandlog, errorlogs, method, config), `report` (summary, flushair),
-# `render` and `interact`. Any command that exits other than 0 fails the gate (the missing folder given
+# `render`, `interact`, and `remote` (its failure paths only: no server is started here). Any
+# command that exits other than 0 fails the gate (the missing folder given
 # to `load` on purpose must give 2). JSON output shapes are checked with python3.
 # Uses the build of scripts/test.sh (build-test) when it has runscope-cli and the demo data,
 # else builds those two in build-smoke; RUNSCOPE_SMOKE_BUILD names another build to use.
@@ -125,4 +126,12 @@ assert o["view"]["xScale"] == 0.25 and o["mode"] == "label", o
 assert all(t.startswith(("T: ","Y: ")) for t in o["readout"]), o["readout"]
 ' "interact: unexpected output"
 [[ -s "$work/interact.png" ]] || fail "interact: no picture"
+# remote: without a server here, a refused connection must come back as the program's
+# error text (exit 1), and a command line without a root as a usage error (exit 2)
+run "$cli" remote list
+[[ $rc -eq 2 ]] || fail "remote list without a root exited with $rc, want 2"
+XDG_CONFIG_HOME="$work/config" RUNSCOPE_PASSWORD=x run "$cli" remote list cust --host 127.0.0.1 --port 1 \
+  --known-hosts "$work/known_hosts"
+[[ $rc -eq 1 ]] || fail "remote list against a closed port exited with $rc, want 1"
+check 'assert o["error"].startswith("Remote connection error!\n"), o' "remote: unexpected JSON"
 echo "smoke_cli: passed"

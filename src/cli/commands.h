@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace runscope::cli {
 
 int runLoadCommand(const QStringList &args);
@@ -12,6 +14,13 @@ int runPageCommand(const QStringList &args);
 int runReportCommand(const QStringList &args);
 int runRenderCommand(const QStringList &args);
 int runInteractCommand(const QStringList &args);
+int runRemoteCommand(const QStringList &args);
+
+class JsonWriter;
+// Opens `path` as "&Open" does (recording `entry`) and prints open's object; `more` adds
+// members at its end.
+int openAndPrint(const QString &path, const QString &entry, const QString &temp, bool expert,
+                 const std::function<void(JsonWriter &)> &more);
 
 // Writes "runscope-cli: <text>" to stderr and returns 2.
 int usageError(const QString &text);

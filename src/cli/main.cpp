@@ -18,7 +18,9 @@ constexpr const char *kUsage =
     "  page commandlog|errorlogs|method|config RUN_FOLDER --out DIR ...\n"
     "  report summary|flushair RUN_FOLDER... ...\n"
     "  render RUN_FOLDER --out FILE.png [--size WxH] [--channels LIST] [--view X,Y,SX,SY | --fit | --max-y] [--expert]\n"
-    "  interact RUN_FOLDER --script FILE [--size WxH] [--channels LIST] [--view X,Y,SX,SY | --fit | --max-y] [--expert] [--out FILE.png]\n";
+    "  interact RUN_FOLDER --script FILE [--size WxH] [--channels LIST] [--view X,Y,SX,SY | --fit | --max-y] [--expert] [--out FILE.png]\n"
+    "  remote list ROOT [ID] | remote fetch ROOT/ID/FILE --temp DIR [--expert]\n"
+    "         [--host H] [--port P] [--user U] [--known-hosts FILE]  (password: RUNSCOPE_PASSWORD or the stored one)\n";
 
 } // namespace
 
@@ -51,6 +53,8 @@ int main(int argc, char **argv)
         return runPageCommand(args);
     if (command == QLatin1String("report"))
         return runReportCommand(args);
+    if (command == QLatin1String("remote"))
+        return runRemoteCommand(args);
     if (command == QLatin1String("render"))
         return runRenderCommand(args);
     if (command == QLatin1String("interact"))

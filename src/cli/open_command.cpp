@@ -45,6 +45,12 @@ int runOpenCommand(const QStringList &args)
     temp = QDir::cleanPath(QFileInfo(temp).absoluteFilePath());
     path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 
+    return openAndPrint(path, path, temp, expert, {});
+}
+
+int openAndPrint(const QString &path, const QString &entry, const QString &temp, bool expert,
+                 const std::function<void(JsonWriter &)> &more)
+{
     StartupModes modes;
     modes.expertMode = expert;
     const ColorProfile profile = ColorProfile::Defaults();
@@ -60,7 +66,7 @@ int runOpenCommand(const QStringList &args)
     ports.okByDefault = false;
     OpenHost host; // no tree, progress bar or event loop to serve
     DataSetOpener opener(OpenContext{tree, mru, known, expert, temp, ports, host});
-    opener.OpenDataSet(path, path);
+    opener.OpenDataSet(path, entry);
 
     JsonWriter json(stdout);
     json.beginObject();
@@ -97,6 +103,8 @@ int runOpenCommand(const QStringList &args)
     json.value(ports.status);
     json.key("mru");
     json.value(mru.entries());
+    if (more)
+        more(json);
     json.endObject();
     json.newline();
     json.flush();

@@ -8,6 +8,9 @@
 #include "mdiwindows.h"
 #include "openingcommands.h"
 #include "pagecommands.h"
+#include "passwordvault.h"
+#include "remoteretrieval.h"
+#include "remotewindowui.h"
 #include "profilecommands.h"
 #include "runtreeview.h"
 #include "shellfolders.h"
@@ -32,6 +35,7 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -119,6 +123,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
     OpeningContext opening{*m_navigation, m_mruList, m_knownLogFiles, m_modes, m_tempFolder, *m_ports, m_keys,
                            TreeView, UnZipProgressBar, statusBar()};
     m_opening = new OpeningCommands(std::move(opening), this, m_menus.file, m_menus.mruPlace, m_menus.mruEnd);
+    buildRemote();
 
     restoreWindowPlacement();
     connectPages();
@@ -203,6 +208,27 @@ void TMainForm::buildStatusBar()
     UnZipProgressBar->setGeometry(0, 1, 100, 17);
     UnZipProgressBar->setTextVisible(false);
     UnZipProgressBar->setValue(0);
+    CancelDownloadButton = new QToolButton(bar);
+    CancelDownloadButton->setObjectName(QStringLiteral("CancelDownloadButton"));
+    CancelDownloadButton->setText(QStringLiteral("Cancel"));
+    CancelDownloadButton->setToolTip(QStringLiteral("Cancel the download"));
+    bar->addPermanentWidget(CancelDownloadButton);
+    CancelDownloadButton->hide();
+}
+
+// The remote commands: the connection settings and remote dialogs (made now, as the
+// program makes them at start), the keychain, and the recently-used list's remote entries.
+void TMainForm::buildRemote()
+{
+    m_remoteUi = new WindowRemoteUi(this, UnZipProgressBar, CancelDownloadButton);
+    if (m_options.useKeychain)
+        m_vault = SystemPasswordVault();
+    RemoteUi &ui = m_options.remoteUi ? *m_options.remoteUi : *m_remoteUi;
+    m_remote = std::make_unique<RemoteRetrieval>(RemoteEnvironment{
+        m_options.settings, m_vault.get(), *m_ports, ui, m_tempFolder,
+        [this](const QString &path, const QString &entry) { m_opening->OpenDataSet(path, entry); }, {}, {}});
+    m_remoteUi->cancelDownload = [this] { m_remote->CancelDownload(); };
+    m_opening->reopenRemote = [this](const QString &entry) { m_remote->ReopenRemoteEntry(entry); };
 }
 
 void TMainForm::connectActions()
@@ -212,6 +238,9 @@ void TMainForm::connectActions()
     };
     MdiWindows &w = *m_windows;
     on(Act::FileOpen1, [this] { m_opening->FileOpen1Execute(); });
+    on(Act::FileOpenRemote1, [this] { m_remote->OpenRemoteRun(QStringLiteral("cust")); });
+    on(Act::FileOpenInternal1, [this] { m_remote->OpenRemoteRun(QStringLiteral("internal")); });
+    on(Act::FileOpenInternal2, [this] { m_remote->OpenRemoteRun(QStringLiteral("internal-sj")); });
     on(Act::FileClose1, [&w] { w.CloseActive(); });
     on(Act::FileExit1, [this] { close(); });
     on(Act::EditDelete1, [this] { m_navigation->EditDelete1Execute(); });
@@ -451,6 +480,12 @@ void TMainForm::restoreWindowPlacement()
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    // A remote command waits on a worker thread: it is ended first, the window stays.
+    if (m_remote && (m_remote->running() || (m_remoteUi && m_remoteUi->working()))) {
+        m_remote->CancelDownload();
+        event->ignore();
+        return;
+    }
     m_options.settings.open()->setValue(QLatin1String(kPlacementKey), saveGeometry());
     m_navigation->BeginShutdown();
     m_mruList.SaveMruList(m_options.settings);

@@ -22,11 +22,16 @@ class QProgressBar;
 class QSplitter;
 class QToolBar;
 class QWheelEvent;
+class QToolButton;
 
 namespace runscope {
 
 class MdiWindows;
 class OpeningCommands;
+class PasswordVault;
+class RemoteRetrieval;
+class RemoteUi;
+class WindowRemoteUi;
 class Opener;
 class PageCommands;
 class ProfileCommands;
@@ -44,6 +49,8 @@ struct MainFormOptions {
     Opener *opener = nullptr;       // nullptr: the desktop
     QString programFolder;          // "": the executable's folder (or the data folder)
     SettingsStore settings;         // the user's settings unless replaced
+    RemoteUi *remoteUi = nullptr;   // nullptr: the remote commands' dialogs and worker threads
+    bool useKeychain = true;        // false: typed passwords are stored enciphered only
 };
 
 class TMainForm : public QMainWindow {
@@ -61,6 +68,8 @@ public:
     MdiWindows &windows() const { return *m_windows; }
     OpeningCommands &opening() const { return *m_opening; }
     ProfileCommands &profileCommands() const { return *m_profileCommands; }
+    RemoteRetrieval &remote() const { return *m_remote; }
+    WindowRemoteUi *remoteWindowUi() const { return m_remoteUi; }
     QAction *action(Act act) const { return m_actions[act]; }
     UserPorts &ports();
     TMDIChild *ActiveGraphWindow() const;
@@ -75,6 +84,7 @@ public:
     QMdiArea *MdiArea = nullptr;
     QToolBar *ToolBar2 = nullptr;
     QProgressBar *UnZipProgressBar = nullptr;
+    QToolButton *CancelDownloadButton = nullptr; // shown while a remote download runs
     std::array<QLabel *, 4> StatusPanels{};
     TAboutBox *AboutBox = nullptr;
 
@@ -101,6 +111,7 @@ protected:
 private:
     void buildFrame();
     void buildStatusBar();
+    void buildRemote();
     void connectActions();
     void connectPages();
     void applyModeVisibility();
@@ -132,6 +143,9 @@ private:
     OpeningCommands *m_opening = nullptr;
     std::unique_ptr<ProfileCommands> m_profileCommands;
     std::unique_ptr<PageCommands> m_pages;
+    std::unique_ptr<PasswordVault> m_vault;
+    WindowRemoteUi *m_remoteUi = nullptr;
+    std::unique_ptr<RemoteRetrieval> m_remote;
     bool m_shown = false;
     bool m_updatePending = false;
 };

@@ -75,8 +75,11 @@ void OpeningCommands::MRUClick(int index)
     if (index < 0 || index >= m_ctx.mru.entries().size())
         return;
     const QString entry = m_ctx.mru.entries().at(index);
-    if (MruList::IsRemote(entry))
-        return; // remote entries are reopened by the remote retrieval
+    if (MruList::IsRemote(entry)) {
+        if (reopenRemote)
+            reopenRemote(entry);
+        return;
+    }
     OpenDataSet(entry, entry);
 }
 

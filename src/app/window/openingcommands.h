@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -56,6 +57,8 @@ public:
     // The File menu opens: the recently-used entries get their captions.
     void File1Click();
     void MRUClick(int index);
+    // Reopens a "Remote:" entry (the remote retrieval); unset: such entries do nothing.
+    std::function<void(const QString &)> reopenRemote;
     QAction *mruAction(int index) const { return m_mruActions.at(static_cast<std::size_t>(index)); }
 
     // The path among the program's arguments (the first that is no switch), or "".

@@ -1,0 +1,46 @@
+#pragma once
+// The remote commands' way to the frame: the two dialogs, the progress bar in the status
+// bar with its cancel button, and blocking server calls run on a worker thread while the
+// window keeps serving its messages.
+
+#include "remoteretrieval.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+
+class QProgressBar;
+class QToolButton;
+class QWidget;
+
+namespace runscope {
+
+class TConnectionDialog;
+class TRemoteDialog;
+
+class WindowRemoteUi : public QObject, public RemoteUi {
+    Q_OBJECT
+public:
+    WindowRemoteUi(QWidget *frame, QProgressBar *progressBar, QToolButton *cancelButton);
+
+    std::optional<ConnectionFields> askConnection(const ConnectionFields &shown) override;
+    RemoteDialogResult showRemoteDialog(RemoteBrowse &browse) override;
+    void runBlocking(const std::function<void()> &work, bool download) override;
+    void progress(std::uint64_t total, std::uint64_t current) override;
+
+    // The cancel button ends the running download through this.
+    std::function<void()> cancelDownload;
+    bool working() const { return m_working > 0; }
+
+    TConnectionDialog *ConnectionDialog = nullptr;
+    TRemoteDialog *RemoteDialog = nullptr;
+
+private:
+    QPointer<QProgressBar> m_bar;
+    QPointer<QToolButton> m_cancel;
+    int m_working = 0;
+    std::atomic<int> m_lastShown{-1}; // per-mille last posted to the bar (fewer repaints)
+};
+
+} // namespace runscope
