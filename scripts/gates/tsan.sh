@@ -12,6 +12,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNSCO
 timeout 900 cmake --build "$build" --target graph_core_tests -j2
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/gates/tsan.supp"
 export QT_QPA_PLATFORM=offscreen
-timeout 300 "$build/tests/graph_core_tests" --gtest_filter='DrawingThreadProtocol.*:GraphDrawingThread.*:GraphCanvasThreads.*' \
+timeout 300 "$build/tests/graph_core_tests" --gtest_filter='DrawingThreadProtocol.*:GraphDrawingThread.*:GraphCanvasThreads.*:CompareComposition.*' \
   --gtest_repeat=3
-echo "tsan: drawing threads clean"
+echo "tsan: drawing threads and compare composition clean"

@@ -11,6 +11,7 @@ int runOpenCommand(const QStringList &args);
 int runPageCommand(const QStringList &args);
 int runReportCommand(const QStringList &args);
 int runRenderCommand(const QStringList &args);
+int runCompareCommand(const QStringList &args);
 
 // Writes "runscope-cli: <text>" to stderr and returns 2.
 int usageError(const QString &text);

@@ -17,7 +17,8 @@ constexpr const char *kUsage =
     "  open PATH --temp DIR [--expert]\n"
     "  page commandlog|errorlogs|method|config RUN_FOLDER --out DIR ...\n"
     "  report summary|flushair RUN_FOLDER... ...\n"
-    "  render RUN_FOLDER --out FILE.png [--size WxH] [--channels LIST] [--view X,Y,SX,SY | --fit | --max-y] [--expert]\n";
+    "  render RUN_FOLDER --out FILE.png [--size WxH] [--channels LIST] [--view X,Y,SX,SY | --fit | --max-y] [--expert]\n"
+    "  compare RUN_FOLDER RUN_FOLDER... [--size WxH] [--out FILE.png]\n";
 
 } // namespace
 
@@ -31,7 +32,7 @@ int main(int argc, char **argv)
 {
     // render draws text, which needs the font database of a GUI application; it runs on
     // the offscreen platform, so no display is needed.
-    const bool drawsText = argc > 1 && std::strcmp(argv[1], "render") == 0;
+    const bool drawsText = argc > 1 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "compare") == 0);
     if (drawsText)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app = drawsText ? std::make_unique<QGuiApplication>(argc, argv)
@@ -52,6 +53,8 @@ int main(int argc, char **argv)
         return runReportCommand(args);
     if (command == QLatin1String("render"))
         return runRenderCommand(args);
+    if (command == QLatin1String("compare"))
+        return runCompareCommand(args);
     std::fputs(kUsage, stderr);
     return 2;
 }

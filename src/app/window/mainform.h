@@ -28,6 +28,7 @@ class MdiWindows;
 class OpeningCommands;
 class Opener;
 class PageCommands;
+class PrintService;
 class ProfileCommands;
 class RunTreeModel;
 class RunTreeNavigation;
@@ -43,6 +44,7 @@ struct MainFormOptions {
     Opener *opener = nullptr;       // nullptr: the desktop
     QString programFolder;          // "": the executable's folder (or the data folder)
     SettingsStore settings;         // the user's settings unless replaced
+    PrintService *printService = nullptr; // nullptr: the platform's print dialog and printers
 };
 
 class TMainForm : public QMainWindow {
@@ -84,6 +86,9 @@ public:
 
     void FormShow();
     void HelpAbout1Execute();
+    // "Compare": a compare node over the runs of all graph windows, and its window.
+    void CompareGraphs1Execute();
+    bool CompareGraphs1Update() const;
 
 protected:
     bool event(QEvent *event) override;
