@@ -39,8 +39,12 @@ GraphCanvas *CompareWindowHost::member(int i)
     TViewNodeData *r = run(i);
     if (!r || !r->node || m_ctx.tree.shuttingDown())
         return nullptr;
-    // The run has no window: the tree opens one as a selection of the run would.
-    m_ctx.tree.GetRunWindow(r->node, false);
+    // The run has no window: the tree opens one as a selection of the run does (the new
+    // window's activation selects the run node; selected first, it is not opened twice).
+    if (m_ctx.tree.model().selected() != r->node)
+        m_ctx.tree.Select(r->node, false);
+    else
+        m_ctx.tree.GetRunWindow(r->node, false);
     return openMember(i);
 }
 
