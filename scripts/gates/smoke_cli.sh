@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Gate: a smoke run of every runscope-cli command on the demo data: `load` (summary and
 # full), `open`, `page` (commandlog, errorlogs, method, config), `report` (summary, flushair),
-# `render`, `interact`, and `remote` (its failure paths only: no server is started here). Any
-# command that exits other than 0 fails the gate (the missing folder given
+# `render`, `interact`, `compare`, and `remote` (its failure paths only: no server is started
+# here). Any command that exits other than 0 fails the gate (the missing folder given
 # to `load` on purpose must give 2). JSON output shapes are checked with python3.
 # Uses the build of scripts/test.sh (build-test) when it has runscope-cli and the demo data,
 # else builds those two in build-smoke; RUNSCOPE_SMOKE_BUILD names another build to use.
@@ -134,4 +134,11 @@ XDG_CONFIG_HOME="$work/config" RUNSCOPE_PASSWORD=x run "$cli" remote list cust -
   --known-hosts "$work/known_hosts"
 [[ $rc -eq 1 ]] || fail "remote list against a closed port exited with $rc, want 1"
 check 'assert o["error"].startswith("Remote connection error!\n"), o' "remote: unexpected JSON"
+# compare: the demo run in two windows
+ok compare "$cli" compare "$demo/DemoRun" "$demo/DemoRun" --out "$work/compare.png" --size 640x400
+check "m=o['members']; assert o['caption']=='Compare 1' and len(m)==2 and all(len(x)==16 for x in m) and m[0]!=m[1]" \
+  "compare: unexpected JSON"
+python3 -c "import sys; d=open(sys.argv[1],'rb').read(24); assert d[:8]==b'\x89PNG\r\n\x1a\n'; \
+assert int.from_bytes(d[16:20],'big')==640 and int.from_bytes(d[20:24],'big')==400" "$work/compare.png" \
+  || fail "compare: not a 640x400 PNG"
 echo "smoke_cli: passed"

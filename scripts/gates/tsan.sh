@@ -13,11 +13,11 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNSCO
 timeout 900 cmake --build "$build" --target graph_core_tests pointer_tests remote_core_tests -j2
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/gates/tsan.supp"
 export QT_QPA_PLATFORM=offscreen
-timeout 300 "$build/tests/graph_core_tests" --gtest_filter='DrawingThreadProtocol.*:GraphDrawingThread.*:GraphCanvasThreads.*' \
+timeout 300 "$build/tests/graph_core_tests" --gtest_filter='DrawingThreadProtocol.*:GraphDrawingThread.*:GraphCanvasThreads.*:CompareComposition.*' \
   --gtest_repeat=3
 # Labels added, edited and removed while their layers draw, then the window closed.
 timeout 300 "$build/tests/pointer_tests" --gtest_filter='PointerLabelThreads.*' --gtest_repeat=3
 # The SFTP session's watcher thread (deadline and cancel) against a real server; the
 # cases skip themselves when no server can run here (not root, no openssh-server).
 timeout 300 "$build/tests/remote_core_tests" --gtest_filter='Session.*:Retrieval.ServerKilled*'
-echo "tsan: drawing threads and the SFTP session's watcher clean"
+echo "tsan: drawing threads, compare composition and the SFTP session's watcher clean"

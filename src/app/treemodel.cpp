@@ -75,12 +75,13 @@ std::vector<TViewNodeData *> RunTreeModel::runs() const
 
 // ---------------------------------------------------------------- building
 
-void RunTreeModel::insertChild(TreeNode *parent, std::unique_ptr<TreeNode> child)
+void RunTreeModel::insertChild(TreeNode *parent, std::unique_ptr<TreeNode> child, int row)
 {
-    const int row = static_cast<int>(parent->children.size());
+    if (row < 0 || row > static_cast<int>(parent->children.size()))
+        row = static_cast<int>(parent->children.size());
     beginInsertRows(indexOf(parent), row, row);
     child->parent = parent;
-    parent->children.push_back(std::move(child));
+    parent->children.insert(parent->children.begin() + row, std::move(child));
     endInsertRows();
 }
 
@@ -168,7 +169,9 @@ TreeNode *RunTreeModel::AddCompareNode(int number, const std::vector<TViewNodeDa
         n->text = QLatin1String(kCompareFolder);
         n->image = n->selectedImage = imgCompareFolderActive;
         folder = n.get();
-        insertChild(m_root.get(), std::move(n));
+        insertChild(m_root.get(), std::move(n), 0); // the first top-level node
+    } else {
+        SetImages(folder, imgCompareFolderActive);
     }
     auto record = std::make_unique<TCompareNodeData>();
     record->state = NodeState::Off;

@@ -113,7 +113,8 @@ Q_SIGNALS:
     void compareLabelEdited(runscope::TreeNode *node, const QString &text);
 
 private:
-    void insertChild(TreeNode *parent, std::unique_ptr<TreeNode> child);
+    // At `row`; at the end when it is -1.
+    void insertChild(TreeNode *parent, std::unique_ptr<TreeNode> child, int row = -1);
     void nodeChanged(TreeNode *node);
 
     const StartupModes &m_modes;

@@ -146,6 +146,40 @@ void RunTreeNavigation::WindowClosed(WindowId window)
                 slot = WindowId::None;
 }
 
+// ---------------------------------------------------------------- compares
+
+TreeNode *RunTreeNavigation::CompareGraphs1Execute(const std::vector<TViewNodeData *> &runs)
+{
+    int number = 1;
+    if (const TreeNode *folder = m_model.compareFolder(); folder && !folder->children.empty())
+        if (const auto *last = folder->children.back()->record<TCompareNodeData>())
+            number = last->number + 1;
+    TreeNode *node = m_model.AddCompareNode(number, runs);
+    Select(node, false);
+    return node;
+}
+
+TCompareNodeData *RunTreeNavigation::CompareOfWindow(WindowId window) const
+{
+    const TreeNode *folder = m_model.compareFolder();
+    if (!folder || window == WindowId::None)
+        return nullptr;
+    for (const auto &c : folder->children)
+        if (auto *compare = c->record<TCompareNodeData>(); compare && compare->window == window)
+            return compare;
+    return nullptr;
+}
+
+bool RunTreeNavigation::CompareMemberActive(const TCompareNodeData &compare, int index)
+{
+    if (!compare.node)
+        return true;
+    for (const auto &child : compare.node->children)
+        if (const auto *member = child->record<TCompareChildNodeData>(); member && member->runIndex == index)
+            return member->active;
+    return true;
+}
+
 // ---------------------------------------------------------------- removal
 
 void RunTreeNavigation::RemoveNode(TreeNode *node, bool withSiblings)

@@ -73,6 +73,15 @@ public:
     // The run record that holds the window, or nothing.
     TViewNodeData *RunOfWindow(WindowId window) const;
 
+    // --- compares ---
+    // "Compare": a compare node over the runs (one entry per graph window, in the frame's
+    // window order), numbered after the last one, selected, which opens its window.
+    TreeNode *CompareGraphs1Execute(const std::vector<TViewNodeData *> &runs);
+    // The compare record that holds the window, or nothing.
+    TCompareNodeData *CompareOfWindow(WindowId window) const;
+    // Whether member i of the compare takes part in pointer interaction.
+    static bool CompareMemberActive(const TCompareNodeData &compare, int index);
+
     // --- removal ---
     void RemoveNode(TreeNode *node, bool withSiblings);
     void RemoveAllNodes();

@@ -21,6 +21,7 @@ class JsonWriter;
 // members at its end.
 int openAndPrint(const QString &path, const QString &entry, const QString &temp, bool expert,
                  const std::function<void(JsonWriter &)> &more);
+int runCompareCommand(const QStringList &args);
 
 // Writes "runscope-cli: <text>" to stderr and returns 2.
 int usageError(const QString &text);

@@ -20,7 +20,8 @@ constexpr const char *kUsage =
     "  render RUN_FOLDER --out FILE.png [--size WxH] [--channels LIST] [--view X,Y,SX,SY | --fit | --max-y] [--expert]\n"
     "  interact RUN_FOLDER --script FILE [--size WxH] [--channels LIST] [--view X,Y,SX,SY | --fit | --max-y] [--expert] [--out FILE.png]\n"
     "  remote list ROOT [ID] | remote fetch ROOT/ID/FILE --temp DIR [--expert]\n"
-    "         [--host H] [--port P] [--user U] [--known-hosts FILE]  (password: RUNSCOPE_PASSWORD or the stored one)\n";
+    "         [--host H] [--port P] [--user U] [--known-hosts FILE]  (password: RUNSCOPE_PASSWORD or the stored one)\n"
+    "  compare RUN_FOLDER RUN_FOLDER... [--size WxH] [--out FILE.png]\n";
 
 } // namespace
 
@@ -34,7 +35,7 @@ int main(int argc, char **argv)
 {
     // render draws text, which needs the font database of a GUI application; it runs on
     // the offscreen platform, so no display is needed.
-    const bool drawsText = argc > 1 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "interact") == 0);
+    const bool drawsText = argc > 1 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "interact") == 0 || std::strcmp(argv[1], "compare") == 0);
     if (drawsText)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app = drawsText ? std::make_unique<QGuiApplication>(argc, argv)
@@ -59,6 +60,8 @@ int main(int argc, char **argv)
         return runRenderCommand(args);
     if (command == QLatin1String("interact"))
         return runInteractCommand(args);
+    if (command == QLatin1String("compare"))
+        return runCompareCommand(args);
     std::fputs(kUsage, stderr);
     return 2;
 }

@@ -1,7 +1,11 @@
 #pragma once
 // The common base of the graph window and the compare window.
 
+#include "printservice.h"
+
 #include <QWidget>
+
+#include <memory>
 
 namespace runscope {
 
@@ -13,9 +17,28 @@ public:
     // The window's picture to the clipboard as a bitmap.
     virtual void CopyToClipboard() = 0;
     // The print dialog, then PrintPage when the user confirms.
-    virtual void PrintWithDialog() = 0;
+    virtual void PrintWithDialog()
+    {
+        if (printService().ShowDialog(this))
+            PrintPage();
+    }
     // One print job of one page with the window's picture.
     virtual void PrintPage() = 0;
+
+    // The frame's print dialog and printer; a window on its own has one of its own.
+    void SetPrintService(PrintService *service) { m_print = service; }
+    PrintService &printService()
+    {
+        if (!m_print) {
+            m_ownPrint = std::make_unique<PrintService>();
+            m_print = m_ownPrint.get();
+        }
+        return *m_print;
+    }
+
+private:
+    PrintService *m_print = nullptr;
+    std::unique_ptr<PrintService> m_ownPrint;
 };
 
 } // namespace runscope

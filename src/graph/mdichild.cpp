@@ -165,13 +165,11 @@ void TMDIChild::CopyToClipboard()
     m_canvas.RequestRedraw(RedrawRequest::All());
 }
 
-void TMDIChild::PrintWithDialog()
-{
-    // Printing arrives with the print support of the program.
-}
-
 void TMDIChild::PrintPage()
 {
+    printService().PrintPicture(m_canvas.FlattenLayers(GraphCanvas::FlattenFor::Print));
+    // The background holds the flattened picture until this redraw.
+    m_canvas.RequestRedraw(RedrawRequest::All());
 }
 
 void TMDIChild::ActivationChanged(bool gaining)

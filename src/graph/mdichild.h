@@ -60,7 +60,6 @@ public:
     // TBaseForm
     bool IsCompareWindow() const override { return false; }
     void CopyToClipboard() override;
-    void PrintWithDialog() override;
     void PrintPage() override;
 
     // Loading (the loader talks to the user through the host).

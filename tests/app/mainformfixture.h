@@ -43,6 +43,7 @@ struct MainFormFixture : ::testing::Test {
     ScriptedPorts script;
     RecordingOpener opener;
     std::unique_ptr<TMainForm> form;
+    PrintService *printing = nullptr; // set before start(): the frame's print dialog and printer
 
     void SetUp() override
     {
@@ -63,6 +64,7 @@ struct MainFormFixture : ::testing::Test {
         o.opener = &opener;
         o.programFolder = program;
         o.settings = SettingsStore(ini);
+        o.printService = printing;
         form = std::make_unique<TMainForm>(o);
         form->show();
         QApplication::processEvents();

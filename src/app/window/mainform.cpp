@@ -89,6 +89,8 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
     };
     m_windows = new MdiWindows(MdiArea, std::move(windowContext), this);
     m_navigation->setWindowOps(m_windows);
+    if (m_options.printService)
+        m_windows->SetPrintService(m_options.printService);
     m_menus = m_actions.buildMenus(menuBar());
     connect(m_menus.window, &QMenu::aboutToShow, this, [this] { m_windows->FillWindowList(m_menus.window); });
     ToolBar2 = addToolBar(QStringLiteral("ToolBar2"));
@@ -246,6 +248,9 @@ void TMainForm::connectActions()
     on(Act::EditDelete1, [this] { m_navigation->EditDelete1Execute(); });
     on(Act::EditDeleteAll, [this] { m_navigation->EditDeleteAllExecute(); });
     on(Act::CopyGraph, [&w] { w.CopyActive(); });
+    on(Act::FilePrint, [&w] { w.PrintActive(); });
+    on(Act::FilePrintAll, [&w] { w.PrintAll(); });
+    on(Act::CompareGraphs1, [this] { CompareGraphs1Execute(); });
     on(Act::Scale1to1, [&w] {
         if (TMDIChild *g = w.ActiveGraphWindow())
             g->ScaleOneToOne();
@@ -344,6 +349,8 @@ void TMainForm::UpdateActions()
     state.anyChild = m_windows->hasChildren();
     state.treeSelection = m_navigation->EditDelete1Update();
     state.custom = [this](Act act) {
+        if (act == Act::CompareGraphs1)
+            return CompareGraphs1Update();
         if (!m_pages)
             return true;
         switch (act) {
@@ -397,6 +404,14 @@ void TMainForm::FormShow()
 }
 
 void TMainForm::HelpAbout1Execute() { AboutBox->exec(); }
+
+void TMainForm::CompareGraphs1Execute()
+{
+    if (CompareGraphs1Update())
+        m_navigation->CompareGraphs1Execute(m_windows->GraphWindowRuns());
+}
+
+bool TMainForm::CompareGraphs1Update() const { return m_windows && m_windows->GraphWindowCount() >= 2; }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent *event)
 {

@@ -34,6 +34,7 @@ class RemoteUi;
 class WindowRemoteUi;
 class Opener;
 class PageCommands;
+class PrintService;
 class ProfileCommands;
 class RunTreeModel;
 class RunTreeNavigation;
@@ -51,6 +52,7 @@ struct MainFormOptions {
     SettingsStore settings;         // the user's settings unless replaced
     RemoteUi *remoteUi = nullptr;   // nullptr: the remote commands' dialogs and worker threads
     bool useKeychain = true;        // false: typed passwords are stored enciphered only
+    PrintService *printService = nullptr; // nullptr: the platform's print dialog and printers
 };
 
 class TMainForm : public QMainWindow {
@@ -99,6 +101,9 @@ public:
     void StatusBarDblClick();
     // Every graph window pans by (dx, dy) pixels and redraws.
     void PanAllWindows(int dx, int dy);
+    // "Compare": a compare node over the runs of all graph windows, and its window.
+    void CompareGraphs1Execute();
+    bool CompareGraphs1Update() const;
 
 protected:
     bool event(QEvent *event) override;

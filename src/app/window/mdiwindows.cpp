@@ -1,7 +1,9 @@
 #include "mdiwindows.h"
 
 #include "commandicons.h"
+#include "compareform.h"
 #include "mdichild.h"
+#include "printservice.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -20,7 +22,10 @@ MdiWindows::MdiWindows(QMdiArea *area, RunWindowContext context, QObject *parent
         TMDIChild *w = graph(id);
         return w ? &w->canvas() : nullptr;
     };
-    m_ctx.drawingFinished = [this](WindowId id) { Q_EMIT drawingFinished(id); };
+    m_ctx.drawingFinished = [this](WindowId id) {
+        memberDrawn(id);
+        Q_EMIT drawingFinished(id);
+    };
     connect(m_area, &QMdiArea::subWindowActivated, this, &MdiWindows::subWindowActivated);
 }
 
@@ -46,14 +51,8 @@ WindowId MdiWindows::CreateRunWindow(TViewNodeData &run, int, const QString &cap
     child.graph->setWindowIcon(ProgramIcon());
     child.sub = m_area->addSubWindow(child.graph);
     child.sub->setAttribute(Qt::WA_DeleteOnClose);
-    // The host outlives the window's last call to it (windowClosed).
-    connect(child.graph, &QObject::destroyed, this, [this, id] {
-        if (m_active == id)
-            m_active = WindowId::None;
-        m_children.erase(id);
-        if (!m_shuttingDown)
-            Q_EMIT countChanged();
-    });
+    child.graph->SetPrintService(&printService());
+    watchDestroyed(child.graph, id);
     TMDIChild *w = child.graph;
     QMdiSubWindow *sub = child.sub;
     m_children.emplace(id, std::move(child));
@@ -63,10 +62,142 @@ WindowId MdiWindows::CreateRunWindow(TViewNodeData &run, int, const QString &cap
     return id;
 }
 
+void MdiWindows::watchDestroyed(QWidget *widget, WindowId id)
+{
+    // The host outlives the window's last call to it (windowClosed).
+    connect(widget, &QObject::destroyed, this, [this, id] {
+        if (m_active == id)
+            m_active = WindowId::None;
+        m_children.erase(id);
+        if (!m_shuttingDown)
+            Q_EMIT countChanged();
+    });
+}
+
+void MdiWindows::OpenCompareWindow(TCompareNodeData &record)
+{
+    QMdiSubWindow *previous = m_area->currentSubWindow();
+    const auto id = static_cast<WindowId>(++m_lastId);
+    Child child;
+    child.compareHost = std::make_unique<CompareWindowHost>(m_ctx, *this, record, id);
+    child.compare = new TCompareForm(*child.compareHost);
+    child.compare->setWindowTitle(record.node ? record.node->text : record.name);
+    child.compare->setWindowIcon(ProgramIcon());
+    child.compare->SetPrintService(&printService());
+    child.sub = m_area->addSubWindow(child.compare);
+    child.sub->setAttribute(Qt::WA_DeleteOnClose);
+    watchDestroyed(child.compare, id);
+    TCompareForm *w = child.compare;
+    QMdiSubWindow *sub = child.sub;
+    connect(w, &TCompareForm::activationWanted, this, [this, sub] {
+        if (sub && m_area->activeSubWindow() != sub)
+            m_area->setActiveSubWindow(sub);
+    });
+    m_children.emplace(id, std::move(child));
+    record.window = id;
+    record.state = NodeState::On;
+    placeNewWindow(sub, previous);
+    w->Open();
+    Q_EMIT countChanged();
+}
+
+void MdiWindows::SetCompareCaption(WindowId window, const QString &caption)
+{
+    if (TCompareForm *w = compare(window))
+        w->setWindowTitle(caption);
+}
+
+void MdiWindows::memberDrawn(WindowId window)
+{
+    const TMDIChild *g = graph(window);
+    if (!g)
+        return;
+    std::vector<QPointer<TCompareForm>> compares;
+    for (const auto &[id, child] : m_children)
+        if (child.compare)
+            compares.emplace_back(child.compare);
+    for (const auto &c : compares)
+        if (c)
+            c->MemberDrawn(&g->canvas());
+}
+
 TMDIChild *MdiWindows::graph(WindowId window) const
 {
     const auto it = m_children.find(window);
     return it == m_children.end() ? nullptr : it->second.graph;
+}
+
+TCompareForm *MdiWindows::compare(WindowId window) const
+{
+    const auto it = m_children.find(window);
+    return it == m_children.end() ? nullptr : it->second.compare;
+}
+
+TBaseForm *MdiWindows::form(WindowId window) const
+{
+    if (TMDIChild *g = graph(window))
+        return g;
+    return compare(window);
+}
+
+std::vector<WindowId> MdiWindows::windowOrder() const
+{
+    std::vector<WindowId> order;
+    for (QMdiSubWindow *sub : m_area->subWindowList())
+        if (const WindowId id = idOf(sub); id != WindowId::None)
+            order.push_back(id);
+    return order;
+}
+
+std::vector<TViewNodeData *> MdiWindows::GraphWindowRuns() const
+{
+    std::vector<TViewNodeData *> runs;
+    for (const WindowId id : windowOrder())
+        if (graph(id))
+            if (TViewNodeData *run = m_ctx.tree.RunOfWindow(id))
+                runs.push_back(run);
+    return runs;
+}
+
+int MdiWindows::GraphWindowCount() const
+{
+    int n = 0;
+    for (const auto &[id, child] : m_children)
+        if (child.graph)
+            ++n;
+    return n;
+}
+
+void MdiWindows::SizeGraphArea(WindowId window, QSize size)
+{
+    const auto it = m_children.find(window);
+    if (it == m_children.end() || !it->second.graph)
+        return;
+    TMDIChild *g = it->second.graph;
+    const QSize area = g->ImagePanel()->size();
+    if (area == size)
+        return;
+    if (QMdiSubWindow *sub = it->second.sub; sub && !sub->isMaximized() && !sub->isMinimized())
+        sub->resize(sub->size() + (size - area));
+    else
+        g->resize(g->size() + (size - area));
+}
+
+void MdiWindows::SetPrintService(PrintService *service)
+{
+    m_print = service;
+    for (const auto &[id, child] : m_children)
+        if (TBaseForm *f = child.graph ? static_cast<TBaseForm *>(child.graph) : child.compare)
+            f->SetPrintService(&printService());
+}
+
+PrintService &MdiWindows::printService()
+{
+    if (!m_print) {
+        m_ownPrint = std::make_unique<PrintService>();
+        m_print = m_ownPrint.get();
+    }
+    return *m_print;
 }
 
 WindowId MdiWindows::idOf(const QMdiSubWindow *sub) const
@@ -110,7 +241,8 @@ void MdiWindows::FocusWindow(WindowId window)
         return;
     if (it->second.sub)
         m_area->setActiveSubWindow(it->second.sub);
-    it->second.graph->setFocus();
+    if (TBaseForm *f = form(window))
+        f->setFocus();
 }
 
 void MdiWindows::CloseWindow(WindowId window)
@@ -120,8 +252,8 @@ void MdiWindows::CloseWindow(WindowId window)
         return;
     if (it->second.sub)
         it->second.sub->close();
-    else
-        it->second.graph->close();
+    else if (TBaseForm *f = form(window))
+        f->close();
 }
 
 void MdiWindows::ProcessEvents() { QCoreApplication::processEvents(); }
@@ -139,9 +271,13 @@ void MdiWindows::subWindowActivated(QMdiSubWindow *window)
         return;
     if (TMDIChild *old = graph(m_active))
         old->ActivationChanged(false);
+    else if (TCompareForm *oldCompare = compare(m_active))
+        oldCompare->ActivationChanged(false);
     m_active = now;
     if (TMDIChild *w = graph(now))
         w->ActivationChanged(true);
+    else if (TCompareForm *c = compare(now))
+        c->ActivationChanged(true);
     Q_EMIT activeChanged();
 }
 
@@ -296,7 +432,7 @@ void MdiWindows::FillWindowList(QMenu *menu)
 
 void MdiWindows::CopyActive()
 {
-    if (TMDIChild *w = ActiveGraphWindow())
+    if (TBaseForm *w = form(activeWindow()))
         w->CopyToClipboard();
 }
 
@@ -307,6 +443,21 @@ std::vector<TMDIChild *> MdiWindows::graphWindows() const
         if (child.graph && child.sub)
             windows.push_back(child.graph);
     return windows;
+}
+
+void MdiWindows::PrintActive()
+{
+    if (TBaseForm *w = form(activeWindow()))
+        w->PrintWithDialog();
+}
+
+void MdiWindows::PrintAll()
+{
+    if (!hasChildren() || !printService().ShowDialog(m_area->window()))
+        return;
+    for (const WindowId id : windowOrder())
+        if (TBaseForm *w = form(id))
+            w->PrintPage();
 }
 
 } // namespace runscope

@@ -3,6 +3,7 @@
 // one's id, sub-window and host, passes activation on to them, and carries the Window
 // menu's placements. User-interface thread only.
 
+#include "comparewindowhost.h"
 #include "runwindowhost.h"
 #include "treenavigation.h"
 
@@ -20,6 +21,9 @@ class QMenu;
 
 namespace runscope {
 
+class PrintService;
+class TBaseForm;
+class TCompareForm;
 class TMDIChild;
 
 class MdiWindows : public QObject, public RunWindowOps {
@@ -36,13 +40,24 @@ public:
     bool DataLoaded(WindowId window) override;
     void FocusWindow(WindowId window) override;
     void CloseWindow(WindowId window) override;
-    // Compare windows arrive with the compare command; until then a compare has no window.
-    void OpenCompareWindow(TCompareNodeData &) override {}
-    void SetCompareCaption(WindowId, const QString &) override {}
+    void OpenCompareWindow(TCompareNodeData &compare) override;
+    void SetCompareCaption(WindowId window, const QString &caption) override;
     void ProcessEvents() override;
 
     // --- what the frame asks ---
     TMDIChild *graph(WindowId window) const;
+    TCompareForm *compare(WindowId window) const;
+    TBaseForm *form(WindowId window) const;
+    // The graph and compare windows in the frame's window order.
+    std::vector<WindowId> windowOrder() const;
+    // The run of every graph window, in the frame's window order (the "Compare" command).
+    std::vector<TViewNodeData *> GraphWindowRuns() const;
+    int GraphWindowCount() const;
+    // Resizes a graph window so that its drawing area is `size`.
+    void SizeGraphArea(WindowId window, QSize size);
+    // The print dialog and printer of the frame (replaced by a scripted one in tests).
+    void SetPrintService(PrintService *service);
+    PrintService &printService();
     WindowId activeWindow() const;
     TMDIChild *ActiveGraphWindow() const { return graph(activeWindow()); }
     bool hasActiveChild() const;
@@ -60,6 +75,10 @@ public:
     void MinimizeAll();
     void ArrangeAll();
     void CopyActive();
+    // "Print...": the active window's print dialog and page.
+    void PrintActive();
+    // "Print All...": the dialog once, then one job per window in the window order.
+    void PrintAll();
     // The Window menu's list of open windows, numbered, the active one checked; refilled
     // each time the menu opens.
     void FillWindowList(QMenu *menu);
@@ -76,9 +95,14 @@ private:
     struct Child {
         QPointer<QMdiSubWindow> sub;
         TMDIChild *graph = nullptr;
+        TCompareForm *compare = nullptr;
         std::unique_ptr<RunWindowHost> host;
+        std::unique_ptr<CompareWindowHost> compareHost;
     };
     void subWindowActivated(QMdiSubWindow *window);
+    // A graph window has drawn: every open compare window hears of it.
+    void memberDrawn(WindowId window);
+    void watchDestroyed(QWidget *widget, WindowId id);
     WindowId idOf(const QMdiSubWindow *sub) const;
     // Where a new window goes: maximized when the active one is, else cascaded from it at
     // most of the free area.
@@ -93,6 +117,8 @@ private:
     std::uint32_t m_lastId = 0;
     bool m_shuttingDown = false;
     std::vector<QPointer<QAction>> m_listEntries;
+    std::unique_ptr<PrintService> m_ownPrint;
+    PrintService *m_print = nullptr;
 };
 
 } // namespace runscope

@@ -8,6 +8,8 @@
 #include "treenavigation.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 namespace runscope {
@@ -18,11 +20,12 @@ constexpr int kGiveUpMs = 60000;
 } // namespace
 
 ScreenshotRun::ScreenshotRun(TMainForm &form, QString file, QString wantedRun)
-    : QObject(&form), m_form(form), m_file(std::move(file)), m_wanted(std::move(wantedRun))
+    : QObject(&form), m_form(form), m_file(std::move(file)), m_wanted(std::move(wantedRun)),
+      m_compare(qEnvironmentVariable("RUNSCOPE_SCREENSHOT_COMPARE") == QLatin1String("1"))
 {
     connect(&form.windows(), &MdiWindows::drawingFinished, this, [this](WindowId id) {
         TMDIChild *w = m_form.windows().graph(id);
-        if (!m_fitted || !w || w != m_form.ActiveGraphWindow() || !w->canvas().IsDrawingComplete())
+        if (m_compare || !m_fitted || !w || w != m_form.ActiveGraphWindow() || !w->canvas().IsDrawingComplete())
             return;
         // Let the drawn layers reach the screen before the picture is taken.
         QTimer::singleShot(0, this, [this] { finish(true); });
@@ -36,6 +39,10 @@ void ScreenshotRun::pickRun()
     // The path on the command line opens from the event loop; wait until it is listed.
     if (m_form.opening().opening() || m_form.treeModel().runs().empty()) {
         QTimer::singleShot(kPollMs, this, [this] { pickRun(); });
+        return;
+    }
+    if (m_compare) {
+        compareRuns();
         return;
     }
     TreeNode *pick = nullptr;
@@ -56,6 +63,38 @@ void ScreenshotRun::pickRun()
     QCoreApplication::processEvents();
     m_fitted = true;
     w->ScaleToFitWindow();
+}
+
+void ScreenshotRun::compareRuns()
+{
+    int opened = 0;
+    for (const TViewNodeData *run : m_form.treeModel().runs()) {
+        if (opened == 3)
+            break;
+        m_form.navigation().Select(run->node, false);
+        ++opened;
+    }
+    m_form.CompareGraphs1Execute();
+    if (QMdiSubWindow *active = m_form.MdiArea->activeSubWindow())
+        active->showMaximized();
+    m_form.TreeView->expandAll();
+    waitForCompare(0);
+}
+
+// The compare window composes after its members have drawn and 500 ms after resizing:
+// the picture is taken once the members have been quiet for a second.
+void ScreenshotRun::waitForCompare(int quietTicks)
+{
+    bool drawn = true;
+    for (QMdiSubWindow *sub : m_form.MdiArea->subWindowList())
+        if (auto *g = qobject_cast<TMDIChild *>(sub->widget()); g && !g->canvas().IsDrawingComplete())
+            drawn = false;
+    quietTicks = drawn ? quietTicks + 1 : 0;
+    if (quietTicks * kPollMs >= 1000) {
+        finish(true);
+        return;
+    }
+    QTimer::singleShot(kPollMs, this, [this, quietTicks] { waitForCompare(quietTicks); });
 }
 
 void ScreenshotRun::finish(bool drawn)

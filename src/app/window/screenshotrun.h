@@ -4,6 +4,8 @@
 // window, fit the view, wait until every shown layer is drawn, save a picture of the whole
 // window and quit (exit code 0, or 3 when the picture could not be saved or nothing was
 // drawn within a minute). Used for the README picture and the smoke run.
+// With RUNSCOPE_SCREENSHOT_COMPARE=1 it opens up to three runs, compares them and takes the
+// picture with the compare window maximized once its members have drawn.
 
 #include <QObject>
 #include <QString>
@@ -19,6 +21,8 @@ public:
 
 private:
     void pickRun();
+    void compareRuns();
+    void waitForCompare(int quietTicks);
     void finish(bool drawn);
 
     TMainForm &m_form;
@@ -26,6 +30,7 @@ private:
     QString m_wanted;
     bool m_fitted = false;
     bool m_done = false;
+    bool m_compare = false;
 };
 
 } // namespace runscope

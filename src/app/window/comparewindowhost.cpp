@@ -1,0 +1,95 @@
+#include "comparewindowhost.h"
+
+#include "mdichild.h"
+#include "mdiwindows.h"
+#include "treenavigation.h"
+
+#include <QCoreApplication>
+
+namespace runscope {
+
+TViewNodeData *CompareWindowHost::run(int i) const
+{
+    if (!m_compare || i < 0 || i >= int(m_compare->runs.size()))
+        return nullptr;
+    return m_compare->runs[std::size_t(i)];
+}
+
+int CompareWindowHost::memberCount() const { return m_compare ? int(m_compare->runs.size()) : 0; }
+
+// The run's first graph window, or else its second.
+WindowId CompareWindowHost::openWindow(int i) const
+{
+    const TViewNodeData *r = run(i);
+    if (!r)
+        return WindowId::None;
+    return r->windows[0] != WindowId::None ? r->windows[0] : r->windows[1];
+}
+
+GraphCanvas *CompareWindowHost::openMember(int i) const
+{
+    TMDIChild *w = m_windows.graph(openWindow(i));
+    return w ? &w->canvas() : nullptr;
+}
+
+GraphCanvas *CompareWindowHost::member(int i)
+{
+    if (GraphCanvas *open = openMember(i))
+        return open;
+    TViewNodeData *r = run(i);
+    if (!r || !r->node || m_ctx.tree.shuttingDown())
+        return nullptr;
+    // The run has no window: the tree opens one as a selection of the run does (the new
+    // window's activation selects the run node; selected first, it is not opened twice).
+    if (m_ctx.tree.model().selected() != r->node)
+        m_ctx.tree.Select(r->node, false);
+    else
+        m_ctx.tree.GetRunWindow(r->node, false);
+    return openMember(i);
+}
+
+bool CompareWindowHost::memberActive(int i) const
+{
+    return m_compare && RunTreeNavigation::CompareMemberActive(*m_compare, i);
+}
+
+void CompareWindowHost::setMemberChannelColor(int i, int channel, std::uint32_t color)
+{
+    TViewNodeData *r = run(i);
+    if (!r)
+        return;
+    if (TreeNode *node = RunTreeModel::FindChannelNode(*r, channel))
+        node->record<TChildNodeData>()->color = color;
+    if (TMDIChild *w = m_windows.graph(openWindow(i)))
+        w->SetChannelColor(channel, color);
+    m_ctx.tree.model().Repaint();
+}
+
+void CompareWindowHost::sizeMember(int i, QSize size) { m_windows.SizeGraphArea(openWindow(i), size); }
+
+void CompareWindowHost::processEvents() { QCoreApplication::processEvents(); }
+
+bool CompareWindowHost::labelMode() const { return m_ctx.labelMode && m_ctx.labelMode(); }
+
+void CompareWindowHost::markNodeActive()
+{
+    if (m_compare && !m_ctx.tree.shuttingDown())
+        m_ctx.tree.MarkNodeActive(m_compare->node, m_ctx.keys.ctrl);
+}
+
+void CompareWindowHost::markNodeInactive(bool closing)
+{
+    if (m_compare && !m_ctx.tree.shuttingDown())
+        m_ctx.tree.MarkNodeInactive(m_compare->node, closing);
+}
+
+void CompareWindowHost::windowClosed()
+{
+    if (m_compare && m_compare->window == m_id) {
+        m_compare->window = WindowId::None;
+        m_compare->state = NodeState::Off;
+    }
+    m_compare = nullptr;
+}
+
+} // namespace runscope

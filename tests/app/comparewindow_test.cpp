@@ -1,0 +1,203 @@
+// The "Compare" command in the real frame: compare nodes and their numbering, the compare
+// window over the graph windows, reopening a member's window, removal of a member run,
+// and printing every window after one dialog.
+#include "mainformfixture.h"
+
+#include "compareform.h"
+#include "pdfpages.h"
+#include "printservice.h"
+
+#include "graphtestutil.h"
+
+using namespace runscope;
+using namespace runscope::test;
+
+namespace {
+
+struct CompareFixture : MainFormFixture {
+    // Opens the runs (one graph window each) and returns their records.
+    std::vector<TViewNodeData *> openRuns(const QStringList &relatives)
+    {
+        std::vector<TViewNodeData *> runs;
+        for (const QString &r : relatives) {
+            const QString folder = makeRun(r, 300);
+            open(folder + QStringLiteral("/Pump A.txt"));
+            const QStringList parts = r.split(QLatin1Char('/'));
+            TreeNode *n = runNode(parts[parts.size() - 2].toLatin1().constData(), parts.last().toLatin1().constData());
+            EXPECT_TRUE(n);
+            runs.push_back(n ? n->record<TViewNodeData>() : nullptr);
+        }
+        return runs;
+    }
+    TCompareForm *compareWindow(const TCompareNodeData &c) { return form->windows().compare(c.window); }
+    TreeNode *compareNode(int i)
+    {
+        TreeNode *folder = form->treeModel().compareFolder();
+        return folder && i < int(folder->children.size()) ? folder->children[std::size_t(i)].get() : nullptr;
+    }
+    bool allDrawn()
+    {
+        for (QMdiSubWindow *s : form->MdiArea->subWindowList())
+            if (auto *g = qobject_cast<TMDIChild *>(s->widget()); g && !g->canvas().IsDrawingComplete())
+                return false;
+        return true;
+    }
+    void pressOn(TCompareForm *w)
+    {
+        QTest::mousePress(w->ImageControl(), Qt::LeftButton, {}, QPoint(40, 40));
+        QTest::mouseRelease(w->ImageControl(), Qt::LeftButton, {}, QPoint(40, 40));
+        QApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(CompareFixture, CompareNumbersItsNodesListsTheMembersAndOpensTheWindow)
+{
+    start();
+    const auto runs = openRuns({QStringLiteral("d/A/Run1"), QStringLiteral("d/B/Run2")});
+    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    form->UpdateActions();
+    ASSERT_TRUE(form->action(Act::CompareGraphs1)->isEnabled());
+    form->action(Act::CompareGraphs1)->trigger();
+    QApplication::processEvents();
+
+    TreeNode *folder = form->treeModel().compareFolder();
+    ASSERT_TRUE(folder);
+    QStringList tops;
+    for (const auto &t : form->treeModel().topLevel())
+        tops << t->text;
+    EXPECT_EQ(tops, QStringList({"Compare", "A", "B"})); // the first top-level node
+    TreeNode *c1 = compareNode(0);
+    ASSERT_TRUE(c1);
+    EXPECT_EQ(c1->text, QStringLiteral("Compare 1"));
+    ASSERT_EQ(c1->children.size(), 2u);
+    EXPECT_EQ(c1->children[0]->text, QStringLiteral("A/Run1"));
+    EXPECT_EQ(c1->children[1]->text, QStringLiteral("B/Run2"));
+    auto *rec = c1->record<TCompareNodeData>();
+    EXPECT_EQ(rec->runs, runs);
+    EXPECT_EQ(rec->state, NodeState::On);
+    TCompareForm *w = compareWindow(*rec);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Compare 1"));
+    EXPECT_EQ(form->MdiArea->subWindowList().size(), 3);
+
+    // Member 1 took new colours; they are the run's, in its channel nodes too.
+    const TreeNode *ch0 = RunTreeModel::FindChannelNode(*runs[1], chPumpAPressure);
+    EXPECT_NE(ch0->record<TChildNodeData>()->color,
+              RunTreeModel::FindChannelNode(*runs[0], chPumpAPressure)->record<TChildNodeData>()->color);
+    EXPECT_EQ(ch0->record<TChildNodeData>()->color,
+              form->windows().graph(runs[1]->windows[0])->ChannelColor(chPumpAPressure));
+
+    // The composed picture shows both runs' pump A pressure.
+    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    ASSERT_TRUE(waitFor([&] {
+        const QImage p = w->Picture().convertToFormat(QImage::Format_RGB32);
+        if (qEnvironmentVariableIsSet("RUNSCOPE_DEBUG_COMPARE")) p.save("/tmp/cmpdebug.png");
+        return countColor(p, ToQColor(form->windows().graph(runs[0]->windows[0])->ChannelColor(0))) > 50 &&
+               countColor(p, ToQColor(ch0->record<TChildNodeData>()->color)) > 50;
+    }));
+
+    // A second Compare is number 2 (the compare window counts as no graph window).
+    form->windows().FocusWindow(runs[0]->windows[0]);
+    form->action(Act::CompareGraphs1)->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(compareNode(1));
+    EXPECT_EQ(compareNode(1)->text, QStringLiteral("Compare 2"));
+    EXPECT_EQ(compareNode(1)->children.size(), 2u);
+}
+
+TEST_F(CompareFixture, SelectingAMemberMakesItTheOnlyActiveOne)
+{
+    start();
+    openRuns({QStringLiteral("d/A/Run1"), QStringLiteral("d/B/Run2")});
+    form->action(Act::CompareGraphs1)->trigger();
+    QApplication::processEvents();
+    TreeNode *c = compareNode(0);
+    clickNode(c->children[1].get());
+    auto *rec = c->record<TCompareNodeData>();
+    EXPECT_FALSE(RunTreeNavigation::CompareMemberActive(*rec, 0));
+    EXPECT_TRUE(RunTreeNavigation::CompareMemberActive(*rec, 1));
+    EXPECT_EQ(c->children[0]->image, imgRunInactive);
+    clickNode(c);
+    EXPECT_TRUE(RunTreeNavigation::CompareMemberActive(*rec, 0));
+    EXPECT_TRUE(RunTreeNavigation::CompareMemberActive(*rec, 1));
+}
+
+TEST_F(CompareFixture, ClosedWindowsReopen)
+{
+    start();
+    const auto runs = openRuns({QStringLiteral("d/A/Run1"), QStringLiteral("d/B/Run2")});
+    form->action(Act::CompareGraphs1)->trigger();
+    QApplication::processEvents();
+    TreeNode *c = compareNode(0);
+    auto *rec = c->record<TCompareNodeData>();
+    TCompareForm *w = compareWindow(*rec);
+    ASSERT_TRUE(w);
+
+    // A member's graph window closed: using the compare window opens one again.
+    form->windows().CloseWindow(runs[1]->windows[0]);
+    QApplication::processEvents();
+    EXPECT_EQ(RunTreeNavigation::CountRunWindows(*runs[1]), 0);
+    pressOn(w);
+    EXPECT_EQ(RunTreeNavigation::CountRunWindows(*runs[1]), 1);
+    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+
+    // The compare window closed: the node shows it and selecting it reopens the window.
+    form->windows().CloseWindow(rec->window);
+    QApplication::processEvents();
+    EXPECT_EQ(rec->state, NodeState::Off);
+    EXPECT_EQ(rec->window, WindowId::None);
+    EXPECT_EQ(c->image, imgCompareClosed);
+    clickNode(runNode("A", "Run1"));
+    clickNode(c);
+    EXPECT_EQ(rec->state, NodeState::On);
+    EXPECT_TRUE(compareWindow(*rec));
+}
+
+TEST_F(CompareFixture, RemovingAMemberRunRemovesItsComparesAndClosesTheirWindows)
+{
+    start();
+    const auto runs = openRuns({QStringLiteral("d/A/Run1"), QStringLiteral("d/B/Run2"), QStringLiteral("d/B/Run3")});
+    form->action(Act::CompareGraphs1)->trigger();
+    QApplication::processEvents();
+    QPointer<TCompareForm> w = compareWindow(*compareNode(0)->record<TCompareNodeData>());
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    clickNode(runNode("B", "Run2"));
+    form->action(Act::EditDelete1)->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(w);
+    EXPECT_FALSE(form->treeModel().compareFolder());
+    EXPECT_EQ(windowTitles(), QStringList({"A/Run1  (1)", "B/Run3  (1)"}));
+}
+
+TEST_F(CompareFixture, PrintAllPrintsEveryWindowAfterOneDialog)
+{
+    ScriptedPrintService service(dir.path() + QStringLiteral("/print"));
+    printing = &service;
+    start();
+    openRuns({QStringLiteral("d/A/Run1"), QStringLiteral("d/B/Run2"), QStringLiteral("d/B/Run3")});
+    form->action(Act::CompareGraphs1)->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    ASSERT_EQ(form->MdiArea->subWindowList().size(), 4);
+    form->UpdateActions();
+    ASSERT_TRUE(form->action(Act::FilePrintAll)->isEnabled());
+    form->action(Act::FilePrintAll)->trigger();
+    EXPECT_EQ(service.dialogs, 1);
+    ASSERT_EQ(service.files.size(), 4u);
+    for (const QString &file : service.files)
+        EXPECT_EQ(pdfPageSizes(file).size(), 1u) << file.toStdString();
+
+    // Cancelled: nothing printed.
+    service.answers = {false};
+    form->action(Act::FilePrintAll)->trigger();
+    EXPECT_EQ(service.dialogs, 2);
+    EXPECT_EQ(service.files.size(), 4u);
+
+    // "Print..." prints the active window once.
+    form->action(Act::FilePrint)->trigger();
+    EXPECT_EQ(service.dialogs, 3);
+    EXPECT_EQ(service.files.size(), 5u);
+}
