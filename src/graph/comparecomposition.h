@@ -54,6 +54,7 @@ struct ComparePointerEvent {
     Qt::MouseButton button = Qt::NoButton;       // the button pressed or released
     Qt::MouseButtons buttons;                    // the buttons held
     Qt::KeyboardModifiers modifiers;
+    double seconds = 0;                          // the press's clock, for the double click
 };
 
 // Hands one event to one member's pointer handling; true when the member reports that it

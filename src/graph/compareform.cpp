@@ -18,6 +18,7 @@ ComparePointerEvent pointerEvent(ComparePointerEvent::Kind kind, const QMouseEve
     p.button = e->button();
     p.buttons = e->buttons();
     p.modifiers = e->modifiers();
+    p.seconds = e->timestamp() / 1000.0;
     return p;
 }
 } // namespace

@@ -42,6 +42,20 @@ struct CompareFixture : MainFormFixture {
                 return false;
         return true;
     }
+    // A left-button drag over the picture from `from` to `to` (a rubber band).
+    void dragOn(TCompareForm *w, QPoint from, QPoint to)
+    {
+        QWidget *image = w->ImageControl();
+        auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+            QMouseEvent e(type, QPointF(at), image->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+            QApplication::sendEvent(image, &e);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        QApplication::processEvents();
+    }
     void pressOn(TCompareForm *w)
     {
         QTest::mousePress(w->ImageControl(), Qt::LeftButton, {}, QPoint(40, 40));
@@ -122,6 +136,36 @@ TEST_F(CompareFixture, SelectingAMemberMakesItTheOnlyActiveOne)
     clickNode(c);
     EXPECT_TRUE(RunTreeNavigation::CompareMemberActive(*rec, 0));
     EXPECT_TRUE(RunTreeNavigation::CompareMemberActive(*rec, 1));
+}
+
+TEST_F(CompareFixture, TheCompareWindowsPointerWorksTheActiveMembersViews)
+{
+    start();
+    const auto runs = openRuns({QStringLiteral("d/A/Run1"), QStringLiteral("d/B/Run2")});
+    form->action(Act::CompareGraphs1)->trigger();
+    QApplication::processEvents();
+    TreeNode *c = compareNode(0);
+    TCompareForm *w = compareWindow(*c->record<TCompareNodeData>());
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    auto view = [&](int member) { return form->windows().graph(runs[std::size_t(member)]->windows[0])->canvas().requestedView(); };
+
+    // The compare node selected: a rubber band zooms every member alike.
+    const ViewParams before0 = view(0), before1 = view(1);
+    dragOn(w, QPoint(30, 30), QPoint(130, 130));
+    EXPECT_LT(view(0).xScale, before0.xScale); // fewer seconds per pixel
+    EXPECT_LT(view(1).xScale, before1.xScale);
+    EXPECT_EQ(view(0).xScale, view(1).xScale);
+    EXPECT_EQ(view(0).xOffset, view(1).xOffset);
+
+    // One member selected: only it follows the pointer.
+    clickNode(c->children[1].get());
+    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    const ViewParams kept = view(0), moved = view(1);
+    dragOn(w, QPoint(20, 20), QPoint(60, 60));
+    EXPECT_EQ(view(0).xScale, kept.xScale);
+    EXPECT_EQ(view(0).xOffset, kept.xOffset);
+    EXPECT_LT(view(1).xScale, moved.xScale);
 }
 
 TEST_F(CompareFixture, ClosedWindowsReopen)

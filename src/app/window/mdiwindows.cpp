@@ -2,6 +2,7 @@
 
 #include "commandicons.h"
 #include "compareform.h"
+#include "comparepointer.h"
 #include "mdichild.h"
 #include "printservice.h"
 
@@ -84,6 +85,13 @@ void MdiWindows::OpenCompareWindow(TCompareNodeData &record)
     child.compare->setWindowTitle(record.node ? record.node->text : record.name);
     child.compare->setWindowIcon(ProgramIcon());
     child.compare->SetPrintService(&printService());
+    // The compare window's pointer events go to each member's own pointer controller.
+    child.compare->composition().SetPointerHook([this](GraphCanvas &member, const ComparePointerEvent &e) {
+        for (const auto &[memberId, c] : m_children)
+            if (c.graph && &c.graph->canvas() == &member)
+                return ForwardToMember(c.graph->pointer(), e);
+        return false;
+    });
     child.sub = m_area->addSubWindow(child.compare);
     child.sub->setAttribute(Qt::WA_DeleteOnClose);
     watchDestroyed(child.compare, id);

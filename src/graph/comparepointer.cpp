@@ -1,0 +1,28 @@
+#include "comparepointer.h"
+
+namespace runscope {
+
+bool ForwardToMember(PointerController &member, const ComparePointerEvent &event)
+{
+    const PointerModifiers mods{event.modifiers.testFlag(Qt::ShiftModifier),
+                                event.modifiers.testFlag(Qt::ControlModifier),
+                                event.modifiers.testFlag(Qt::AltModifier)};
+    const int x = event.pos.x();
+    const int y = event.pos.y();
+    std::optional<PointerButton> button;
+    if (event.button == Qt::LeftButton)
+        button = PointerButton::Left;
+    else if (event.button == Qt::RightButton)
+        button = PointerButton::Right;
+    switch (event.kind) {
+    case ComparePointerEvent::Kind::Press:
+        return button && member.Press(*button, x, y, mods, event.seconds);
+    case ComparePointerEvent::Kind::Move:
+        return member.Move(x, y, mods);
+    case ComparePointerEvent::Kind::Release:
+        return button && member.Release(*button, x, y, mods);
+    }
+    return false;
+}
+
+} // namespace runscope
