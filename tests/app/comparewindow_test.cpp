@@ -103,14 +103,16 @@ TEST_F(CompareFixture, CompareNumbersItsNodesListsTheMembersAndOpensTheWindow)
     EXPECT_EQ(ch0->record<TChildNodeData>()->color,
               form->windows().graph(runs[1]->windows[0])->ChannelColor(chPumpAPressure));
 
-    // The composed picture shows both runs' pump A pressure.
+    // The composed picture shows each run's pump A pressure on top when it drew last (the
+    // two runs are alike, so the one below is mostly hidden).
     ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
-    ASSERT_TRUE(waitFor([&] {
+    const std::uint32_t colours[] = {form->windows().graph(runs[0]->windows[0])->ChannelColor(chPumpAPressure),
+                            ch0->record<TChildNodeData>()->color};
+    for (int top : {0, 1}) {
+        w->composition().Compose(&form->windows().graph(runs[std::size_t(top)]->windows[0])->canvas());
         const QImage p = w->Picture().convertToFormat(QImage::Format_RGB32);
-        if (qEnvironmentVariableIsSet("RUNSCOPE_DEBUG_COMPARE")) p.save("/tmp/cmpdebug.png");
-        return countColor(p, ToQColor(form->windows().graph(runs[0]->windows[0])->ChannelColor(0))) > 50 &&
-               countColor(p, ToQColor(ch0->record<TChildNodeData>()->color)) > 50;
-    }));
+        EXPECT_GT(countColor(p, ToQColor(colours[top])), 50) << "member " << top << " on top";
+    }
 
     // A second Compare is number 2 (the compare window counts as no graph window).
     form->windows().FocusWindow(runs[0]->windows[0]);
