@@ -3,6 +3,7 @@
 
 #include "printservice.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <memory>
@@ -14,6 +15,9 @@ class TBaseForm : public QWidget {
 public:
     using QWidget::QWidget;
     virtual bool IsCompareWindow() const = 0;
+    // The window's picture as "&Copy Graph" puts it on the clipboard (and
+    // "Save Picture As..." saves it).
+    virtual QImage CopyPicture() = 0;
     // The window's picture to the clipboard as a bitmap.
     virtual void CopyToClipboard() = 0;
     // The print dialog, then PrintPage when the user confirms.

@@ -86,7 +86,7 @@ void TCompareForm::ActivationChanged(bool gaining)
         m_host.markNodeInactive(m_composition.closing());
 }
 
-void TCompareForm::CopyToClipboard() { QGuiApplication::clipboard()->setImage(m_composition.picture()); }
+void TCompareForm::CopyToClipboard() { QGuiApplication::clipboard()->setImage(CopyPicture()); }
 
 void TCompareForm::PrintPage() { printService().PrintPicture(m_composition.picture()); }
 

@@ -50,6 +50,7 @@ public:
 
     // TBaseForm
     bool IsCompareWindow() const override { return true; }
+    QImage CopyPicture() override { return Picture(); }
     void CopyToClipboard() override;
     void PrintPage() override;
     // The picture Copy puts on the clipboard.

@@ -158,12 +158,15 @@ void TMDIChild::SetHost(GraphWindowHost *host)
     }
 }
 
-void TMDIChild::CopyToClipboard()
+QImage TMDIChild::CopyPicture()
 {
     const QImage picture = m_canvas.FlattenLayers(GraphCanvas::FlattenFor::Copy);
-    QGuiApplication::clipboard()->setImage(picture);
+    // The background holds the flattened picture until this redraw.
     m_canvas.RequestRedraw(RedrawRequest::All());
+    return picture;
 }
+
+void TMDIChild::CopyToClipboard() { QGuiApplication::clipboard()->setImage(CopyPicture()); }
 
 void TMDIChild::PrintPage()
 {

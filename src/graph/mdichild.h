@@ -59,6 +59,7 @@ public:
 
     // TBaseForm
     bool IsCompareWindow() const override { return false; }
+    QImage CopyPicture() override;
     void CopyToClipboard() override;
     void PrintPage() override;
 

@@ -37,6 +37,8 @@ public:
     virtual std::optional<std::uint32_t> pickColor(std::uint32_t current) = 0;
     // Open-file dialog; nothing when cancelled.
     virtual std::optional<QString> openFileName(const QString &title, const QString &filter) = 0;
+    // Save-file dialog starting at `suggested`; nothing when cancelled.
+    virtual std::optional<QString> saveFileName(const QString &title, const QString &suggested, const QString &filter) = 0;
 };
 
 // Shows the busy cursor for its lifetime; it ends on every way out, exceptions included.
@@ -116,6 +118,11 @@ public:
         return static_cast<std::uint32_t>(answer);
     }
     std::optional<QString> openFileName(const QString &, const QString &) override { return takeText(fileAnswers); }
+    std::optional<QString> saveFileName(const QString &, const QString &suggested, const QString &) override
+    {
+        saveSuggestions.append(suggested);
+        return takeText(saveAnswers);
+    }
 
     // What was shown.
     QStringList status;
@@ -123,6 +130,7 @@ public:
     QStringList messages;      // message boxes
     QStringList confirmations; // Yes/No questions
     QStringList warnings;      // OK/Cancel warnings
+    QStringList saveSuggestions; // the names the save dialogs started with
     int colorDialogs = 0;
     int busyDepth = 0; // 0 when every busy scope has ended
     int busyCount = 0; // busy scopes begun
@@ -131,7 +139,7 @@ public:
     bool confirmByDefault = true;
     bool okByDefault = true;
     std::deque<bool> confirmAnswers, okCancelAnswers;
-    std::deque<QString> inputAnswers, fileAnswers;
+    std::deque<QString> inputAnswers, fileAnswers, saveAnswers;
     std::deque<long long> colorAnswers;
 
 private:

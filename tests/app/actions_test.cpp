@@ -103,6 +103,8 @@ TEST(ActionTable, HintsGiveTheToolTipAndTheStatusBarText)
         {Act::FileOpenInternal1, "Remote Internal Open", "Open an internal file on remote server"},
         {Act::FileOpenInternal2, "Remote Internal Open", "Open an internal file on remote server"},
         {Act::FilePrint, "Print...", "Print..."},
+        {Act::FileSavePicture, "Save Picture", "Save the picture of the active window as a PNG file"},
+        {Act::FileExportVisibleData, "Export Visible Data", "Save the shown channels over the visible time range as a CSV file"},
         {Act::ViewCommands1, "View the Command Log for this run", "View the Command Log for this run"},
         {Act::ViewMethodParameters, "View Method Parameters", "View Method Parameters in a web browser window"},
         {Act::ViewDeviceConfiguration1, "View Device Configuration", "View Device Configuration in a web browser window"},
@@ -125,7 +127,7 @@ TEST(ActionTable, MenusAndToolBarComeFromTheTable)
               QStringList({"&File", "&Edit", "&Graph", "&View", "Automation", "&Window", "&Help"}));
     EXPECT_EQ(captions(menus.file->actions()),
               QStringList({"&Open", "Open Internal...", "Open Internal SJ...", "Open Remote...", "-", "&Close", "-",
-                           "Print...", "Print All...", "-", "-", "E&xit"}));
+                           "Save Picture As...", "Export Visible Data...", "-", "Print...", "Print All...", "-", "-", "E&xit"}));
     EXPECT_EQ(menus.file->actions().indexOf(menus.mruPlace) + 1, menus.file->actions().indexOf(menus.mruEnd));
     EXPECT_FALSE(menus.mruPlace->isVisible());
     EXPECT_EQ(captions(menus.window->actions()),

@@ -25,6 +25,8 @@ constexpr ActionEntry kEntries[] = {
     {Act::FileClose1, "FileClose1", "&Close", "", "Close the active window", R::ActiveChild},
     {Act::FilePrint, "FilePrint", "Print...", "Ctrl+P", "Print...", R::ActiveChild},
     {Act::FilePrintAll, "FilePrintAll", "Print All...", "", "Print all graph windows", R::AnyChild},
+    {Act::FileSavePicture, "FileSavePicture", "Save Picture As...", "", "Save Picture|Save the picture of the active window as a PNG file", R::ActiveChild},
+    {Act::FileExportVisibleData, "FileExportVisibleData", "Export Visible Data...", "", "Export Visible Data|Save the shown channels over the visible time range as a CSV file", R::ActiveGraph},
     {Act::FileExit1, "FileExit1", "E&xit", "", "Exit the program", R::Always},
     {Act::CopyGraph, "CopyGraph", "&Copy Graph", "Ctrl+C", "Copy Graph", R::ActiveChild},
     {Act::EditDelete1, "EditDelete1", "&Remove", "Del", "Remove the selected entry", R::TreeSelection},
@@ -148,7 +150,8 @@ ActionTable::Menus ActionTable::buildMenus(QMenuBar *bar) const
 
     menus.file = named("&File", "File1");
     fill(menus.file, {{Act::FileOpen1}, {Act::FileOpenInternal1}, {Act::FileOpenInternal2}, {Act::FileOpenRemote1},
-                      kSeparator, {Act::FileClose1}, kSeparator, {Act::FilePrint}, {Act::FilePrintAll},
+                      kSeparator, {Act::FileClose1}, kSeparator, {Act::FileSavePicture},
+                      {Act::FileExportVisibleData}, kSeparator, {Act::FilePrint}, {Act::FilePrintAll},
                       {Act::Count, true}});
     menus.mruEnd = menus.file->addSeparator();
     fill(menus.file, {{Act::FileExit1}});

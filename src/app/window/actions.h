@@ -27,6 +27,8 @@ enum class Act : std::size_t {
     FileClose1,
     FilePrint,
     FilePrintAll,
+    FileSavePicture,
+    FileExportVisibleData,
     FileExit1,
     CopyGraph,
     EditDelete1,

@@ -250,6 +250,8 @@ void TMainForm::connectActions()
     on(Act::CopyGraph, [&w] { w.CopyActive(); });
     on(Act::FilePrint, [&w] { w.PrintActive(); });
     on(Act::FilePrintAll, [&w] { w.PrintAll(); });
+    on(Act::FileSavePicture, [&w] { w.SavePictureActive(); });
+    on(Act::FileExportVisibleData, [&w] { w.ExportVisibleDataActive(); });
     on(Act::CompareGraphs1, [this] { CompareGraphs1Execute(); });
     on(Act::Scale1to1, [&w] {
         if (TMDIChild *g = w.ActiveGraphWindow())

@@ -5,6 +5,8 @@
 #include "comparepointer.h"
 #include "mdichild.h"
 #include "printservice.h"
+#include "savedfile.h"
+#include "visibledataexport.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -457,6 +459,48 @@ void MdiWindows::PrintActive()
 {
     if (TBaseForm *w = form(activeWindow()))
         w->PrintWithDialog();
+}
+
+void MdiWindows::SavePictureActive()
+{
+    TBaseForm *w = form(activeWindow());
+    if (!w)
+        return;
+    const QImage picture = w->CopyPicture();
+    const auto name = m_ctx.ports.saveFileName(QStringLiteral("Save Picture As"),
+                                               WithSuffix(FileNameOfCaption(w->windowTitle()), QStringLiteral("png")),
+                                               QStringLiteral("PNG pictures (*.png)"));
+    if (!name)
+        return;
+    const QString problem = SavePicturePng(WithSuffix(*name, QStringLiteral("png")), picture);
+    if (!problem.isEmpty())
+        m_ctx.ports.message(problem);
+}
+
+void MdiWindows::ExportVisibleDataActive()
+{
+    TMDIChild *w = ActiveGraphWindow();
+    if (!w)
+        return;
+    GraphCanvas &canvas = w->canvas();
+    std::vector<ExportChannel> shown;
+    for (int ch = 0; ch < kChannelCount; ++ch)
+        if (isSampleChannel(ch) && w->ChannelShown(ch))
+            shown.push_back({ch, canvas.host().channelCaptionOf(ch)});
+    const DataRect view = w->ViewRect();
+    const VisibleDataExport data = BuildVisibleDataCsv(canvas.run(), shown, view.left, view.right);
+    if (!data.problem.isEmpty()) {
+        m_ctx.ports.message(data.problem);
+        return;
+    }
+    const auto name = m_ctx.ports.saveFileName(QStringLiteral("Export Visible Data"),
+                                               WithSuffix(FileNameOfCaption(w->windowTitle()), QStringLiteral("csv")),
+                                               QStringLiteral("CSV files (*.csv)"));
+    if (!name)
+        return;
+    const QString problem = SaveBytes(WithSuffix(*name, QStringLiteral("csv")), data.csv);
+    if (!problem.isEmpty())
+        m_ctx.ports.message(problem);
 }
 
 void MdiWindows::PrintAll()

@@ -77,6 +77,11 @@ public:
     void CopyActive();
     // "Print...": the active window's print dialog and page.
     void PrintActive();
+    // "Save Picture As...": the active window's copied picture as a PNG file.
+    void SavePictureActive();
+    // "Export Visible Data...": the active graph window's shown channels over its visible
+    // time range as a CSV file.
+    void ExportVisibleDataActive();
     // "Print All...": the dialog once, then one job per window in the window order.
     void PrintAll();
     // The Window menu's list of open windows, numbered, the active one checked; refilled

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -108,6 +109,17 @@ std::optional<QString> WindowPorts::openFileName(const QString &title, const QSt
     if (m_script)
         return m_script->openFileName(title, filter);
     const QString path = QFileDialog::getOpenFileName(m_parent, title, m_initialFolder, filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> WindowPorts::saveFileName(const QString &title, const QString &suggested, const QString &filter)
+{
+    if (m_script)
+        return m_script->saveFileName(title, suggested, filter);
+    const QString start = m_initialFolder.isEmpty() ? suggested : QDir(m_initialFolder).filePath(suggested);
+    const QString path = QFileDialog::getSaveFileName(m_parent, title, start, filter);
     if (path.isEmpty())
         return std::nullopt;
     return path;

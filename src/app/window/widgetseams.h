@@ -37,6 +37,7 @@ public:
     std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &value) override;
     std::optional<std::uint32_t> pickColor(std::uint32_t current) override;
     std::optional<QString> openFileName(const QString &title, const QString &filter) override;
+    std::optional<QString> saveFileName(const QString &title, const QString &suggested, const QString &filter) override;
 
 private:
     QPointer<QWidget> m_parent;
