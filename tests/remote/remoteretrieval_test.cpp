@@ -295,6 +295,7 @@ TEST_F(Retrieval, ServerKilledOrStoppedMidDownloadEndsWithDownloadErrorAndNoFile
         }
         EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(',').toStdString();
         EXPECT_TRUE(mru.entries().isEmpty());
+        ASSERT_FALSE(ports.status.isEmpty());
         EXPECT_EQ(ports.status.last(), QString());
         EXPECT_FALSE(retrieval->session().active());
         ui.onProgress = nullptr;
