@@ -275,56 +275,13 @@ void PrintResult(const GraphCanvas &canvas, const InteractHost &host)
 
 QString ParseOptions(const QStringList &args, RenderOptions &o, QString &script)
 {
-    int viewOptions = 0;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        auto value = [&](QString &out) {
-            if (i + 1 >= args.size())
-                return false;
-            out = args[++i];
-            return true;
-        };
-        QString v;
-        if (a == QLatin1String("--script")) {
-            if (!value(script))
-                return QStringLiteral("--script needs a file name");
-        } else if (a == QLatin1String("--out")) {
-            if (!value(o.out))
-                return QStringLiteral("--out needs a file name");
-        } else if (a == QLatin1String("--size")) {
-            if (!value(v) || !parseSize(v, o.size))
-                return QStringLiteral("--size needs WIDTHxHEIGHT");
-        } else if (a == QLatin1String("--channels")) {
-            if (!value(v) || !parseChannels(v, o.channels))
-                return QStringLiteral("--channels needs channel numbers 0..15 separated by commas");
-        } else if (a == QLatin1String("--view")) {
-            if (!value(v) || !parseView(v, o.given))
-                return QStringLiteral("--view needs xOffset,yOffset,xScale,yScale");
-            o.view = ViewChoice::Given;
-            ++viewOptions;
-        } else if (a == QLatin1String("--fit")) {
-            o.view = ViewChoice::Fit;
-            ++viewOptions;
-        } else if (a == QLatin1String("--max-y")) {
-            o.view = ViewChoice::MaxY;
-            ++viewOptions;
-        } else if (a == QLatin1String("--expert")) {
-            o.expert = true;
-        } else if (a.startsWith(QLatin1String("--")) || !o.folder.isEmpty()) {
-            return QStringLiteral("unexpected argument '%1'").arg(a);
-        } else {
-            o.folder = a;
-        }
-    }
-    if (o.folder.isEmpty())
-        return QStringLiteral("interact needs a run folder");
-    if (script.isEmpty())
-        return QStringLiteral("interact needs --script FILE");
-    if (viewOptions > 1)
-        return QStringLiteral("--view, --fit and --max-y exclude each other");
-    if (!QFileInfo(o.folder).isDir())
-        return QStringLiteral("'%1' is not a folder").arg(o.folder);
-    return QString();
+    const OwnOption own = [&script](const QString &a, const std::function<bool(QString &)> &value) -> std::optional<QString> {
+        if (a != QLatin1String("--script"))
+            return std::nullopt;
+        return value(script) ? QString() : QStringLiteral("--script needs a file name");
+    };
+    return parseRenderArgs(args, QStringLiteral("interact"), o, own,
+                           [&script] { return script.isEmpty() ? QStringLiteral("interact needs --script FILE") : QString(); });
 }
 
 } // namespace

@@ -24,53 +24,9 @@ namespace {
 // Returns an empty string on success, else the usage error.
 QString parseOptions(const QStringList &args, RenderOptions &o)
 {
-    int viewOptions = 0;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        auto value = [&](QString &out) {
-            if (i + 1 >= args.size())
-                return false;
-            out = args[++i];
-            return true;
-        };
-        QString v;
-        if (a == QLatin1String("--out")) {
-            if (!value(o.out))
-                return QStringLiteral("--out needs a file name");
-        } else if (a == QLatin1String("--size")) {
-            if (!value(v) || !parseSize(v, o.size))
-                return QStringLiteral("--size needs WIDTHxHEIGHT");
-        } else if (a == QLatin1String("--channels")) {
-            if (!value(v) || !parseChannels(v, o.channels))
-                return QStringLiteral("--channels needs channel numbers 0..15 separated by commas");
-        } else if (a == QLatin1String("--view")) {
-            if (!value(v) || !parseView(v, o.given))
-                return QStringLiteral("--view needs xOffset,yOffset,xScale,yScale");
-            o.view = ViewChoice::Given;
-            ++viewOptions;
-        } else if (a == QLatin1String("--fit")) {
-            o.view = ViewChoice::Fit;
-            ++viewOptions;
-        } else if (a == QLatin1String("--max-y")) {
-            o.view = ViewChoice::MaxY;
-            ++viewOptions;
-        } else if (a == QLatin1String("--expert")) {
-            o.expert = true;
-        } else if (a.startsWith(QLatin1String("--")) || !o.folder.isEmpty()) {
-            return QStringLiteral("unexpected argument '%1'").arg(a);
-        } else {
-            o.folder = a;
-        }
-    }
-    if (o.folder.isEmpty())
-        return QStringLiteral("render needs a run folder");
-    if (o.out.isEmpty())
-        return QStringLiteral("render needs --out FILE.png");
-    if (viewOptions > 1)
-        return QStringLiteral("--view, --fit and --max-y exclude each other");
-    if (!QFileInfo(o.folder).isDir())
-        return QStringLiteral("'%1' is not a folder").arg(o.folder);
-    return QString();
+    return parseRenderArgs(
+        args, QStringLiteral("render"), o, [](const QString &, const auto &) { return std::optional<QString>(); },
+        [&o] { return o.out.isEmpty() ? QStringLiteral("render needs --out FILE.png") : QString(); });
 }
 
 // Opening the font database takes tens of milliseconds, on the first text drawn. The run

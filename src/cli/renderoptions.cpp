@@ -1,5 +1,7 @@
 #include "renderoptions.h"
 
+#include <QFileInfo>
+
 #include "profile.h"
 
 #include <logdata/channels.h>
@@ -65,6 +67,61 @@ bool parseView(const QString &text, ViewParams &view)
         return false;
     view = ViewParams{v[0], v[1], v[2], v[3]};
     return true;
+}
+
+QString parseRenderArgs(const QStringList &args, const QString &command, RenderOptions &o, const OwnOption &own,
+                        const std::function<QString()> &ownChecks)
+{
+    int viewOptions = 0;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto value = [&](QString &out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        QString v;
+        if (std::optional<QString> taken = own(a, value)) {
+            if (!taken->isEmpty())
+                return *taken;
+        } else if (a == QLatin1String("--out")) {
+            if (!value(o.out))
+                return QStringLiteral("--out needs a file name");
+        } else if (a == QLatin1String("--size")) {
+            if (!value(v) || !parseSize(v, o.size))
+                return QStringLiteral("--size needs WIDTHxHEIGHT");
+        } else if (a == QLatin1String("--channels")) {
+            if (!value(v) || !parseChannels(v, o.channels))
+                return QStringLiteral("--channels needs channel numbers 0..15 separated by commas");
+        } else if (a == QLatin1String("--view")) {
+            if (!value(v) || !parseView(v, o.given))
+                return QStringLiteral("--view needs xOffset,yOffset,xScale,yScale");
+            o.view = ViewChoice::Given;
+            ++viewOptions;
+        } else if (a == QLatin1String("--fit")) {
+            o.view = ViewChoice::Fit;
+            ++viewOptions;
+        } else if (a == QLatin1String("--max-y")) {
+            o.view = ViewChoice::MaxY;
+            ++viewOptions;
+        } else if (a == QLatin1String("--expert")) {
+            o.expert = true;
+        } else if (a.startsWith(QLatin1String("--")) || !o.folder.isEmpty()) {
+            return QStringLiteral("unexpected argument '%1'").arg(a);
+        } else {
+            o.folder = a;
+        }
+    }
+    if (o.folder.isEmpty())
+        return QStringLiteral("%1 needs a run folder").arg(command);
+    if (const QString error = ownChecks(); !error.isEmpty())
+        return error;
+    if (viewOptions > 1)
+        return QStringLiteral("--view, --fit and --max-y exclude each other");
+    if (!QFileInfo(o.folder).isDir())
+        return QStringLiteral("'%1' is not a folder").arg(o.folder);
+    return QString();
 }
 
 } // namespace runscope::cli

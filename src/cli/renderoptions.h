@@ -6,6 +6,10 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
 
 namespace runscope::cli {
 
@@ -27,5 +31,13 @@ struct RenderOptions {
 bool parseSize(const QString &text, QSize &size);
 bool parseChannels(const QString &text, QList<int> &channels);
 bool parseView(const QString &text, ViewParams &view);
+
+// Reads a command line of render's options into `o`. `own` takes the command's own options:
+// given the option and a reader of its value, it returns std::nullopt when the option is not
+// its own, "" when taken, else the usage error. `ownChecks` runs after the run folder is
+// known to be given. Returns "" on success, else the usage error.
+using OwnOption = std::function<std::optional<QString>(const QString &option, const std::function<bool(QString &)> &value)>;
+QString parseRenderArgs(const QStringList &args, const QString &command, RenderOptions &o, const OwnOption &own,
+                        const std::function<QString()> &ownChecks);
 
 } // namespace runscope::cli
