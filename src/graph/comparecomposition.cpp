@@ -132,21 +132,30 @@ void CompareComposition::Compose(const GraphCanvas *topMember)
 
 // ---------------------------------------------------------------- pointer
 
+CompareComposition::Handed CompareComposition::HandToActiveMembers(const ComparePointerEvent &event, bool redrawAtOnce)
+{
+    Handed handed;
+    const int n = m_host.memberCount();
+    for (int i = 0; i < n; ++i) {
+        if (!m_host.memberActive(i)) {
+            handed.allActive = false;
+            continue;
+        }
+        GraphCanvas *w = m_host.member(i);
+        if (w && m_pointerHook && m_pointerHook(*w, event)) {
+            handed.redraw = true;
+            if (redrawAtOnce)
+                w->RequestRedraw(RedrawRequest::All().Now());
+        }
+    }
+    return handed;
+}
+
 void CompareComposition::Press(const ComparePointerEvent &event)
 {
     if (m_compareClosing)
         return;
-    bool allActive = true;
-    bool redraw = false;
-    const int n = m_host.memberCount();
-    for (int i = 0; i < n; ++i) {
-        if (!m_host.memberActive(i)) {
-            allActive = false;
-            continue;
-        }
-        if (GraphCanvas *w = m_host.member(i); w && m_pointerHook)
-            redraw = m_pointerHook(*w, event) || redraw;
-    }
+    const auto [redraw, allActive] = HandToActiveMembers(event, false);
     m_buttonDown = true;
     m_down = m_prev = event.pos;
     m_leftBand = event.button == Qt::LeftButton;
@@ -161,20 +170,7 @@ void CompareComposition::Move(const ComparePointerEvent &event)
 {
     if (!m_buttonDown || m_compareClosing)
         return;
-    bool allActive = true;
-    bool redraw = false;
-    const int n = m_host.memberCount();
-    for (int i = 0; i < n; ++i) {
-        if (!m_host.memberActive(i)) {
-            allActive = false;
-            continue;
-        }
-        GraphCanvas *w = m_host.member(i);
-        if (w && m_pointerHook && m_pointerHook(*w, event)) {
-            redraw = true;
-            w->RequestRedraw(RedrawRequest::All().Now());
-        }
-    }
+    const auto [redraw, allActive] = HandToActiveMembers(event, true);
     if (!m_host.labelMode() && m_leftBand && !event.modifiers.testFlag(Qt::ControlModifier) && event.pos != m_down) {
         m_band = QRect(m_down, event.pos).normalized();
         Q_EMIT PictureChanged();
@@ -188,20 +184,7 @@ void CompareComposition::Release(const ComparePointerEvent &event)
 {
     if (m_compareClosing)
         return;
-    bool allActive = true;
-    bool redraw = false;
-    const int n = m_host.memberCount();
-    for (int i = 0; i < n; ++i) {
-        if (!m_host.memberActive(i)) {
-            allActive = false;
-            continue;
-        }
-        GraphCanvas *w = m_host.member(i);
-        if (w && m_pointerHook && m_pointerHook(*w, event)) {
-            redraw = true;
-            w->RequestRedraw(RedrawRequest::All().Now());
-        }
-    }
+    const auto [redraw, allActive] = HandToActiveMembers(event, true);
     m_buttonDown = false;
     if (!m_band.isNull()) {
         m_band = QRect();

@@ -109,6 +109,13 @@ Q_SIGNALS:
 
 private:
     void restartTimer(int ms);
+    // Hands the event to every active member; with `redrawAtOnce` each member that reports
+    // a changed view gets an immediate full redraw.
+    struct Handed {
+        bool redraw = false;
+        bool allActive = true;
+    };
+    Handed HandToActiveMembers(const ComparePointerEvent &event, bool redrawAtOnce);
 
     CompareHost &m_host;
     MemberPointerHook m_pointerHook;
