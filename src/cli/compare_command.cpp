@@ -1,6 +1,7 @@
 // runscope-cli compare: the compare window's own composition over one graph window per run,
 // drawn offscreen; the members' colours after the assignment as JSON, the picture as PNG.
 #include "commands.h"
+#include "renderoptions.h"
 #include "jsonwriter.h"
 
 #include "profile.h"
@@ -50,20 +51,6 @@ public:
     void sizeMember(int i, QSize size) override { openMember(i)->SetPanelSize(size); }
     void processEvents() override { QCoreApplication::processEvents(); }
 };
-
-bool parseSize(const QString &text, QSize &size)
-{
-    const QStringList parts = text.split(QLatin1Char('x'));
-    if (parts.size() != 2)
-        return false;
-    bool okW = false, okH = false;
-    const int w = parts[0].toInt(&okW);
-    const int h = parts[1].toInt(&okH);
-    if (!okW || !okH || w <= 0 || h <= 0 || w > 20000 || h > 20000)
-        return false;
-    size = QSize(w, h);
-    return true;
-}
 
 void waitUntilDrawn(const std::vector<std::unique_ptr<GraphCanvas>> &canvases)
 {
