@@ -6,6 +6,7 @@
 // its wall time, and the time the thread itself ran in it (the wall time also counts the
 // system running other threads meanwhile). RUNSCOPE_BENCH_STEPS=1 lists steps over 2 ms.
 // Prints one line of JSON.
+#include <activitypass.h>
 #include <graphcanvas.h>
 #include <graphwindowhost.h>
 #include <layer.h>
@@ -163,8 +164,21 @@ int main(int argc, char **argv)
                 walked += t.nsecsElapsed() / 1e6 / repeat;
             }
         }
-        std::printf("{\"summaryBuildMs\": %.2f, \"passesFromSummaryMs\": %.2f, \"passesSampleWalkMs\": %.2f}\n",
-                    built, summarized, walked);
+        double activity = 0;
+        {
+            QImage image = NewLayerImage(size.width(), size.height(), true);
+            std::atomic<bool> cancel{false};
+            const DrawingParameters params{0x202020, size.height(), size.width(), view, 1};
+            QElapsedTimer t;
+            for (int k = 0; k < repeat; ++k) {
+                t.restart();
+                DrawActivityPass(image, canvas.run().activities(), params, cancel);
+                activity += t.nsecsElapsed() / 1e6 / repeat;
+            }
+        }
+        std::printf("{\"summaryBuildMs\": %.2f, \"passesFromSummaryMs\": %.2f, \"passesSampleWalkMs\": %.2f, "
+                    "\"activityPassMs\": %.2f}\n",
+                    built, summarized, walked, activity);
         return 0;
     }
     const Timing fit = timeRedraws(canvas, repeat);
