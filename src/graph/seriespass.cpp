@@ -1,6 +1,7 @@
 #include "seriespass.h"
 
 #include "columnruns.h"
+#include "linepixels.h"
 #include "summaryrun.h"
 #include "layer.h"
 #include "timeformat.h"
@@ -41,9 +42,10 @@ constexpr double kCrowdedColumn = 96.0;
 // only ever grown, the buffer's own count says how many points it holds.
 class PointBuffer {
 public:
-    PointBuffer(QPainter &painter, QPen pen, std::vector<QPoint> &storage, std::size_t capacity,
-                SeriesPassCounts &counts)
-        : m_painter(painter), m_pen(pen), m_counts(counts), m_store(storage)
+    PointBuffer(QPainter &painter, const PixelTarget &target, QPen pen, std::vector<QPoint> &storage,
+                std::size_t capacity, SeriesPassCounts &counts)
+        : m_painter(painter), m_target(target), m_pen(pen), m_color(pen.color().rgba()), m_counts(counts),
+          m_store(storage)
     {
         if (m_store.size() < capacity + 4)
             m_store.resize(capacity + 4);
@@ -77,16 +79,22 @@ public:
             m_count = CollapseColumnRuns(points, m_count);
         for (std::size_t i = 1; i < m_count; ++i)
             m_counts.touched.addSegment(points[i - 1], points[i]);
-        m_pen.setStyle(dotted ? Qt::DotLine : Qt::SolidLine);
-        m_painter.setPen(m_pen);
-        m_painter.drawPolyline(points, static_cast<int>(m_count));
+        // Solid lines are set straight into the image, the very pixels the painter would
+        // set; dotted ones (the bridges over gaps, few and short) go through the painter.
+        if (dotted || !DrawAliasedPolyline(m_target, points, m_count, m_color)) {
+            m_pen.setStyle(dotted ? Qt::DotLine : Qt::SolidLine);
+            m_painter.setPen(m_pen);
+            m_painter.drawPolyline(points, static_cast<int>(m_count));
+        }
         ++m_counts.polylines;
         m_count = 0;
     }
 
 private:
     QPainter &m_painter;
+    const PixelTarget &m_target;
     QPen m_pen;
+    std::uint32_t m_color;
     SeriesPassCounts &m_counts;
     std::vector<QPoint> &m_store;
     std::size_t m_count = 0;
@@ -149,6 +157,7 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
     counts.touched.reset();
     if (dirty)
         dirty->clear(image);
+    const PixelTarget target = PixelTarget::Of(image);
     QPainter painter(&image);
     if (!dirty)
         FillWhite(painter, QRect(0, 0, W, H), true);
@@ -166,7 +175,7 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
     QPen pen(ToQColor(params.color));
     pen.setWidth(1);
     std::vector<QPoint> localPoints;
-    PointBuffer buf(painter, pen, pointStorage ? *pointStorage : localPoints, series.size(), counts);
+    PointBuffer buf(painter, target, pen, pointStorage ? *pointStorage : localPoints, series.size(), counts);
 
     double prevX = -1, prevY = 0, x = 0, gapY = 0;
     bool inGap = false;
