@@ -23,6 +23,7 @@ SeriesSummary::SeriesSummary(const SampleList &series)
             block.lowest = std::min(block.lowest, s.value);
             block.highest = std::max(block.highest, s.value);
         }
+        block.firstSeconds = series[begin].seconds;
         block.lastSeconds = series[begin + first - 1].seconds;
         level[b] = mixed ? Block{} : block;
     }
@@ -38,6 +39,7 @@ SeriesSummary::SeriesSummary(const SampleList &series)
                 continue; // stays mixed
             next[b].lowest = std::min(l.lowest, r.lowest);
             next[b].highest = std::max(l.highest, r.highest);
+            next[b].firstSeconds = l.firstSeconds;
             next[b].lastSeconds = r.lastSeconds;
         }
         m_levels.push_back(std::move(next));

@@ -1,8 +1,8 @@
 #pragma once
 // A summary of a series for views that put many samples into one pixel column: for every
 // aligned block of 2^k samples (k from kFirstShift up to the whole series) its smallest and
-// largest value and the time of its last sample, so that a walk over it reads no sample of
-// a block it passes over whole. A block holding a NaN, or times that go back, is marked
+// largest value and the times of its first and last sample, so that a walk over it reads
+// no sample of a block it passes over whole. A block holding a NaN, or times that go back, is marked
 // mixed and is walked sample by sample. Built once per series (it never changes after
 // loading); about 3 bytes per sample.
 
@@ -22,9 +22,12 @@ public:
     struct Block {
         double lowest = std::numeric_limits<double>::quiet_NaN(); // smallest value; NaN: mixed
         double highest = 0;                                        // largest value
+        std::int32_t firstSeconds = 0;                             // time of the block's first sample
         std::int32_t lastSeconds = 0;                              // time of the block's last sample
         bool mixed() const { return std::isnan(lowest); }
     };
+
+    static_assert(sizeof(Block) == 24, "two times fit beside the two values");
 
     SeriesSummary() = default;
     explicit SeriesSummary(const SampleList &series);

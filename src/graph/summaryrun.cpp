@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace runscope {
 
@@ -52,6 +53,14 @@ public:
         for (; i < m_count; ++i) {
             if (cancel.load(std::memory_order_relaxed))
                 break;
+            // Once the column's first points are known, the rest of the column only widens
+            // its range of rows: scanned without a pixel computed per sample.
+            if (m_haveRun && m_run.points >= kKeptPoints) {
+                if (const std::size_t stop = scanColumn(i); stop != i) {
+                    i = stop - 1;
+                    continue;
+                }
+            }
             // Whole blocks, tried where they can pay: once the column's first points are
             // known, or in a stretch where the points stopped moving.
             if (m_haveRun && (i & firstMask) == 0 && (m_run.points >= kKeptPoints || !lastKept)) {
@@ -159,7 +168,7 @@ private:
             if (b.mixed())
                 continue;
             // Times do not go back inside the block: its ends bound every time in it.
-            if (m_samples[i].seconds < m_run.lowSeconds || b.lastSeconds > m_run.highSeconds)
+            if (b.firstSeconds < m_run.lowSeconds || b.lastSeconds > m_run.highSeconds)
                 continue;
             const double yHigh = m_px.y(b.highest);
             const double yLow = m_px.y(b.lowest);
@@ -179,6 +188,60 @@ private:
             }
         }
         return 0;
+    }
+
+    // From sample `i` on, the samples still in the run's column (times within its range,
+    // values not NaN) with their lowest and highest value, whole blocks where they fit.
+    // The pixel arithmetic is monotonic in the value, so the extremes' rows bound every
+    // row: when both lie in the band, so do all, and the run takes the range of rows.
+    // Returns where the column's samples end, or `i` when some sample leaves the band
+    // (the walk then finds which).
+    std::size_t scanColumn(std::size_t i)
+    {
+        const std::int64_t low = m_run.lowSeconds, high = m_run.highSeconds;
+        if (low > high)
+            return i;
+        constexpr std::size_t firstMask = (std::size_t(1) << SeriesSummary::kFirstShift) - 1;
+        double lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
+        std::size_t j = i;
+        while (j < m_count) {
+            if ((j & firstMask) == 0) {
+                const int aligned = j == 0 ? m_summary.levels() - 1 : std::countr_zero(j) - SeriesSummary::kFirstShift;
+                bool taken = false;
+                for (int level = std::min(m_summary.levels() - 1, aligned); level >= 0 && !taken; --level) {
+                    const int shift = SeriesSummary::kFirstShift + level;
+                    const std::size_t size = std::size_t(1) << shift;
+                    if (j + size > m_count)
+                        continue;
+                    const SeriesSummary::Block &b = m_summary.block(level, j >> shift);
+                    // Times do not go back inside an unmixed block: its ends bound them all.
+                    if (b.mixed() || b.firstSeconds < low || b.lastSeconds > high)
+                        continue;
+                    lowest = std::min(lowest, b.lowest);
+                    highest = std::max(highest, b.highest);
+                    j += size;
+                    taken = true;
+                }
+                if (taken)
+                    continue;
+            }
+            const SampleData &s = m_samples[j];
+            if (s.seconds < low || s.seconds > high || std::isnan(s.value))
+                break;
+            lowest = std::min(lowest, s.value);
+            highest = std::max(highest, s.value);
+            ++j;
+        }
+        if (j == i)
+            return i;
+        const double y1 = m_px.y(highest), y2 = m_px.y(lowest);
+        if (!(std::min(y1, y2) >= 0 && std::max(y1, y2) <= m_px.B))
+            return i;
+        const int r1 = static_cast<int>(y1 + 0.5), r2 = static_cast<int>(y2 + 0.5);
+        m_run.top = std::min({m_run.top, r1, r2});
+        m_run.bottom = std::max({m_run.bottom, r1, r2});
+        m_run.tailKnown = false; // worked out from the column's end when it is finished
+        return j;
     }
 
     // The first sample of the trailing stretch of [begin, end) whose rows all equal `row`.
@@ -227,6 +290,8 @@ private:
             if (!r.tailKnown) {
                 // The last point kept is the first sample of the trailing stretch on the last
                 // row; the one before it lies on the row of the sample before that stretch.
+                r.lastRow = rowOf(m_samples[end - 1].value);
+                m_prevRow = r.lastRow;
                 const std::size_t s = trailingStart(r.begin, end, r.lastRow);
                 r.lastIndex = s;
                 r.beforeLastRow = rowOf(m_samples[s - 1].value);
