@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +38,9 @@ template <typename Step> Result timeSteps(GraphCanvas &canvas, int count, Step &
 {
     std::vector<double> totals;
     double maxUi = 0;
+    const bool poll = qEnvironmentVariableIntValue("RUNSCOPE_BENCH_POLL") == 1;
+    QTimer safety; // wakes the loop now and then should an end ever come without an event
+    safety.start(50);
     auto ui = [&](auto &&what) {
         QElapsedTimer t;
         t.start();
@@ -48,9 +52,15 @@ template <typename Step> Result timeSteps(GraphCanvas &canvas, int count, Step &
         QElapsedTimer total;
         total.start();
         ui([&] { step(i); });
+        // As the window's event loop does: asleep until a drawing thread posts its end
+        // (RUNSCOPE_BENCH_POLL=1: polled every 0.1 ms, as the first figures were taken).
         while (!canvas.IsDrawingComplete()) {
-            ui([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
-            QThread::usleep(100);
+            if (poll) {
+                ui([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
+                QThread::usleep(100);
+            } else {
+                ui([] { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); });
+            }
         }
         totals.push_back(total.nsecsElapsed() / 1e6);
     }

@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +52,10 @@ Timing timeRedraws(GraphCanvas &canvas, int repeat, const std::function<void(int
                    RedrawRequest request = RedrawRequest::All().WithRecalc().Now())
 {
     const bool verbose = qEnvironmentVariableIsSet("RUNSCOPE_BENCH_STEPS");
+    const bool poll = qEnvironmentVariableIntValue("RUNSCOPE_BENCH_POLL") == 1;
+    // Wakes the loop now and then should an end ever come without an event.
+    QTimer safety;
+    safety.start(50);
     std::vector<double> totals;
     double maxStep = 0, maxStepCpu = 0;
     auto measure = [&](const char *what, auto &&step) {
@@ -74,8 +79,17 @@ Timing timeRedraws(GraphCanvas &canvas, int repeat, const std::function<void(int
         total.start();
         measure("request", [&] { canvas.RequestRedraw(request); });
         while (!canvas.IsDrawingComplete()) {
-            measure("events", [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
-            QThread::usleep(100);
+            // As the window's event loop does: asleep until a drawing thread posts its end.
+            // RUNSCOPE_BENCH_POLL=1 polls every 0.1 ms instead (the way figures were first
+            // taken; on two cores the polling takes time from the drawing threads).
+            if (poll) {
+                measure("events", [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
+                QThread::usleep(100);
+            } else {
+                measure("events", [] {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+                });
+            }
         }
         totals.push_back(total.nsecsElapsed() / 1e6);
     }
