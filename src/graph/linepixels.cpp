@@ -35,6 +35,8 @@ struct Pixel {
     bool operator==(const Pixel &) const = default;
 };
 
+constexpr int kLargestSide = 16384;
+
 int swapCaps(int caps) { return ((caps & kCapBegin) << 1) | ((caps & kCapEnd) >> 1); }
 
 // 16.16 quotient, truncated toward zero.
@@ -220,6 +222,9 @@ bool DrawAliasedPolyline(const PixelTarget &target, const QPoint *points, std::s
 {
     if (count < 2 || !target.bits)
         return count < 2;
+    // The stepping is 16.16 fixed point in an int: beyond this the painter takes over.
+    if (target.width > kLargestSide || target.height > kLargestSide)
+        return false;
     for (std::size_t i = 0; i < count; ++i) {
         const QPoint p = points[i];
         if (p.x() < 0 || p.x() > target.width || p.y() < 0 || p.y() > target.height)

@@ -28,7 +28,8 @@ struct PixelTarget {
 
 // Draws the polyline through `points` in `color` (an opaque premultiplied pixel value).
 // Returns false, drawing nothing, when a point lies outside 0 .. width, 0 .. height, where
-// the painter would clip the steps first; the caller then lets the painter draw it.
+// the painter would clip the steps first, or the image is wider or taller than 16384
+// pixels; the caller then lets the painter draw it.
 bool DrawAliasedPolyline(const PixelTarget &target, const QPoint *points, std::size_t count, std::uint32_t color);
 
 } // namespace runscope

@@ -152,4 +152,7 @@ TEST(LinePixels, PointsOutsideTheImageAreLeftToThePainter)
     EXPECT_EQ(image, blank(10, 10));
     const std::vector<QPoint> above = {{2, -1}, {5, 5}};
     EXPECT_FALSE(DrawAliasedPolyline(PixelTarget::Of(image), above.data(), above.size(), kColor.rgba()));
+    QImage wide = blank(16385, 2);
+    const std::vector<QPoint> across = {{0, 1}, {16385, 1}};
+    EXPECT_FALSE(DrawAliasedPolyline(PixelTarget::Of(wide), across.data(), across.size(), kColor.rgba()));
 }
