@@ -152,8 +152,8 @@ PassOutcome DrawActivityPass(QImage &image, const ActivityList &activities,
         return DrawWithPainter(image, activities, W, H, v, cancel, painted, !dirty);
 
     // Markers, separators and boxes are plain opaque or transparent pixels, written
-    // straight into the bitmap; the captions of wide boxes go through the painter. The
-    // painter takes the bitmap first, so both work on the same memory.
+    // straight into the bitmap; captions go through the painter, or are copied from a box
+    // drawn before. The painter takes the bitmap first, so both work on the same memory.
     QPainter p(&image);
     const Pixels pixels(image);
     if (!dirty)
@@ -166,7 +166,7 @@ PassOutcome DrawActivityPass(QImage &image, const ActivityList &activities,
     for (const TaskData &task : activities)
         boxTop = std::min(boxTop, ActivityLaneBase(H, task.lane) - kBoxAbove);
     ActivityMarkers markers(image, boxTop);
-    CaptionTiles tiles(image, p.font(), fontColor, kBoxAbove + kBoxBelow, ascent + 1);
+    CaptionTiles tiles;
 
     for (const TaskData &task : activities) {
         if (cancel.load(std::memory_order_relaxed))
@@ -208,18 +208,19 @@ PassOutcome DrawActivityPass(QImage &image, const ActivityList &activities,
         painted.addRect(box.adjusted(-1, -1, 1, 1));
         if (box.width() == 0)
             continue; // nothing to fill, and the empty clip shows no caption
-        if (box.width() > 0 && box.width() <= CaptionTiles::kMaxWidth) {
-            pixels.copy(tiles.tile(caption, value, box.width()), box.topLeft());
-            continue;
-        }
-        // Qt swaps the ends of a box that ends before it starts, for the fill and the clip.
-        if (box.width() > 0)
+        if (box.width() > 0) {
+            if (const QImage *tile = tiles.find(caption, value, box.width())) {
+                pixels.copy(*tile, box.topLeft());
+                continue;
+            }
             pixels.fill(box, value);
-        else
-            p.fillRect(box, color);
+        } else {
+            p.fillRect(box, color); // Qt swaps the ends of a box that ends before it starts
+        }
         p.setClipRect(box);
         p.drawText(left, r - 5 + ascent, caption);
         p.setClipping(false);
+        tiles.keep(caption, value, image, box);
     }
     markers.finish();
     return PassOutcome::Completed;

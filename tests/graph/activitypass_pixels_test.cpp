@@ -156,6 +156,13 @@ TEST(ActivityPassPixels, HandPickedBandsMatchQPainter)
         {"job across both edges", {job(name, -50, 400, 2, c1)}},
         {"overlapping lanes", {job(name, 10, 200, 0, c1), job(name, 20, 120, 1, c2), job(name, 15, 60, 2, c1)}},
         {"tiny image", {job(name, 0, 1, 0, c1), job(name, 1, 3, 0, c2)}, 2, 3},
+        {"narrow boxes alike",
+         {job(name, 10, 12, 0, c1), job(name, 30, 32, 0, c1), job(name, 40, 43, 1, c2), job(name, 50, 53, 1, c2),
+          job(name, 299, 301, 0, c1), job(name, 60, 62, 7, c1), job(name, 70, 72, 0, c1)}},
+        {"captions alike in narrow boxes",
+         {job(QStringLiteral("Wash"), 10, 30, 0, c1), job(QStringLiteral("Wash"), 100, 120, 1, c1),
+          job(QStringLiteral("Wash"), 150, 170, 0, c1), job(QStringLiteral("Wash"), 287, 307, 0, c1),
+          job(QStringLiteral("Wash"), 200, 220, 7, c1)}},
         {"captions with infos", {[&] {
              TaskData t = job(QStringLiteral("Load sample"), 20, 260, 0, c1);
              t.info[8] = QStringLiteral("Vial 12");
@@ -200,6 +207,18 @@ TEST(ActivityPassPixels, RandomBandsMatchQPainter)
         const int span = int(w * scale) + 2;
         ActivityList list;
         for (int n = pick(1, 50); n > 0; --n) {
+            if (!list.empty() && chance(0.15)) {
+                // The same job again elsewhere: the same caption in a box just as wide.
+                TaskData t = list[static_cast<std::size_t>(pick(0, int(list.size()) - 1))];
+                const int shift = pick(-200, 200) * int(std::ceil(scale));
+                t.start += shift;
+                if (t.end != -1)
+                    t.end += shift;
+                if (chance(0.3))
+                    t.lane = pick(0, 5);
+                list.push_back(std::move(t));
+                continue;
+            }
             TaskData t;
             t.name = randomName();
             t.lane = chance(0.05) ? pick(-4, 20) : pick(0, 5);
@@ -218,12 +237,15 @@ TEST(ActivityPassPixels, RandomBandsMatchQPainter)
                 t.end = -1;
             else if (kind < 0.35)
                 t.end = t.start - pick(1, int(20 * scale) + 1);
-            else if (kind < 0.7)
+            else if (kind < 0.55)
                 t.end = t.start + pick(1, int(8 * scale) + 1); // a few pixels wide
+            else if (kind < 0.7)
+                t.end = t.start + pick(int(8 * scale), int(70 * scale) + 1);
             else
                 t.end = t.start + pick(1, span);
-            for (int i = 0; i < 10; ++i)
-                if (chance(0.15))
+            const bool infos = chance(0.3);
+            for (int i = 0; i < 10 && infos; ++i)
+                if (chance(0.3))
                     t.info[static_cast<std::size_t>(i)] =
                         chance(0.3) ? QStringLiteral("0") : chance(0.5) ? QStringLiteral("Vial %1").arg(pick(0, 99)) : randomName();
             list.push_back(std::move(t));
