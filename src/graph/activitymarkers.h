@@ -22,8 +22,9 @@ namespace runscope {
 
 class ActivityMarkers {
 public:
-    // `image` is the bitmap being drawn; rows from `boxTop` on may also be drawn by
-    // others, so the markers paint them at once, in order.
+    // `image` is the bitmap being drawn (taken once the painter has begun on it, so both
+    // write the same memory); rows from `boxTop` on may also be drawn by others, so the
+    // markers paint those at once, in order.
     ActivityMarkers(QImage &image, int boxTop);
 
     // A marker at column x from row top to row bottom, as QPainter::drawLine with

@@ -40,7 +40,55 @@ QString ActivityCaption(const TaskData &task)
 
 namespace {
 
-auto cut(double d) { return static_cast<int>(std::trunc(d)); }
+// Where an activity goes in the view.
+struct Placement {
+    int left = 0, right = 0; // the box's columns are left .. right - 1
+    int base = 0;            // the lane's base row
+    bool leftMarker = true, rightMarker = true; // the job starts / ends inside the view
+    bool separator = false;  // begins right of column 0: a separator column before it
+    int separatorColumn = 0;
+    QString caption;
+
+    int bottom() const { return base + kBoxBelow - 1; }
+    QRect box() const { return QRect(QPoint(left, base - kBoxAbove), QPoint(right - 1, bottom())); }
+};
+
+// False when the activity is outside the view.
+bool Place(const TaskData &task, const ViewParams &v, int W, int H, Placement &out)
+{
+    auto cut = [](double d) { return static_cast<int>(std::trunc(d)); };
+    double x1 = (task.start - v.xOffset) / v.xScale;
+    const double endTime = (task.end == task.start) ? task.end + 1.0 : double(task.end);
+    double x2 = (task.end == -1) ? double(W) : (endTime - v.xOffset) / v.xScale;
+    if (!(x1 <= W && x2 >= 0))
+        return false;
+    out.base = ActivityLaneBase(H, task.lane);
+    out.caption = ActivityCaption(task);
+    out.leftMarker = out.rightMarker = true;
+    if (x2 > W) {
+        x2 = W;
+        out.caption += QStringLiteral(" >");
+        out.rightMarker = false;
+    }
+    if (x1 < 0 && x2 > 0) {
+        x1 = 0;
+        out.caption = QStringLiteral("< ") + out.caption;
+        out.leftMarker = false;
+    }
+    out.left = cut(x1);
+    out.right = cut(x2);
+    out.separator = x1 > 0;
+    out.separatorColumn = cut(x1 - 1);
+    return true;
+}
+
+// Markers, separator and box, with a pixel to spare.
+void AddTouched(TouchedRows &painted, const Placement &a, int top)
+{
+    painted.addRect(QRect(QPoint(a.left - 2, top - 1), QPoint(a.left + 1, a.base + kBoxBelow)));
+    painted.addRect(QRect(QPoint(a.right - 1, top - 1), QPoint(a.right + 1, a.base + kBoxBelow)));
+    painted.addRect(a.box().adjusted(-1, -1, 1, 1));
+}
 
 // Direct writes into an ARGB32 premultiplied bitmap, clipped to it.
 class Pixels {
@@ -72,8 +120,8 @@ private:
     QRect m_bounds;
 };
 
-// Every pixel the pass draws through QPainter: for bitmaps other than plain layer ones.
-PassOutcome DrawWithPainter(QImage &image, const ActivityList &activities, int W, int H, ViewParams v,
+// Everything through QPainter: for bitmaps other than plain layer ones.
+PassOutcome DrawWithPainter(QImage &image, const ActivityList &activities, int W, int H, const ViewParams &v,
                             const std::atomic<bool> &cancel, TouchedRows &painted, bool clearAll)
 {
     QPainter p(&image);
@@ -81,47 +129,29 @@ PassOutcome DrawWithPainter(QImage &image, const ActivityList &activities, int W
         FillWhite(p, QRect(0, 0, W, H), true);
     const QColor fontColor = ToQColor(kNearWhite);
     const int top = ActivityMarkerTop(H);
+    Placement a;
     for (const TaskData &task : activities) {
         if (cancel.load(std::memory_order_relaxed))
             return PassOutcome::Cancelled;
-        double x1 = (task.start - v.xOffset) / v.xScale;
-        const double endTime = (task.end == task.start) ? task.end + 1.0 : double(task.end);
-        double x2 = (task.end == -1) ? double(W) : (endTime - v.xOffset) / v.xScale;
-        if (!(x1 <= W && x2 >= 0))
+        if (!Place(task, v, W, H, a))
             continue;
-        const int r = ActivityLaneBase(H, task.lane);
-        QString caption = ActivityCaption(task);
-        bool leftEdge = true, rightEdge = true;
-        if (x2 > W) {
-            x2 = W;
-            caption += QStringLiteral(" >");
-            rightEdge = false;
-        }
-        if (x1 < 0 && x2 > 0) {
-            x1 = 0;
-            caption = QStringLiteral("< ") + caption;
-            leftEdge = false;
-        }
         const QColor color = ToQColor(task.color);
-        if (x1 > 0) {
+        if (a.separator) {
             p.setCompositionMode(QPainter::CompositionMode_Source);
             p.setPen(QPen(Qt::transparent, 1));
-            p.drawLine(cut(x1 - 1), r - kBoxAbove, cut(x1 - 1), r + kBoxBelow - 1);
+            p.drawLine(a.separatorColumn, a.base - kBoxAbove, a.separatorColumn, a.bottom());
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
         p.setPen(QPen(color, 1, Qt::DashLine));
-        if (leftEdge)
-            p.drawLine(cut(x1), top, cut(x1), r + kBoxBelow - 1);
-        if (rightEdge)
-            p.drawLine(cut(x2), top, cut(x2), r + kBoxBelow - 1);
-        const QRect box(QPoint(cut(x1), r - kBoxAbove), QPoint(cut(x2) - 1, r + kBoxBelow - 1));
-        painted.addRect(QRect(QPoint(cut(x1) - 2, top - 1), QPoint(cut(x1) + 1, r + kBoxBelow)));
-        painted.addRect(QRect(QPoint(cut(x2) - 1, top - 1), QPoint(cut(x2) + 1, r + kBoxBelow)));
-        painted.addRect(box.adjusted(-1, -1, 1, 1));
-        p.fillRect(box, color);
+        if (a.leftMarker)
+            p.drawLine(a.left, top, a.left, a.bottom());
+        if (a.rightMarker)
+            p.drawLine(a.right, top, a.right, a.bottom());
+        AddTouched(painted, a, top);
+        p.fillRect(a.box(), color);
         p.setPen(fontColor);
-        p.setClipRect(box);
-        p.drawText(cut(x1), r - 5 + p.fontMetrics().ascent(), caption);
+        p.setClipRect(a.box());
+        p.drawText(a.left, a.base - 5 + p.fontMetrics().ascent(), a.caption);
         p.setClipping(false);
     }
     return PassOutcome::Completed;
@@ -158,8 +188,7 @@ PassOutcome DrawActivityPass(QImage &image, const ActivityList &activities,
     const Pixels pixels(image);
     if (!dirty)
         pixels.fill(QRect(0, 0, W, H), 0);
-    const QColor fontColor = ToQColor(kNearWhite);
-    p.setPen(fontColor);
+    p.setPen(ToQColor(kNearWhite));
     const int ascent = p.fontMetrics().ascent();
     const int top = ActivityMarkerTop(H);
     int boxTop = H;
@@ -167,49 +196,28 @@ PassOutcome DrawActivityPass(QImage &image, const ActivityList &activities,
         boxTop = std::min(boxTop, ActivityLaneBase(H, task.lane) - kBoxAbove);
     ActivityMarkers markers(image, boxTop);
     CaptionTiles tiles;
+    Placement a;
 
     for (const TaskData &task : activities) {
         if (cancel.load(std::memory_order_relaxed))
             return PassOutcome::Cancelled;
-        double x1 = (task.start - v.xOffset) / v.xScale;
-        const double endTime = (task.end == task.start) ? task.end + 1.0 : double(task.end);
-        double x2 = (task.end == -1) ? double(W) : (endTime - v.xOffset) / v.xScale;
-        if (!(x1 <= W && x2 >= 0))
+        if (!Place(task, v, W, H, a))
             continue;
-        const int r = ActivityLaneBase(H, task.lane);
-        QString caption = ActivityCaption(task);
-        bool leftEdge = true, rightEdge = true;
-        if (x2 > W) {
-            x2 = W;
-            caption += QStringLiteral(" >");
-            rightEdge = false;
-        }
-        if (x1 < 0 && x2 > 0) {
-            x1 = 0;
-            caption = QStringLiteral("< ") + caption;
-            leftEdge = false;
-        }
         const QColor color = ToQColor(task.color);
         const QRgb value = color.rgba(); // opaque: the same premultiplied
-        const int left = cut(x1);
-        const int right = cut(x2);
-        const int bottom = r + kBoxBelow - 1;
         // A white (transparent) separator from a neighbour that ends where this begins.
-        if (x1 > 0)
-            pixels.fill(QRect(cut(x1 - 1), r - kBoxAbove, 1, kBoxAbove + kBoxBelow), 0);
-        if (leftEdge)
-            markers.add(left, top, bottom, value);
-        if (rightEdge)
-            markers.add(right, top, bottom, value);
-        const QRect box(QPoint(left, r - kBoxAbove), QPoint(right - 1, bottom));
-        // Markers, separator and box, with a pixel to spare.
-        painted.addRect(QRect(QPoint(left - 2, top - 1), QPoint(left + 1, r + kBoxBelow)));
-        painted.addRect(QRect(QPoint(right - 1, top - 1), QPoint(right + 1, r + kBoxBelow)));
-        painted.addRect(box.adjusted(-1, -1, 1, 1));
+        if (a.separator)
+            pixels.fill(QRect(a.separatorColumn, a.base - kBoxAbove, 1, kBoxAbove + kBoxBelow), 0);
+        if (a.leftMarker)
+            markers.add(a.left, top, a.bottom(), value);
+        if (a.rightMarker)
+            markers.add(a.right, top, a.bottom(), value);
+        AddTouched(painted, a, top);
+        const QRect box = a.box();
         if (box.width() == 0)
             continue; // nothing to fill, and the empty clip shows no caption
         if (box.width() > 0) {
-            if (const QImage *tile = tiles.find(caption, value, box.width())) {
+            if (const QImage *tile = tiles.find(a.caption, value, box.width())) {
                 pixels.copy(*tile, box.topLeft());
                 continue;
             }
@@ -218,9 +226,9 @@ PassOutcome DrawActivityPass(QImage &image, const ActivityList &activities,
             p.fillRect(box, color); // Qt swaps the ends of a box that ends before it starts
         }
         p.setClipRect(box);
-        p.drawText(left, r - 5 + ascent, caption);
+        p.drawText(a.left, a.base - 5 + ascent, a.caption);
         p.setClipping(false);
-        tiles.keep(caption, value, image, box);
+        tiles.keep(a.caption, value, image, box);
     }
     markers.finish();
     return PassOutcome::Completed;
