@@ -42,10 +42,10 @@ namespace {
 
 // Where an activity goes in the view.
 struct Placement {
-    int left = 0, right = 0; // the box's columns are left .. right - 1
-    int base = 0;            // the lane's base row
+    int left = 0, right = 0;                    // the box's columns are left .. right - 1
+    int base = 0;                               // the lane's base row
     bool leftMarker = true, rightMarker = true; // the job starts / ends inside the view
-    bool separator = false;  // begins right of column 0: a separator column before it
+    bool separator = false;                     // begins right of column 0: a separator column before it
     int separatorColumn = 0;
     QString caption;
 
@@ -94,8 +94,7 @@ void AddTouched(TouchedRows &painted, const Placement &a, int top)
 class Pixels {
 public:
     explicit Pixels(QImage &image)
-        : m_bits(image.bits()), m_stride(static_cast<std::size_t>(image.bytesPerLine())),
-          m_bounds(image.rect())
+        : m_bits(image.bits()), m_stride(static_cast<std::size_t>(image.bytesPerLine())), m_bounds(image.rect())
     {
     }
     void fill(const QRect &rect, QRgb value) const
@@ -108,8 +107,8 @@ public:
     {
         const QRect r = QRect(at, tile.size()) & m_bounds;
         for (int y = r.top(); y <= r.bottom(); ++y)
-            std::copy_n(reinterpret_cast<const QRgb *>(tile.constScanLine(y - at.y())) + (r.left() - at.x()),
-                        r.width(), row(y) + r.left());
+            std::copy_n(reinterpret_cast<const QRgb *>(tile.constScanLine(y - at.y())) + (r.left() - at.x()), r.width(),
+                        row(y) + r.left());
     }
 
 private:
@@ -159,9 +158,8 @@ PassOutcome DrawWithPainter(QImage &image, const ActivityList &activities, int W
 
 } // namespace
 
-PassOutcome DrawActivityPass(QImage &image, const ActivityList &activities,
-                             DrawingParameters params, const std::atomic<bool> &cancel,
-                             TouchedRows *touched, const TouchedRows *dirty)
+PassOutcome DrawActivityPass(QImage &image, const ActivityList &activities, DrawingParameters params,
+                             const std::atomic<bool> &cancel, TouchedRows *touched, const TouchedRows *dirty)
 {
     if (activities.empty() || image.isNull())
         return PassOutcome::Nothing;

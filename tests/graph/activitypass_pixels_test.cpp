@@ -183,10 +183,16 @@ TEST(ActivityPassPixels, RandomBandsMatchQPainter)
     std::mt19937 rng(20261214);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto chance = [&](double p) { return std::bernoulli_distribution(p)(rng); };
-    const std::vector<QString> names{
-        QStringLiteral("Wash"), QStringLiteral("Gradient"), QStringLiteral("Equilibrate"), QStringLiteral("A"),
-        QString(), QStringLiteral("fi fl ffi WAVE AV To Ty"), QStringLiteral("Prøve Äj µL"),
-        QStringLiteral("\t tab\nline"), QString::fromUtf8("שלום mixed عربى"), QString::fromUtf8("e\u0301 \U0001F600 x")};
+    const std::vector<QString> names{QStringLiteral("Wash"),
+                                     QStringLiteral("Gradient"),
+                                     QStringLiteral("Equilibrate"),
+                                     QStringLiteral("A"),
+                                     QString(),
+                                     QStringLiteral("fi fl ffi WAVE AV To Ty"),
+                                     QStringLiteral("Prøve Äj µL"),
+                                     QStringLiteral("\t tab\nline"),
+                                     QString::fromUtf8("שלום mixed عربى"),
+                                     QString::fromUtf8("e\u0301 \U0001F600 x")};
     const std::vector<double> scales{0.05, 0.25, 1, 1.7, 3, 10, 57.3, 400};
     const std::vector<std::uint32_t> palette{0x85AAAA, 0xB2A386, 0x000000, 0xFEFEFE};
 
@@ -246,8 +252,9 @@ TEST(ActivityPassPixels, RandomBandsMatchQPainter)
             const bool infos = chance(0.3);
             for (int i = 0; i < 10 && infos; ++i)
                 if (chance(0.3))
-                    t.info[static_cast<std::size_t>(i)] =
-                        chance(0.3) ? QStringLiteral("0") : chance(0.5) ? QStringLiteral("Vial %1").arg(pick(0, 99)) : randomName();
+                    t.info[static_cast<std::size_t>(i)] = chance(0.3)   ? QStringLiteral("0")
+                                                          : chance(0.5) ? QStringLiteral("Vial %1").arg(pick(0, 99))
+                                                                        : randomName();
             list.push_back(std::move(t));
         }
         const std::string what = "round " + std::to_string(round);
@@ -269,7 +276,8 @@ TEST(ActivityPassPixels, RandomBandsMatchQPainter)
 // Bitmaps other than plain layer ones are drawn with the painter alone, as before.
 TEST(ActivityPassPixels, OtherFormatsMatchQPainter)
 {
-    const ActivityList list{job(QStringLiteral("Wash"), 10, 12, 0, 0x3366CC), job(QStringLiteral("Gradient"), 12, 200, 1, 0x99AA11)};
+    const ActivityList list{job(QStringLiteral("Wash"), 10, 12, 0, 0x3366CC),
+                            job(QStringLiteral("Gradient"), 12, 200, 1, 0x99AA11)};
     QImage argb(300, 200, QImage::Format_ARGB32);
     argb.fill(0);
     expectSameAsReference(argb, list, 300, 200, ViewParams{0, 0, 1, 1}, nullptr, "ARGB32");
