@@ -192,25 +192,51 @@ private:
         end = std::max(end, a + 1); // the painter's loop sets its first pixel in any case
         a = std::max(a, 0);
         end = std::min(end, limit);
+        if (a >= end)
+            return;
         if (Vertical) {
-            std::uint32_t *p = m_t.bits + std::ptrdiff_t(a) * m_t.stride + across;
-            for (int y = a; y < end; ++y, p += m_t.stride)
-                *p = m_color;
+            // Steps up and down one column cover each other: they are gathered into one
+            // stretch and set once (every pixel gets the same colour, so the order of the
+            // writes does not matter).
+            if (m_column.open && across == m_column.x && a <= m_column.end && end >= m_column.begin) {
+                m_column.begin = std::min(m_column.begin, a);
+                m_column.end = std::max(m_column.end, end);
+                return;
+            }
+            flushColumn();
+            m_column = ColumnStretch{true, across, a, end};
         } else {
             std::uint32_t *row = m_t.bits + std::ptrdiff_t(across) * m_t.stride;
-            if (a < end)
-                std::fill(row + a, row + end, m_color);
+            std::fill(row + a, row + end, m_color);
         }
     }
 
+public:
+    void flushColumn()
+    {
+        if (!m_column.open)
+            return;
+        std::uint32_t *p = m_t.bits + std::ptrdiff_t(m_column.begin) * m_t.stride + m_column.x;
+        for (int y = m_column.begin; y < m_column.end; ++y, p += m_t.stride)
+            *p = m_color;
+        m_column.open = false;
+    }
+
+private:
     void plot(Pixel p)
     {
         if (unsigned(p.x) < unsigned(m_t.width) && unsigned(p.y) < unsigned(m_t.height))
             m_t.bits[std::ptrdiff_t(p.y) * m_t.stride + p.x] = m_color;
     }
 
+    struct ColumnStretch {
+        bool open = false;
+        int x = 0, begin = 0, end = 0; // rows begin .. end - 1, within the image
+    };
+
     const PixelTarget &m_t;
     std::uint32_t m_color;
+    ColumnStretch m_column;
     Pixel m_last;
     int m_lastDir = kNoDirection;
     bool m_lastAxisAligned = false;
@@ -243,6 +269,7 @@ bool DrawAliasedPolyline(const PixelTarget &target, const QPoint *points, std::s
         stroke.step(points[i - 1], points[i], caps);
         caps = 0;
     }
+    stroke.flushColumn();
     return true;
 }
 
