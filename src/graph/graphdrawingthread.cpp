@@ -50,15 +50,16 @@ void TGraphDrawingThread::SetLabelText(data_point_label &label, const QString &t
 PassOutcome TGraphDrawingThread::RunPass(QImage &image, const DrawingParameters &parameters,
                                          const std::atomic<bool> &cancel)
 {
-    if (!m_stats) {
+    if (!m_stats)
         m_stats = ComputeSeriesStats(m_series);
+    // The summary is made the first time a view needs it.
+    if (!m_summary && ColumnsAreCrowded(m_series, *m_stats, parameters.view))
         m_summary.emplace(m_series);
-    }
     // Everything but what the previous pass painted is already transparent (a layer made
     // anew by a resize is transparent all over).
     SeriesPassCounts counts;
-    const PassOutcome outcome =
-        DrawSeriesPass(image, m_series, *m_stats, parameters, cancel, &counts, &m_touched, &m_points, &*m_summary);
+    const PassOutcome outcome = DrawSeriesPass(image, m_series, *m_stats, parameters, cancel, &counts, &m_touched,
+                                               &m_points, m_summary ? &*m_summary : nullptr);
     // Under the layer lock, as the pass.
     m_touched = counts.touched;
     m_layer.content = m_touched.bounds().intersected(image.rect());

@@ -31,7 +31,7 @@ protected:
 private:
     const SampleList &m_series;
     std::optional<SeriesStats> m_stats; // computed by the first pass, on the drawing thread
-    std::optional<SeriesSummary> m_summary; // likewise
+    std::optional<SeriesSummary> m_summary; // made by the first pass whose view is crowded
     std::vector<QPoint> m_points;       // the point buffer, kept from pass to pass
     TouchedRows m_touched;              // what the last pass painted; under the layer lock
     mutable std::mutex m_labelsMutex;

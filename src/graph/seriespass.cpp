@@ -142,6 +142,15 @@ Q_NEVER_INLINE std::size_t InBandRun(const SampleData *samples, std::size_t i, s
 
 } // namespace
 
+bool ColumnsAreCrowded(const SampleList &series, const SeriesStats &stats, const ViewParams &view)
+{
+    if (series.empty())
+        return false;
+    const double xScale = view.xScale == 0 ? 1.0 : view.xScale;
+    const double span = std::max(1.0, double(stats.lastSeconds) - double(series.front().seconds));
+    return xScale * double(series.size()) / span >= kCrowdedColumn;
+}
+
 PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const SeriesStats &stats,
                            DrawingParameters params, const std::atomic<bool> &cancel,
                            SeriesPassCounts *countsOut, const TouchedRows *dirty,
@@ -199,11 +208,8 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
 
     // The summary pays where many samples share a column; where few do, the plain walk is
     // quicker. Both give the same points once the column runs are collapsed.
-    if (summary && use == SummaryUse::WhereColumnsAreCrowded) {
-        const double span = std::max(1.0, double(stats.lastSeconds) - double(series.front().seconds));
-        if (v.xScale * double(series.size()) / span < kCrowdedColumn)
-            summary = nullptr;
-    }
+    if (summary && use == SummaryUse::WhereColumnsAreCrowded && !ColumnsAreCrowded(series, stats, v))
+        summary = nullptr;
 
     bool cancelled = false;
     const SampleData *const samples = series.data();

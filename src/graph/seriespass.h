@@ -43,6 +43,10 @@ struct SeriesPassCounts {
 // given, is the point buffer's storage, kept by the caller from pass to pass.
 // `summary`, when given, is the summary of `series`: where many samples share a pixel
 // column the pass walks it instead of every sample, and draws the very same pixels.
+// True where `view` puts so many samples of `series` into a pixel column on average that
+// the pass walks the summary (where one is given).
+bool ColumnsAreCrowded(const SampleList &series, const SeriesStats &stats, const ViewParams &view);
+
 enum class SummaryUse {
     WhereColumnsAreCrowded, // where the view puts many samples into a column
     Everywhere,             // wherever it applies (tests compare both walks with it)
