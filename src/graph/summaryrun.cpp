@@ -55,7 +55,7 @@ public:
                 break;
             // Once the column's first points are known, the rest of the column only widens
             // its range of rows: scanned without a pixel computed per sample.
-            if (m_haveRun && m_run.points >= kKeptPoints) {
+            if (m_haveRun && m_run.points >= kKeptPoints && i >= m_noScanBefore) {
                 if (const std::size_t stop = scanColumn(i); stop != i) {
                     i = stop - 1;
                     continue;
@@ -235,8 +235,12 @@ private:
         if (j == i)
             return i;
         const double y1 = m_px.y(highest), y2 = m_px.y(lowest);
-        if (!(std::min(y1, y2) >= 0 && std::max(y1, y2) <= m_px.B))
+        if (!(std::min(y1, y2) >= 0 && std::max(y1, y2) <= m_px.B)) {
+            // The walk goes on sample by sample to where the line leaves the band, without
+            // scanning the stretch again from every sample.
+            m_noScanBefore = j;
             return i;
+        }
         const int r1 = static_cast<int>(y1 + 0.5), r2 = static_cast<int>(y2 + 0.5);
         m_run.top = std::min({m_run.top, r1, r2});
         m_run.bottom = std::max({m_run.bottom, r1, r2});
@@ -316,6 +320,7 @@ private:
     ColumnRun m_run;
     bool m_haveRun = false;
     std::size_t m_added = 0;
+    std::size_t m_noScanBefore = 0; // the end of a stretch found to leave the band
 };
 
 } // namespace
