@@ -39,7 +39,9 @@ bench_baseline() {
   local id
   id=$(git -C "$root" rev-parse "$rev")
   if [[ ! -f "$src/.rev" || $(cat "$src/.rev") != "$id" ]]; then
-    rm -rf "$src"
+    # A fresh build too: the extracted files carry their commit times, which can be older
+    # than objects built from another revision, so an old build would keep those objects.
+    rm -rf "$src" "$baseline"
     mkdir -p "$src"
     git -C "$root" archive "$id" | tar -x -C "$src"
     echo "$id" >"$src/.rev"

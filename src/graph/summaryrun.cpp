@@ -61,6 +61,15 @@ public:
                     continue;
                 }
             }
+            // Before that, samples on the previous point (same column, same row) keep no
+            // point: skipped while their values lie well inside that row's range of values.
+            if (m_haveRun && m_prevColumn == m_run.column && i >= m_noScanBefore) {
+                if (const std::size_t stop = skipOnPreviousPoint(i); stop != i) {
+                    lastKept = false;
+                    i = stop - 1;
+                    continue;
+                }
+            }
             // Whole blocks, tried where they can pay: once the column's first points are
             // known, or in a stretch where the points stopped moving.
             if (m_haveRun && (i & firstMask) == 0 && (m_run.points >= kKeptPoints || !lastKept)) {
@@ -248,6 +257,66 @@ private:
         return j;
     }
 
+    // The values whose pixel row is surely `row`, within the band: the row's range of y
+    // mapped back to values, narrowed by far more than the rounding of y() can move a value
+    // across a row's edge. Empty (low > high) when the scale gives no such range.
+    void valuesOfRow(int row)
+    {
+        m_rowValues = {row, 1.0, 0.0};
+        const double top = std::max(row - 0.5, 0.0), bottom = std::min(row + 0.5, m_px.B);
+        if (!(top < bottom) || !(m_px.yScale != 0) || !std::isfinite(m_px.yScale))
+            return;
+        // y = height - (v - yOffset) / yScale, so v = yOffset + (height - y) * yScale.
+        const double a = m_px.yOffset + (m_px.height - top) * m_px.yScale;
+        const double b = m_px.yOffset + (m_px.height - bottom) * m_px.yScale;
+        const double margin = 1e-6 * std::fabs(m_px.yScale) + 1e-9 * std::max(std::fabs(a), std::fabs(b));
+        m_rowValues.low = std::min(a, b) + margin;
+        m_rowValues.high = std::max(a, b) - margin;
+    }
+
+    // From sample `i` on, the samples that surely lie on the previous point (times within
+    // the run's column, values within its row's safe range), whole blocks where they fit.
+    // They keep no point. Returns the first sample it does not vouch for (the walk then
+    // works that one out exactly).
+    std::size_t skipOnPreviousPoint(std::size_t i)
+    {
+        const std::int64_t low = m_run.lowSeconds, high = m_run.highSeconds;
+        if (low > high)
+            return i;
+        if (m_rowValues.row != m_prevRow || m_rowValues.low > m_rowValues.high)
+            valuesOfRow(m_prevRow);
+        const double vLow = m_rowValues.low, vHigh = m_rowValues.high;
+        if (!(vLow <= vHigh))
+            return i;
+        constexpr std::size_t firstMask = (std::size_t(1) << SeriesSummary::kFirstShift) - 1;
+        std::size_t j = i;
+        while (j < m_count) {
+            if ((j & firstMask) == 0 && (j >> SeriesSummary::kFirstShift) < m_summary.blocks(0)) {
+                const int aligned = j == 0 ? m_summary.levels() - 1 : std::countr_zero(j) - SeriesSummary::kFirstShift;
+                bool taken = false;
+                for (int level = std::min(m_summary.levels() - 1, aligned); level >= 0 && !taken; --level) {
+                    const int shift = SeriesSummary::kFirstShift + level;
+                    const std::size_t size = std::size_t(1) << shift;
+                    if (j + size > m_count)
+                        continue;
+                    const SeriesSummary::Block &b = m_summary.block(level, j >> shift);
+                    if (b.mixed() || b.firstSeconds < low || b.lastSeconds > high || !(b.lowest >= vLow) ||
+                        !(b.highest <= vHigh))
+                        continue;
+                    j += size;
+                    taken = true;
+                }
+                if (taken)
+                    continue;
+            }
+            const SampleData &s = m_samples[j];
+            if (s.seconds < low || s.seconds > high || !(s.value >= vLow && s.value <= vHigh)) // NaN too
+                break;
+            ++j;
+        }
+        return j;
+    }
+
     // The first sample of the trailing stretch of [begin, end) whose rows all equal `row`.
     std::size_t trailingStart(std::size_t begin, std::size_t end, int row) const
     {
@@ -321,6 +390,10 @@ private:
     bool m_haveRun = false;
     std::size_t m_added = 0;
     std::size_t m_noScanBefore = 0; // the end of a stretch found to leave the band
+    struct RowValues {
+        int row;
+        double low, high;
+    } m_rowValues{0, 1.0, 0.0}; // the values surely on a row (empty while low > high)
 };
 
 } // namespace
