@@ -207,40 +207,14 @@ private:
     // (the walk then finds which).
     std::size_t scanColumn(std::size_t i)
     {
-        const std::int64_t low = m_run.lowSeconds, high = m_run.highSeconds;
-        if (low > high)
-            return i;
-        constexpr std::size_t firstMask = (std::size_t(1) << SeriesSummary::kFirstShift) - 1;
         double lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
-        std::size_t j = i;
-        while (j < m_count) {
-            if ((j & firstMask) == 0) {
-                const int aligned = j == 0 ? m_summary.levels() - 1 : std::countr_zero(j) - SeriesSummary::kFirstShift;
-                bool taken = false;
-                for (int level = std::min(m_summary.levels() - 1, aligned); level >= 0 && !taken; --level) {
-                    const int shift = SeriesSummary::kFirstShift + level;
-                    const std::size_t size = std::size_t(1) << shift;
-                    if (j + size > m_count)
-                        continue;
-                    const SeriesSummary::Block &b = m_summary.block(level, j >> shift);
-                    // Times do not go back inside an unmixed block: its ends bound them all.
-                    if (b.mixed() || b.firstSeconds < low || b.lastSeconds > high)
-                        continue;
-                    lowest = std::min(lowest, b.lowest);
-                    highest = std::max(highest, b.highest);
-                    j += size;
-                    taken = true;
-                }
-                if (taken)
-                    continue;
-            }
-            const SampleData &s = m_samples[j];
-            if (s.seconds < low || s.seconds > high || std::isnan(s.value))
-                break;
-            lowest = std::min(lowest, s.value);
-            highest = std::max(highest, s.value);
-            ++j;
-        }
+        const std::size_t j = stretchInColumn(i, [&](double low, double high) {
+            if (std::isnan(low) || std::isnan(high))
+                return false;
+            lowest = std::min(lowest, low);
+            highest = std::max(highest, high);
+            return true;
+        });
         if (j == i)
             return i;
         const double y1 = m_px.y(highest), y2 = m_px.y(lowest);
@@ -254,6 +228,44 @@ private:
         m_run.top = std::min({m_run.top, r1, r2});
         m_run.bottom = std::max({m_run.bottom, r1, r2});
         m_run.tailKnown = false; // worked out from the column's end when it is finished
+        return j;
+    }
+
+    // From sample `i` on, the samples of the run's column (times within its range) as long
+    // as `accept(lowest, highest)` takes their values: whole blocks where they fit, else
+    // one sample at a time (lowest == highest). Returns the first sample not taken.
+    template <typename Accept>
+    std::size_t stretchInColumn(std::size_t i, Accept &&accept) const
+    {
+        const std::int64_t low = m_run.lowSeconds, high = m_run.highSeconds;
+        if (low > high)
+            return i;
+        constexpr std::size_t firstMask = (std::size_t(1) << SeriesSummary::kFirstShift) - 1;
+        std::size_t j = i;
+        while (j < m_count) {
+            if ((j & firstMask) == 0) {
+                const int aligned = j == 0 ? m_summary.levels() - 1 : std::countr_zero(j) - SeriesSummary::kFirstShift;
+                bool taken = false;
+                for (int level = std::min(m_summary.levels() - 1, aligned); level >= 0 && !taken; --level) {
+                    const int shift = SeriesSummary::kFirstShift + level;
+                    const std::size_t size = std::size_t(1) << shift;
+                    if (j + size > m_count)
+                        continue;
+                    const SeriesSummary::Block &b = m_summary.block(level, j >> shift);
+                    // Times do not go back inside an unmixed block: its ends bound them all.
+                    if (b.mixed() || b.firstSeconds < low || b.lastSeconds > high || !accept(b.lowest, b.highest))
+                        continue;
+                    j += size;
+                    taken = true;
+                }
+                if (taken)
+                    continue;
+            }
+            const SampleData &s = m_samples[j];
+            if (s.seconds < low || s.seconds > high || !accept(s.value, s.value))
+                break;
+            ++j;
+        }
         return j;
     }
 
@@ -280,41 +292,13 @@ private:
     // works that one out exactly).
     std::size_t skipOnPreviousPoint(std::size_t i)
     {
-        const std::int64_t low = m_run.lowSeconds, high = m_run.highSeconds;
-        if (low > high)
-            return i;
         if (m_rowValues.row != m_prevRow || m_rowValues.low > m_rowValues.high)
             valuesOfRow(m_prevRow);
         const double vLow = m_rowValues.low, vHigh = m_rowValues.high;
         if (!(vLow <= vHigh))
             return i;
-        constexpr std::size_t firstMask = (std::size_t(1) << SeriesSummary::kFirstShift) - 1;
-        std::size_t j = i;
-        while (j < m_count) {
-            if ((j & firstMask) == 0 && (j >> SeriesSummary::kFirstShift) < m_summary.blocks(0)) {
-                const int aligned = j == 0 ? m_summary.levels() - 1 : std::countr_zero(j) - SeriesSummary::kFirstShift;
-                bool taken = false;
-                for (int level = std::min(m_summary.levels() - 1, aligned); level >= 0 && !taken; --level) {
-                    const int shift = SeriesSummary::kFirstShift + level;
-                    const std::size_t size = std::size_t(1) << shift;
-                    if (j + size > m_count)
-                        continue;
-                    const SeriesSummary::Block &b = m_summary.block(level, j >> shift);
-                    if (b.mixed() || b.firstSeconds < low || b.lastSeconds > high || !(b.lowest >= vLow) ||
-                        !(b.highest <= vHigh))
-                        continue;
-                    j += size;
-                    taken = true;
-                }
-                if (taken)
-                    continue;
-            }
-            const SampleData &s = m_samples[j];
-            if (s.seconds < low || s.seconds > high || !(s.value >= vLow && s.value <= vHigh)) // NaN too
-                break;
-            ++j;
-        }
-        return j;
+        // A NaN fails both comparisons.
+        return stretchInColumn(i, [&](double low, double high) { return low >= vLow && high <= vHigh; });
     }
 
     // The first sample of the trailing stretch of [begin, end) whose rows all equal `row`.
