@@ -25,16 +25,18 @@ PixelMemory AllocateZeroedPixels(std::size_t bytes)
             throw std::bad_alloc();
         return PixelMemory{p, p, 0};
     }
-    // Anonymous pages come zeroed. One huge page more than needed leaves room to start
-    // the pixels on a huge-page boundary.
-    const std::size_t size = bytes + kHugePage;
+    // Anonymous pages come zeroed. The advice covers whole huge pages: a tail shorter than
+    // one would fault in hundreds of small pages, one by one. One huge page more leaves
+    // room to start the pixels on a huge-page boundary.
+    const std::size_t advised = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    const std::size_t size = advised + kHugePage;
     void *block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
         throw std::bad_alloc();
     const auto start = reinterpret_cast<std::uintptr_t>(block);
     const std::uintptr_t aligned = (start + kHugePage - 1) & ~(std::uintptr_t(kHugePage) - 1);
     void *pixels = reinterpret_cast<void *>(aligned);
-    madvise(pixels, bytes, MADV_HUGEPAGE); // advice only; small pages when refused
+    madvise(pixels, advised, MADV_HUGEPAGE); // advice only; small pages when refused
     return PixelMemory{pixels, block, size};
 }
 
