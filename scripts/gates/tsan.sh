@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Gate: the drawing threads, their protocol and their labels, and the SFTP session's watcher
-# thread, under ThreadSanitizer. A separate small
+# Gate: the drawing threads, their protocol and their labels, the loader's second thread and
+# the SFTP session's watcher thread, under ThreadSanitizer. A separate small
 # build of only the graph core and its core tests (no widgets), bounded in time.
 # Qt's own libraries are not instrumented; races reported inside them alone are
 # suppressed (scripts/gates/tsan.supp), never races in our code.
@@ -10,14 +10,16 @@ root=$1
 build="$root/build-tsan"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNSCOPE_TSAN=ON \
   -DRUNSCOPE_WITH_WIDGETS=OFF -DRUNSCOPE_WERROR=ON >/dev/null
-timeout 900 cmake --build "$build" --target graph_core_tests pointer_tests remote_core_tests -j2
+timeout 900 cmake --build "$build" --target graph_core_tests pointer_tests remote_core_tests load_ahead_tests -j2
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/gates/tsan.supp"
 export QT_QPA_PLATFORM=offscreen
 timeout 300 "$build/tests/graph_core_tests" --gtest_filter='DrawingThreadProtocol.*:GraphDrawingThread.*:GraphCanvasThreads.*:CompareComposition.*' \
   --gtest_repeat=3
+# Logs parsed ahead of their turn while the loader applies earlier ones.
+timeout 300 "$build/tests/load_ahead_tests" --gtest_repeat=3
 # Labels added, edited and removed while their layers draw, then the window closed.
 timeout 300 "$build/tests/pointer_tests" --gtest_filter='PointerLabelThreads.*' --gtest_repeat=3
 # The SFTP session's watcher thread (deadline and cancel) against a real server; the
 # cases skip themselves when no server can run here (not root, no openssh-server).
 timeout 300 "$build/tests/remote_core_tests" --gtest_filter='Session.*:Retrieval.ServerKilled*'
-echo "tsan: drawing threads, compare composition and the SFTP session's watcher clean"
+echo "tsan: drawing threads, compare composition, the loader's second thread and the SFTP session's watcher clean"

@@ -1,6 +1,7 @@
 // The loader's one-file steps: the file's bytes from disk into its parser, the parsed
 // columns into channel slots, and the hooks around them in the order the user sees them.
 #include "folderlookup.h"
+#include "loadahead.h"
 #include "runloader.h"
 
 #include <QFileInfo>
@@ -9,11 +10,29 @@ namespace runscope {
 
 std::optional<LogFile> RunLoader::openLog(const QString &path, std::initializer_list<int> channels)
 {
+    announce(path, channels);
+    return LogFile::open(path);
+}
+
+void RunLoader::announce(const QString &path, std::initializer_list<int> channels)
+{
     m_hooks.ports().setStatusText(QStringLiteral("Loading ") + QFileInfo(path).fileName() +
                                   QStringLiteral(", please wait..."));
     for (int channel : channels)
         m_hooks.setChannelSource(channel, path);
-    return LogFile::open(path);
+}
+
+template <class Log, class Parse>
+std::optional<Log> RunLoader::readLog(const QString &path, std::initializer_list<int> channels, Parse parse)
+{
+    if (m_ahead && m_ahead->has<Log>(path)) {
+        announce(path, channels);
+        return m_ahead->take<Log>(path);
+    }
+    const std::optional<LogFile> file = openLog(path, channels);
+    if (!file)
+        return std::nullopt;
+    return parse(file->text());
 }
 
 void RunLoader::applyOutcome(const ParseOutcome &outcome)
@@ -26,12 +45,11 @@ void RunLoader::applyOutcome(const ParseOutcome &outcome)
 
 void RunLoader::ReadSeriesLog(int channel, const QString &path)
 {
-    const std::optional<LogFile> file = openLog(path, {channel});
-    if (!file)
+    std::optional<SeriesLog> log = readLog<SeriesLog>(path, {channel}, ParseSeriesLog);
+    if (!log)
         return; // a missing file leaves whatever the slot holds
-    SeriesLog log = ParseSeriesLog(file->text());
-    m_run.newSampleList(channel) = std::move(log.samples);
-    applyOutcome(log);
+    m_run.newSampleList(channel) = std::move(log->samples);
+    applyOutcome(*log);
 }
 
 void RunLoader::ReadPumpLog(int col2, int col3, const QString &path, int col5, int col4)
@@ -51,16 +69,16 @@ void RunLoader::ReadSamplePumpLog(int col2, int col3, const QString &path, int s
 // the four-value form's column 5, then that of column 4 (the sources are set in this order).
 void RunLoader::readPumpFile(PumpForm form, const QString &path, std::initializer_list<int> channels)
 {
-    const std::optional<LogFile> file = openLog(path, channels);
-    if (!file)
+    std::optional<PumpLog> log =
+        readLog<PumpLog>(path, channels, [form](std::string_view text) { return ParsePumpLog(text, form); });
+    if (!log)
         return; // a missing file leaves whatever the slots hold
     const int *ch = channels.begin();
     const int columnChannels[4] = {ch[0], ch[1], ch[3], ch[2]}; // file columns 2, 3, 4, 5
-    PumpLog log = ParsePumpLog(file->text(), form);
-    for (std::size_t i = 0; i < log.columns.size(); ++i)
+    for (std::size_t i = 0; i < log->columns.size(); ++i)
         if (isSampleChannel(columnChannels[i]))
-            m_run.newSampleList(columnChannels[i]) = std::move(log.columns[i]);
-    applyOutcome(log);
+            m_run.newSampleList(columnChannels[i]) = std::move(log->columns[i]);
+    applyOutcome(*log);
 }
 
 void RunLoader::ReadCommandLog(int channel, const QString &path)
@@ -94,25 +112,29 @@ void RunLoader::ReadTemperatureLog(int ch1, int ch2, const QString &folder, int 
 
 void RunLoader::ReadAutosamplerLog(int channel, const QString &path)
 {
-    const std::optional<LogFile> file = openLog(path, {channel});
-    if (!file)
+    std::optional<AutosamplerLog> log = readLog<AutosamplerLog>(path, {channel}, ParseAutosamplerLog);
+    if (!log)
         return; // a missing file leaves whatever the slot holds
-    AutosamplerLog log = ParseAutosamplerLog(file->text());
-    for (const QString &caption : log.captions)
+    for (const QString &caption : log->captions)
         m_hooks.setChannelCaption(channel, caption);
-    m_run.newSampleList(channel) = std::move(log.samples);
-    applyOutcome(log);
+    m_run.newSampleList(channel) = std::move(log->samples);
+    applyOutcome(*log);
 }
 
 int RunLoader::checkSampling(const QString &path)
 {
-    std::optional<LogFile> file;
+    SampleGaps gaps;
     try {
-        file = LogFile::open(path);
+        if (m_ahead && m_ahead->has<SampleGaps>(path)) {
+            std::optional<SampleGaps> ahead = m_ahead->take<SampleGaps>(path);
+            gaps = ahead ? std::move(*ahead) : CheckSampleGaps({});
+        } else {
+            const std::optional<LogFile> file = LogFile::open(path);
+            gaps = CheckSampleGaps(file ? file->text() : std::string_view{});
+        }
     } catch (const FileOpenError &) {
         return 0;
     }
-    const SampleGaps gaps = CheckSampleGaps(file ? file->text() : std::string_view{});
     if (gaps.statistics)
         m_hooks.trace(gaps.traceLine(path));
     return gaps.missingPercent;

@@ -1,6 +1,7 @@
 #include "runloader.h"
 
 #include "folderlookup.h"
+#include "loadahead.h"
 
 #include <algorithm>
 
@@ -64,13 +65,51 @@ void RunLoader::LoadRun(const QString &folder)
     m_hooks.ports().setStatusText(QStringLiteral("Ready."));
 }
 
+bool RunLoader::hasFile(const char *name) const
+{
+    return !findFileIgnoringCase(m_run.runFolder, QLatin1String(name)).isEmpty();
+}
+
+void RunLoader::parseAhead(LoadAhead &ahead) const
+{
+    if (hasFile("pressureALog.txt")) {
+        for (const SeriesFile &file : kNewFileSet)
+            ahead.add<SeriesLog>(fileInRun(file.name), ParseSeriesLog);
+    } else if (hasFile("pressure_a.txt")) {
+        return; // refused before any log is read
+    }
+    if (hasFile("Pump A.txt") || hasFile("Pump B.txt") || hasFile("Pump S.txt") || hasFile("Pump A2.txt")) {
+        auto pump = [](PumpForm form) {
+            return std::function<PumpLog(std::string_view)>(
+                [form](std::string_view text) { return ParsePumpLog(text, form); });
+        };
+        ahead.add<PumpLog>(fileInRun("Pump A.txt"), pump(PumpForm::FourValue));
+        ahead.add<PumpLog>(fileInRun("Pump B.txt"), pump(PumpForm::FourValue));
+        if (hasFile("Pump S.txt"))
+            ahead.add<PumpLog>(fileInRun("Pump S.txt"), pump(PumpForm::SamplePump));
+        else if (hasFile("Pump A2.txt"))
+            ahead.add<PumpLog>(fileInRun("Pump A2.txt"), pump(PumpForm::TwoValue));
+        ahead.add<AutosamplerLog>(fileInRun("Autosampler.txt"), ParseAutosamplerLog);
+        ahead.add<SampleGaps>(fileInRun("Pump A.txt"), CheckSampleGaps);
+    }
+}
+
 bool RunLoader::ReadRunFiles()
 {
     m_run.missingPercent = -1;
     m_run.continueLoading = true;
-    auto exists = [this](const char *name) {
-        return !findFileIgnoringCase(m_run.runFolder, QLatin1String(name)).isEmpty();
-    };
+    auto exists = [this](const char *name) { return hasFile(name); };
+
+    // The logs are opened now and parsed on a second thread ahead of their turn; each turn
+    // below still shows its status, applies its columns and prompts in the same order.
+    LoadAhead ahead;
+    parseAhead(ahead);
+    ahead.start();
+    m_ahead = &ahead;
+    struct Release {
+        LoadAhead *&ahead;
+        ~Release() { ahead = nullptr; }
+    } release{m_ahead};
 
     if (exists("pressureALog.txt")) {
         bool first = true;
@@ -129,8 +168,11 @@ void RunLoader::reportLoadError(const QString &message)
 {
     const QString text =
         QStringLiteral("Error during data load:\n") + message + QStringLiteral("\n\nContinue loading data set?");
-    if (!m_hooks.ports().warnOkCancel(text))
+    if (!m_hooks.ports().warnOkCancel(text)) {
         m_run.continueLoading = false;
+        if (m_ahead)
+            m_ahead->cancel();
+    }
 }
 
 } // namespace runscope

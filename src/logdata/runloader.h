@@ -16,6 +16,8 @@
 
 namespace runscope {
 
+class LoadAhead;
+
 class RunLoader {
 public:
     RunLoader(RunData &run, LoadHooks &hooks);
@@ -40,9 +42,18 @@ public:
 private:
     void readPumpFile(PumpForm form, const QString &path, std::initializer_list<int> channels);
     QString fileInRun(const char *name) const;
+    bool hasFile(const char *name) const;
     // Shows "Loading <name>, please wait...", records the path as the source of each channel
     // and opens the file: nothing when it does not exist (FileOpenError when unreadable).
     std::optional<LogFile> openLog(const QString &path, std::initializer_list<int> channels);
+    // The status text and the channel sources of a log's turn.
+    void announce(const QString &path, std::initializer_list<int> channels);
+    // A log's turn: announced, then opened and parsed (or taken from those parsed ahead).
+    // Nothing when the file does not exist.
+    template <class Log, class Parse>
+    std::optional<Log> readLog(const QString &path, std::initializer_list<int> channels, Parse parse);
+    // Queues the logs of the file set found for parsing ahead of their turn.
+    void parseAhead(LoadAhead &ahead) const;
     // Shows the load error prompt; Cancel stops every later reader.
     void reportLoadError(const QString &message);
     // Takes the time base a parser set and shows its load error, if any.
@@ -53,6 +64,7 @@ private:
 
     RunData &m_run;
     LoadHooks &m_hooks;
+    LoadAhead *m_ahead = nullptr; // while ReadRunFiles runs
 };
 
 } // namespace runscope
