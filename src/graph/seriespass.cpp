@@ -77,8 +77,7 @@ public:
         QPoint *points = m_store.data();
         if (!dotted)
             m_count = CollapseColumnRuns(points, m_count);
-        for (std::size_t i = 1; i < m_count; ++i)
-            m_counts.touched.addSegment(points[i - 1], points[i]);
+        m_counts.touched.addPolyline(points, m_count);
         // Solid lines are set straight into the image, the very pixels the painter would
         // set; dotted ones (the bridges over gaps, few and short) go through the painter.
         if (dotted || !DrawAliasedPolyline(m_target, points, m_count, m_color)) {

@@ -8,6 +8,9 @@
 #include <QPoint>
 #include <QRect>
 
+#include <algorithm>
+#include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace runscope {
@@ -19,23 +22,31 @@ public:
     // Nothing touched.
     void reset();
     // The pixels a one-pixel line from a to b may paint (with a pixel of margin).
-    void addSegment(QPoint a, QPoint b);
+    void addSegment(QPoint a, QPoint b)
+    {
+        addRows(std::min(a.x(), b.x()) - 1, std::max(a.x(), b.x()) + 1, std::min(a.y(), b.y()) - 1,
+                std::max(a.y(), b.y()) + 1);
+    }
+    // Every segment of a polyline, as addSegment.
+    void addPolyline(const QPoint *points, std::size_t count);
     void addRect(const QRect &rect);
 
-    bool isEmpty() const { return m_bounds.isEmpty(); }
+    bool isEmpty() const { return m_right < m_left; }
     // The smallest rectangle holding everything touched.
-    QRect bounds() const { return m_bounds; }
+    QRect bounds() const { return isEmpty() ? QRect() : QRect(QPoint(m_left, m_top), QPoint(m_right, m_bottom)); }
     // Makes every touched pixel of `image` transparent (ARGB32 premultiplied: all zero).
     void clear(QImage &image) const;
 
 private:
     struct Rows {
-        int top = 0, bottom = -1; // empty when bottom < top
+        // Empty when bottom < top; an empty band widens by min and max like any other.
+        int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
     };
     void addRows(int firstColumn, int lastColumn, int top, int bottom);
+    void addBounds(int firstColumn, int top, int lastColumn, int bottom);
 
     std::vector<Rows> m_bands;
-    QRect m_bounds;
+    int m_left = 0, m_top = 0, m_right = -1, m_bottom = -1; // the bounds; empty while right < left
 };
 
 } // namespace runscope

@@ -23,8 +23,7 @@ namespace runscope {
 class LoadAhead {
 public:
     // Opens the file on this thread now and queues its parsing. Call before start().
-    template <class Log>
-    void add(const QString &path, std::function<Log(std::string_view)> parse)
+    template <class Log> void add(const QString &path, std::function<Log(std::string_view)> parse)
     {
         auto entry = std::make_unique<Entry>();
         entry->path = path;
@@ -36,9 +35,8 @@ public:
         }
         if (entry->file) {
             entry->job = m_jobs.size();
-            m_jobs.push_back([e = entry.get(), parse = std::move(parse)] {
-                std::get<Log>(e->parsed) = parse(e->file->text());
-            });
+            m_jobs.push_back(
+                [e = entry.get(), parse = std::move(parse)] { std::get<Log>(e->parsed) = parse(e->file->text()); });
         }
         m_entries.push_back(std::move(entry));
     }
@@ -52,15 +50,10 @@ public:
     }
 
     // The log of `path` parsed as `Log`, if it was added and not yet taken.
-    template <class Log>
-    bool has(const QString &path) const
-    {
-        return find<Log>(path) != nullptr;
-    }
+    template <class Log> bool has(const QString &path) const { return find<Log>(path) != nullptr; }
     // At the log's turn: rethrows the error opening it threw; nothing when the file does not
     // exist; else the parsed log, waiting for it or parsing it here.
-    template <class Log>
-    std::optional<Log> take(const QString &path)
+    template <class Log> std::optional<Log> take(const QString &path)
     {
         Entry *entry = find<Log>(path);
         entry->taken = true;
@@ -83,8 +76,7 @@ private:
         Parsed parsed;
         bool taken = false;
     };
-    template <class Log>
-    Entry *find(const QString &path) const
+    template <class Log> Entry *find(const QString &path) const
     {
         for (const auto &e : m_entries)
             if (!e->taken && e->path == path && std::holds_alternative<Log>(e->parsed))

@@ -119,13 +119,14 @@ TEST(TouchedRows, ClearingWhatAPassTouchedLeavesTheLayerTransparent)
     std::atomic<bool> cancel{false};
     const std::vector<ViewParams> views{{0, 0, 1, 1}, {0, -100, 25, 1.5}, {3000, 20, 3.7, 0.2}, {0, 40, 60, 0.05}};
     for (const ViewParams &view : views) {
-        QImage image = NewLayerImage(400, 300, true);
+        // 410 px: the last band of columns is a narrow one.
+        QImage image = NewLayerImage(410, 300, true);
         SeriesPassCounts counts;
-        ASSERT_EQ(DrawSeriesPass(image, series, stats, DrawingParameters{0x0000FF, 300, 400, view, 1}, cancel, &counts),
+        ASSERT_EQ(DrawSeriesPass(image, series, stats, DrawingParameters{0x0000FF, 300, 410, view, 1}, cancel, &counts),
                   PassOutcome::Completed);
-        ASSERT_NE(image, NewLayerImage(400, 300, true));
+        ASSERT_NE(image, NewLayerImage(410, 300, true));
         counts.touched.clear(image);
-        EXPECT_EQ(image, NewLayerImage(400, 300, true)) << "view x " << view.xOffset << " scale " << view.xScale;
+        EXPECT_EQ(image, NewLayerImage(410, 300, true)) << "view x " << view.xOffset << " scale " << view.xScale;
     }
 }
 
@@ -144,4 +145,31 @@ TEST(TouchedRows, SegmentsAndRectsCoverTheirPixelsOnly)
     EXPECT_GT(qAlpha(image.pixel(60, 11)), 0); // bands between the two never touched
     touched.reset();
     EXPECT_TRUE(touched.isEmpty());
+}
+
+TEST(TouchedRows, APolylineTouchesWhatItsSegmentsTouch)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<QPoint> points(2 + rng() % 40);
+        int x = int(rng() % 200) - 20, y = int(rng() % 120) - 20; // some start off the image
+        for (QPoint &p : points) {
+            x += int(rng() % 9) - 3;
+            y += int(rng() % 31) - 15;
+            p = QPoint(x, y);
+        }
+        TouchedRows whole, bySegment;
+        whole.addRect(QRect(7, 7, 2, 2)); // earlier marks stay
+        bySegment.addRect(QRect(7, 7, 2, 2));
+        whole.addPolyline(points.data(), points.size());
+        for (std::size_t i = 1; i < points.size(); ++i)
+            bySegment.addSegment(points[i - 1], points[i]);
+        ASSERT_EQ(whole.bounds(), bySegment.bounds()) << round;
+        QImage a = NewLayerImage(230, 130, true), b = NewLayerImage(230, 130, true);
+        a.fill(Qt::red);
+        b.fill(Qt::red);
+        whole.clear(a);
+        bySegment.clear(b);
+        ASSERT_EQ(a, b) << round;
+    }
 }

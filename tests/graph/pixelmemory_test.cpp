@@ -12,8 +12,8 @@ using namespace runscope;
 TEST(PixelMemory, ZeroedAndWritableForEverySize)
 {
     constexpr std::size_t kHuge = std::size_t(2) << 20;
-    for (const std::size_t bytes : {std::size_t(4), std::size_t(4096), kHuge - 4, kHuge, kHuge + 4,
-                                    std::size_t(1920) * 1080 * 4, 4 * kHuge}) {
+    for (const std::size_t bytes :
+         {std::size_t(4), std::size_t(4096), kHuge - 4, kHuge, kHuge + 4, std::size_t(1920) * 1080 * 4, 4 * kHuge}) {
         const PixelMemory memory = AllocateZeroedPixels(bytes);
         ASSERT_NE(memory.pixels, nullptr) << bytes;
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory.pixels) % 4, 0u) << bytes;

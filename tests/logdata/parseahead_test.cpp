@@ -102,7 +102,8 @@ protected:
         write("Pump A.txt", pumpLog(3000));
         write("Pump B.txt", pumpLog(2500, badLineInB));
         write("Pump S.txt", pumpLog(2000));
-        write("commandLog.txt", "2024-03-05 10:00:02 Starting job 'J' go\r\n2024-03-05 10:00:12 Ended job 'J' done\r\n");
+        write("commandLog.txt",
+              "2024-03-05 10:00:02 Starting job 'J' go\r\n2024-03-05 10:00:12 Ended job 'J' done\r\n");
         write("Autosampler.txt", "date time\tload [kg]\r\n" + pumpLine("10:00:04.000", {"5"}));
     }
     // The same logs read one after another through the loader's single steps.
@@ -111,9 +112,12 @@ protected:
         RunData run;
         run.runFolder = folder;
         RunLoader loader(run, hooks);
-        loader.ReadPumpLog(chPumpADesiredFlow, chPumpAPressure, folder + "/Pump A.txt", chPumpAForwardFlow, chFlowSensorA);
-        loader.ReadPumpLog(chPumpBDesiredFlow, chPumpBPressure, folder + "/Pump B.txt", chPumpBForwardFlow, chFlowSensorB);
-        loader.ReadSamplePumpLog(chPumpSDesiredFlow, chPumpSPressure, folder + "/Pump S.txt", chNone, chPumpSForwardFlow);
+        loader.ReadPumpLog(chPumpADesiredFlow, chPumpAPressure, folder + "/Pump A.txt", chPumpAForwardFlow,
+                           chFlowSensorA);
+        loader.ReadPumpLog(chPumpBDesiredFlow, chPumpBPressure, folder + "/Pump B.txt", chPumpBForwardFlow,
+                           chFlowSensorB);
+        loader.ReadSamplePumpLog(chPumpSDesiredFlow, chPumpSPressure, folder + "/Pump S.txt", chNone,
+                                 chPumpSForwardFlow);
         loader.ReadCommandLog(chActivities, folder + "/commandLog.txt");
         loader.ReadAutosamplerLog(chAutosampler, folder + "/Autosampler.txt");
         return run;
@@ -150,8 +154,8 @@ TEST_F(LoadingAhead, CancelAtOneLogShowsNothingOfTheLaterOnes)
     writeRun(1200);
     load(PromptAnswer::Cancel);
     EXPECT_EQ(hooks.script.warnings.size(), 1);
-    EXPECT_EQ(hooks.script.status, (QStringList{"Loading Pump A.txt, please wait...",
-                                                "Loading Pump B.txt, please wait...", "Ready."}));
+    EXPECT_EQ(hooks.script.status,
+              (QStringList{"Loading Pump A.txt, please wait...", "Loading Pump B.txt, please wait...", "Ready."}));
     EXPECT_EQ(hooks.sources.count(chPumpSPressure), 0u);
     EXPECT_EQ(hooks.sources.count(chAutosampler), 0u);
     EXPECT_TRUE(hooks.traces.size() <= 1); // the sampling check of Pump A still runs
