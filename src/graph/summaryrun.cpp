@@ -61,11 +61,19 @@ public:
                     continue;
                 }
             }
-            // Before that, samples on the previous point (same column, same row) keep no
-            // point: skipped while their values lie well inside that row's range of values.
-            if (m_haveRun && m_prevColumn == m_run.column && i >= m_noScanBefore) {
-                if (const std::size_t stop = skipOnPreviousPoint(i); stop != i) {
-                    lastKept = false;
+            if (m_haveRun && m_run.points < kKeptPoints) {
+                // Before that, samples on the previous point (same column, same row) keep no
+                // point: at a block boundary, whole blocks are skipped while their values lie
+                // well inside that row's range of values.
+                if (!lastKept && (i & firstMask) == 0 && m_prevColumn == m_run.column && i >= m_noScanBefore) {
+                    if (const std::size_t stop = skipOnPreviousPoint(i); stop != i) {
+                        i = stop - 1;
+                        continue;
+                    }
+                }
+                // The column's first points, from samples that its range of times puts in
+                // it: a row each, no column worked out.
+                if (const std::size_t stop = firstPoints(i, lastKept); stop != i) {
                     i = stop - 1;
                     continue;
                 }
@@ -199,6 +207,33 @@ private:
         return 0;
     }
 
+    // From sample `i` on, the points of the samples in the run's column (times within its
+    // range) and in the band, until the column has its first points. Stops early at a block
+    // boundary on the previous point, where whole blocks may be skipped. Returns the first
+    // sample not taken.
+    std::size_t firstPoints(std::size_t i, bool &lastKept)
+    {
+        constexpr std::size_t firstMask = (std::size_t(1) << SeriesSummary::kFirstShift) - 1;
+        const std::int64_t low = m_run.lowSeconds, high = m_run.highSeconds;
+        std::size_t j = i;
+        while (j < m_count && m_run.points < kKeptPoints) {
+            const SampleData &s = m_samples[j];
+            if (s.seconds < low || s.seconds > high)
+                break;
+            const double y = m_px.y(s.value);
+            if (!(y >= 0 && y <= m_px.B)) // also NaN
+                break;
+            const int row = static_cast<int>(y + 0.5);
+            lastKept = m_prevColumn != m_run.column || row != m_prevRow;
+            if (lastKept)
+                keep(row, j);
+            ++j;
+            if (!lastKept && (j & firstMask) == 0)
+                break;
+        }
+        return j;
+    }
+
     // From sample `i` on, the samples still in the run's column (times within its range,
     // values not NaN) with their lowest and highest value, whole blocks where they fit.
     // The pixel arithmetic is monotonic in the value, so the extremes' rows bound every
@@ -292,6 +327,8 @@ private:
     // works that one out exactly).
     std::size_t skipOnPreviousPoint(std::size_t i)
     {
+        if (m_samples[i].seconds < m_run.lowSeconds || m_samples[i].seconds > m_run.highSeconds)
+            return i; // the column ends here
         if (m_rowValues.row != m_prevRow || m_rowValues.low > m_rowValues.high)
             valuesOfRow(m_prevRow);
         const double vLow = m_rowValues.low, vHigh = m_rowValues.high;
