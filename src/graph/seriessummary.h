@@ -38,6 +38,7 @@ public:
     // shift = kFirstShift + level. Only whole blocks exist.
     std::size_t blocks(int level) const { return m_levels[static_cast<std::size_t>(level)].size(); }
     const Block &block(int level, std::size_t index) const { return m_levels[static_cast<std::size_t>(level)][index]; }
+    const Block *levelBlocks(int level) const { return m_levels[static_cast<std::size_t>(level)].data(); }
     std::size_t bytes() const;
 
 private:

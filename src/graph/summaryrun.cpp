@@ -34,16 +34,32 @@ struct ColumnRun {
     int lastRow = 0, beforeLastRow = 0;
     std::size_t lastIndex = 0;
     bool tailKnown = true; // false once a block was taken whole after the last point kept
+
+    // A fresh run; rows and indices are written before they are read.
+    void start(int c, std::size_t first)
+    {
+        column = c;
+        lowSeconds = 1;
+        highSeconds = 0;
+        begin = first;
+        points = 0;
+        top = bottom = lastRow = beforeLastRow = 0;
+        lastIndex = 0;
+        tailKnown = true;
+    }
 };
 
 class Walker {
 public:
     Walker(const SampleData *samples, std::size_t count, const SeriesSummary &summary, const ViewParams &v,
            int W, int H, QPoint *out, InBandState &state)
-        : m_samples(samples), m_count(count), m_summary(summary),
+        : m_samples(samples), m_count(count),
           m_px{v.xOffset, v.xScale, v.yOffset, v.yScale, double(W), double(H), double(H - 2)}, m_out(out),
-          m_state(state), m_prevColumn(state.prevColumn), m_prevRow(state.prevRow)
+          m_state(state), m_prevColumn(state.prevColumn), m_prevRow(state.prevRow),
+          m_levels(std::min(summary.levels(), kMaxLevels))
     {
+        for (int level = 0; level < m_levels; ++level)
+            m_blocks[level] = summary.levelBlocks(level);
     }
 
     std::size_t run(std::size_t i, const std::atomic<bool> &cancel)
@@ -97,9 +113,7 @@ public:
             const int row = static_cast<int>(y + 0.5);
             if (!m_haveRun || column != m_run.column) {
                 finish(i);
-                m_run = ColumnRun{};
-                m_run.column = column;
-                m_run.begin = i;
+                m_run.start(column, i);
                 m_haveRun = true;
                 secondsOfColumn(s.seconds);
             }
@@ -116,6 +130,8 @@ public:
 
 private:
     int rowOf(double value) const { return static_cast<int>(m_px.y(value) + 0.5); }
+    // Block `index` of `level`, from the table taken once (no vector arithmetic per look).
+    const SeriesSummary::Block &block(int level, std::size_t index) const { return m_blocks[level][index]; }
 
     bool inColumn(std::int64_t t) const
     {
@@ -175,13 +191,13 @@ private:
     std::size_t takeBlock(std::size_t i)
     {
         const int alignedLevels = std::countr_zero(i) - SeriesSummary::kFirstShift;
-        const int top = std::min(m_summary.levels() - 1, i == 0 ? m_summary.levels() - 1 : alignedLevels);
+        const int top = std::min(m_levels - 1, i == 0 ? m_levels - 1 : alignedLevels);
         for (int level = top; level >= 0; --level) {
             const int shift = SeriesSummary::kFirstShift + level;
             const std::size_t size = std::size_t(1) << shift;
             if (i + size > m_count)
                 continue;
-            const SeriesSummary::Block &b = m_summary.block(level, i >> shift);
+            const SeriesSummary::Block &b = block(level, i >> shift);
             if (b.mixed())
                 continue;
             // Times do not go back inside the block: its ends bound every time in it.
@@ -279,14 +295,14 @@ private:
         std::size_t j = i;
         while (j < m_count) {
             if ((j & firstMask) == 0) {
-                const int aligned = j == 0 ? m_summary.levels() - 1 : std::countr_zero(j) - SeriesSummary::kFirstShift;
+                const int aligned = j == 0 ? m_levels - 1 : std::countr_zero(j) - SeriesSummary::kFirstShift;
                 bool taken = false;
-                for (int level = std::min(m_summary.levels() - 1, aligned); level >= 0 && !taken; --level) {
+                for (int level = std::min(m_levels - 1, aligned); level >= 0 && !taken; --level) {
                     const int shift = SeriesSummary::kFirstShift + level;
                     const std::size_t size = std::size_t(1) << shift;
                     if (j + size > m_count)
                         continue;
-                    const SeriesSummary::Block &b = m_summary.block(level, j >> shift);
+                    const SeriesSummary::Block &b = block(level, j >> shift);
                     // Times do not go back inside an unmixed block: its ends bound them all.
                     if (b.mixed() || b.firstSeconds < low || b.lastSeconds > high || !accept(b.lowest, b.highest))
                         continue;
@@ -345,12 +361,12 @@ private:
         while (j > begin) {
             bool skipped = false;
             const int aligned = std::countr_zero(j) - SeriesSummary::kFirstShift;
-            for (int level = std::min(m_summary.levels() - 1, aligned); level >= 0 && !skipped; --level) {
+            for (int level = std::min(m_levels - 1, aligned); level >= 0 && !skipped; --level) {
                 const int shift = SeriesSummary::kFirstShift + level;
                 const std::size_t size = std::size_t(1) << shift;
                 if ((j & (size - 1)) != 0 || j < begin + size)
                     continue;
-                const SeriesSummary::Block &b = m_summary.block(level, (j - size) >> shift);
+                const SeriesSummary::Block &b = block(level, (j - size) >> shift);
                 if (b.mixed() || rowOf(b.highest) != row || rowOf(b.lowest) != row)
                     continue;
                 j -= size;
@@ -402,11 +418,14 @@ private:
 
     const SampleData *m_samples;
     std::size_t m_count;
-    const SeriesSummary &m_summary;
     Pixels m_px;
     QPoint *m_out;
     InBandState &m_state;
     int m_prevColumn, m_prevRow;
+    // Levels past these would describe blocks longer than any series in memory.
+    static constexpr int kMaxLevels = 48;
+    int m_levels;
+    const SeriesSummary::Block *m_blocks[kMaxLevels] = {};
     ColumnRun m_run;
     bool m_haveRun = false;
     std::size_t m_added = 0;
