@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace runscope {
@@ -54,9 +55,8 @@ void ActivityMarkers::add(int x, int top, int bottom, QRgb value)
         return;
     Dashes &d = m_dashes[dashesFor(top, bottom)];
     d.last[static_cast<std::size_t>(x)] = {++m_order, value};
-    for (const auto &[first, last] : d.runs)
-        if (last >= m_split)
-            writeRows(x, std::max(first, m_split), last, value);
+    for (std::size_t k = d.firstBelowSplit; k < d.runs.size(); ++k) // the runs go down the column
+        writeRows(x, std::max(d.runs[k].first, m_split), d.runs[k].second, value);
 }
 
 void ActivityMarkers::finish()
@@ -70,7 +70,14 @@ void ActivityMarkers::finish()
         for (const auto &[first, last] : m_dashes[i].runs)
             for (int y = first; y <= std::min(last, m_split - 1); ++y)
                 on[i][static_cast<std::size_t>(y)] = true;
-    std::map<std::vector<std::size_t>, std::vector<std::pair<int, QRgb>>> rowsBySet;
+    // A set's pixels: its columns and their colours, or, where markers crowd the row, the
+    // whole row. Nothing but markers is drawn up there, so the rest of such a row is
+    // transparent already and may be written as it is.
+    struct SetRow {
+        std::vector<std::pair<int, QRgb>> columns;
+        std::vector<QRgb> whole;
+    };
+    std::map<std::vector<std::size_t>, SetRow> rowsBySet;
     std::vector<std::size_t> set;
     for (int y = 0; y < m_split; ++y) {
         set.clear();
@@ -90,10 +97,20 @@ void ActivityMarkers::finish()
                 if (best.first != 0)
                     columns.emplace_back(x, best.second);
             }
-            it = rowsBySet.emplace(set, std::move(columns)).first;
+            SetRow pixels;
+            if (columns.size() * 8 >= static_cast<std::size_t>(m_width)) {
+                pixels.whole.assign(static_cast<std::size_t>(m_width), 0);
+                for (const auto &[x, value] : columns)
+                    pixels.whole[static_cast<std::size_t>(x)] = value;
+            } else {
+                pixels.columns = std::move(columns);
+            }
+            it = rowsBySet.emplace(set, std::move(pixels)).first;
         }
         auto *row = reinterpret_cast<QRgb *>(m_bits + static_cast<std::size_t>(y) * m_stride);
-        for (const auto &[x, value] : it->second)
+        if (!it->second.whole.empty())
+            std::memcpy(row, it->second.whole.data(), it->second.whole.size() * sizeof(QRgb));
+        for (const auto &[x, value] : it->second.columns)
             row[x] = value;
     }
 }
