@@ -39,8 +39,9 @@ constexpr int kLargestSide = 16384;
 
 int swapCaps(int caps) { return ((caps & kCapBegin) << 1) | ((caps & kCapEnd) >> 1); }
 
-// 16.16 quotient, truncated toward zero.
-int fixedDiv(int a, int b) { return static_cast<int>((static_cast<std::int64_t>(a) * 65536) / b); }
+// 16.16 quotient, truncated toward zero. Most steps go straight along an axis: no division
+// for those.
+int fixedDiv(int a, int b) { return a == 0 ? 0 : static_cast<int>((static_cast<std::int64_t>(a) * 65536) / b); }
 
 // Steps along the longer axis of each step ("along") and follows the other one ("across")
 // in 16.16 fixed point, from 26.6 end points, as the painter does. The state carried from
