@@ -112,10 +112,14 @@ public:
             const int column = static_cast<int>(x + 0.5);
             const int row = static_cast<int>(y + 0.5);
             if (!m_haveRun || column != m_run.column) {
+                const bool follows = m_haveRun && column == m_run.column + 1;
+                const std::size_t previousLength = i - m_run.begin;
                 finish(i);
                 m_run.start(column, i);
                 m_haveRun = true;
                 secondsOfColumn(s.seconds);
+                if (follows)
+                    prefetchColumnEnd(i + previousLength);
             }
             lastKept = column != m_prevColumn || row != m_prevRow;
             if (lastKept)
@@ -221,6 +225,16 @@ private:
             }
         }
         return 0;
+    }
+
+    // The samples around where this column likely ends (as long as the one before it): the
+    // walk reads them last, one by one, and they are far from anything read so far.
+    void prefetchColumnEnd(std::size_t end) const
+    {
+        if (end < 16 || end + 4 >= m_count)
+            return;
+        for (std::size_t k = end - 16; k <= end + 4; k += 4)
+            __builtin_prefetch(m_samples + k);
     }
 
     // From sample `i` on, the points of the samples in the run's column (times within its
