@@ -2,7 +2,8 @@
 // Loading a run folder into a RunData: file-set detection, the logs in their fixed order
 // (each read from disk, parsed by its pure parser in logparsers.h, its columns mapped to
 // channels), the load error prompt, the sampling check and the initial ranges.
-// Runs synchronously on the calling thread and talks to the screen only through LoadHooks.
+// Runs synchronously on the calling thread and talks to the screen only through LoadHooks;
+// a second thread only parses later logs ahead of their turn (loadahead.h).
 
 #include "loadhooks.h"
 #include "logparsers.h"
