@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <system_error>
 #include <thread>
@@ -38,53 +39,61 @@ void putChunk(std::vector<unsigned char> &out, const char type[4], const unsigne
 
 } // namespace
 
-int PngPartCount(int width, int height, unsigned cores)
+PngSplit PngSplitFor(int width, int height, unsigned cores)
 {
-    constexpr long long maxParts = 8, minRows = 64, minBytes = 256 * 1024;
+    constexpr long long maxParts = 32, maxThreads = 8, minRows = 64, minBytes = 256 * 1024;
+    if (cores <= 1)
+        return {};
     const long long rowBytes = 1 + 3 * static_cast<long long>(width);
-    const long long byRows = height / minRows;
-    const long long byBytes = rowBytes * height / minBytes;
-    return static_cast<int>(std::max(1LL, std::min({static_cast<long long>(cores), maxParts, byRows, byBytes})));
+    const long long parts = std::clamp(std::min(height / minRows, rowBytes * height / minBytes), 1LL, maxParts);
+    const long long threads = std::min({static_cast<long long>(cores), maxThreads, parts});
+    return {static_cast<int>(parts), static_cast<int>(threads)};
 }
 
 bool WritePngFile(const QImage &image, const QString &path)
 {
     return WritePngFileInParts(image, path,
-                               PngPartCount(image.width(), image.height(), std::thread::hardware_concurrency()));
+                               PngSplitFor(image.width(), image.height(), std::thread::hardware_concurrency()));
 }
 
-bool WritePngFileInParts(const QImage &image, const QString &path, int parts)
+bool WritePngFileInParts(const QImage &image, const QString &path, PngSplit split)
 {
     if (image.isNull())
         return false;
     const QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
     const int height = rgb.height();
-    parts = std::clamp(parts, 1, height);
+    const int parts = std::clamp(split.parts, 1, height);
+    const int threads = std::clamp(split.threads, 1, parts);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
 
     // Contiguous runs of rows, each compressed on its own into memory (a graph compresses
-    // to a small fraction of its rows); the calling thread does the first run. Workers are
-    // told to stop and are joined on every way out.
+    // to a small fraction of its rows). The threads, the calling one included, take the
+    // next run in turn; the calling thread then writes the runs in order as they are done.
+    // Workers are told to stop and are joined on every way out.
     auto firstRow = [&](int i) { return static_cast<int>(static_cast<long long>(height) * i / parts); };
     std::vector<DeflatedRows> deflated(static_cast<std::size_t>(parts));
-    auto compress = [&](std::stop_token stop, int i) {
-        deflated[static_cast<std::size_t>(i)] = DeflateRows(rgb, firstRow(i), firstRow(i + 1), i == parts - 1, stop);
+    std::vector<std::atomic<bool>> done(static_cast<std::size_t>(parts));
+    std::atomic<int> next{0};
+    auto work = [&](std::stop_token stop) {
+        for (int i = 0; !stop.stop_requested() && (i = next.fetch_add(1)) < parts;) {
+            const auto at = static_cast<std::size_t>(i);
+            deflated[at] = DeflateRows(rgb, firstRow(i), firstRow(i + 1), i == parts - 1, stop);
+            done[at].store(true, std::memory_order_release);
+            done[at].notify_one();
+        }
     };
     std::vector<std::jthread> workers;
-    workers.reserve(static_cast<std::size_t>(parts - 1));
-    for (int i = 1; i < parts; ++i) {
+    workers.reserve(static_cast<std::size_t>(threads - 1));
+    for (int t = 1; t < threads; ++t) {
         try {
-            workers.emplace_back(compress, i);
+            workers.emplace_back(work);
         } catch (const std::system_error &) {
-            break; // no thread to be had: the calling thread does the remaining runs
+            break; // no thread to be had: the others take its share
         }
     }
-    const int threaded = static_cast<int>(workers.size());
-    compress({}, 0);
-    for (int i = threaded + 1; i < parts; ++i)
-        compress({}, i);
+    work({});
 
     std::vector<unsigned char> out;
     auto flush = [&] {
@@ -125,15 +134,14 @@ bool WritePngFileInParts(const QImage &image, const QString &path, int parts)
     static const unsigned char zlibHeader[] = {0x78, 0x01};
     append(zlibHeader, sizeof zlibHeader);
     uLong adler = 1;
-    for (int i = 0; i < parts && ok; ++i) {
-        if (i >= 1 && i <= threaded)
-            workers[static_cast<std::size_t>(i - 1)].join();
-        const DeflatedRows &part = deflated[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < deflated.size() && ok; ++i) {
+        done[i].wait(false, std::memory_order_acquire);
+        const DeflatedRows &part = deflated[i];
         if (!part.ok)
             return false;
         append(part.bytes.data(), part.bytes.size());
         adler = adler32_combine(adler, part.adler, static_cast<z_off_t>(part.rawSize));
-        deflated[static_cast<std::size_t>(i)] = {};
+        deflated[i] = {};
     }
     std::vector<unsigned char> trailer;
     put32(trailer, static_cast<std::uint32_t>(adler));

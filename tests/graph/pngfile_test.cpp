@@ -136,17 +136,21 @@ bool inflateAll(const QByteArray &stream, std::vector<unsigned char> &out, std::
 
 } // namespace
 
-TEST(PngFile, PartCountFollowsCoresAndSize)
+TEST(PngFile, SplitFollowsCoresAndSize)
 {
     struct Case {
         int w, h;
         unsigned cores;
-        int parts;
+        int parts, threads;
     };
-    for (const Case c : {Case{1, 1, 2, 1}, Case{37, 5, 8, 1}, Case{640, 400, 2, 2}, Case{640, 400, 8, 2},
-                         Case{1920, 1080, 0, 1}, Case{1920, 1080, 1, 1}, Case{1920, 1080, 2, 2},
-                         Case{1920, 1080, 64, 8}, Case{4000, 100, 8, 1}, Case{100, 300, 8, 1}, Case{200, 1000, 8, 2}})
-        EXPECT_EQ(PngPartCount(c.w, c.h, c.cores), c.parts) << c.w << "x" << c.h << " on " << c.cores;
+    for (const Case c :
+         {Case{1, 1, 2, 1, 1}, Case{37, 5, 8, 1, 1}, Case{640, 400, 2, 2, 2}, Case{640, 400, 8, 2, 2},
+          Case{1920, 1080, 0, 1, 1}, Case{1920, 1080, 1, 1, 1}, Case{1920, 1080, 2, 16, 2}, Case{1920, 1080, 64, 16, 8},
+          Case{4000, 100, 8, 1, 1}, Case{100, 300, 8, 1, 1}, Case{200, 1000, 8, 2, 2}, Case{8000, 8000, 4, 32, 4}}) {
+        const PngSplit split = PngSplitFor(c.w, c.h, c.cores);
+        EXPECT_EQ(split.parts, c.parts) << c.w << "x" << c.h << " on " << c.cores;
+        EXPECT_EQ(split.threads, c.threads) << c.w << "x" << c.h << " on " << c.cores;
+    }
 }
 
 TEST(PngFile, ReadsBackWithTheSamePixelsInOneOrManyParts)
@@ -156,25 +160,29 @@ TEST(PngFile, ReadsBackWithTheSamePixelsInOneOrManyParts)
     struct Case {
         QSize size;
         Look look;
-        int parts; // 0: as WritePngFile chooses
+        PngSplit split; // parts 0: as WritePngFile chooses
     };
     const Case cases[] = {
-        {{1, 1}, Look::Sparse, 0},      {{1, 1}, Look::Sparse, 3}, // more parts than rows
-        {{37, 5}, Look::Sparse, 0},     {{37, 5}, Look::Sparse, 2},       {{37, 5}, Look::Sparse, 5},
-        {{37, 5}, Look::Sparse, 8},     {{640, 400}, Look::Sparse, 0},    {{640, 400}, Look::Sparse, 3},
-        {{1920, 1080}, Look::Graph, 0}, {{1920, 1080}, Look::Graph, 2}, // 1080 rows in 7 parts: uneven
-        {{1920, 1080}, Look::Graph, 7}, {{1000, 999}, Look::SameRows, 1}, {{1000, 999}, Look::SameRows, 8},
-        {{700, 500}, Look::Noise, 1},   {{700, 500}, Look::Noise, 3},     {{1920, 1080}, Look::Noise, 0},
+        {{1, 1}, Look::Sparse, {0, 0}},        {{1, 1}, Look::Sparse, {3, 3}}, // more parts than rows
+        {{37, 5}, Look::Sparse, {0, 0}},       {{37, 5}, Look::Sparse, {2, 2}},
+        {{37, 5}, Look::Sparse, {5, 3}},       {{37, 5}, Look::Sparse, {8, 1}},
+        {{640, 400}, Look::Sparse, {0, 0}},    {{640, 400}, Look::Sparse, {3, 3}},
+        {{1920, 1080}, Look::Graph, {0, 0}},   {{1920, 1080}, Look::Graph, {2, 2}},
+        {{1920, 1080}, Look::Graph, {7, 2}}, // 1080 rows in 7 parts: uneven
+        {{1920, 1080}, Look::Graph, {16, 4}},  {{1000, 999}, Look::SameRows, {1, 1}},
+        {{1000, 999}, Look::SameRows, {8, 3}}, {{700, 500}, Look::Noise, {1, 1}},
+        {{700, 500}, Look::Noise, {3, 2}},     {{1920, 1080}, Look::Noise, {0, 0}},
     };
     for (const Case &c : cases) {
-        const QString label = QStringLiteral("%1x%2 look %3 parts %4")
+        const QString label = QStringLiteral("%1x%2 look %3 parts %4 threads %5")
                                   .arg(c.size.width())
                                   .arg(c.size.height())
                                   .arg(int(c.look))
-                                  .arg(c.parts);
+                                  .arg(c.split.parts)
+                                  .arg(c.split.threads);
         const QImage picture = makePicture(c.size, c.look, 3);
         const QString path = dir.filePath(QStringLiteral("picture.png"));
-        ASSERT_TRUE(c.parts == 0 ? WritePngFile(picture, path) : WritePngFileInParts(picture, path, c.parts))
+        ASSERT_TRUE(c.split.parts == 0 ? WritePngFile(picture, path) : WritePngFileInParts(picture, path, c.split))
             << label.toStdString();
         const QImage back(path);
         ASSERT_FALSE(back.isNull()) << label.toStdString();
@@ -213,7 +221,7 @@ TEST(PngFile, APictureWithAlphaIsWrittenAsItsOpaquePixels)
                 layered.setPixel(x, y, qRgba(x % 100, y % 100, 50, 100 + (x + y) % 156));
         for (const int parts : {1, 3}) {
             const QString path = dir.filePath(QStringLiteral("layered.png"));
-            ASSERT_TRUE(WritePngFileInParts(layered, path, parts));
+            ASSERT_TRUE(WritePngFileInParts(layered, path, {parts, parts}));
             EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), layered.convertToFormat(QImage::Format_RGB32))
                 << size.width() << " in " << parts;
         }
@@ -232,6 +240,6 @@ TEST(PngFile, AFileThatCannotBeWrittenIsReported)
     if (QFile::exists(QStringLiteral("/dev/full"))) {
         const QImage noise = makePicture({1920, 1080}, Look::Noise, 5);
         for (const int parts : {1, 2, 8})
-            EXPECT_FALSE(WritePngFileInParts(noise, QStringLiteral("/dev/full"), parts)) << parts;
+            EXPECT_FALSE(WritePngFileInParts(noise, QStringLiteral("/dev/full"), {parts, 2})) << parts;
     }
 }
