@@ -91,6 +91,8 @@ int runRenderCommand(const QStringList &args)
     case ViewChoice::Fit: canvas.ScaleToFitWindow(); break;
     case ViewChoice::MaxY: canvas.ScaleToMaxY(); break;
     }
+    // One picture, no burst of requests to gather: the first redraw need not wait for the tick.
+    canvas.CarryOutPendingRequest();
     while (!canvas.IsDrawingComplete()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (!canvas.IsDrawingComplete())

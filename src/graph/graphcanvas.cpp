@@ -129,6 +129,15 @@ void GraphCanvas::RequestRedraw(RedrawRequest request)
     }
 }
 
+void GraphCanvas::CarryOutPendingRequest()
+{
+    if (!m_pending)
+        return;
+    DrawTimer.stop();
+    m_pending = false;
+    CarryOutRequest();
+}
+
 void GraphCanvas::CarryOutRequest()
 {
     // A resize whose request was dropped must still bring the bitmaps to the panel size.

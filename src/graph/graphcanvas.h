@@ -53,6 +53,9 @@ public:
     // The one entry to redraw. Dropped while the run is not ready or another request
     // waits or is being carried out; a deferred one is carried out at the next DrawTimer tick.
     void RequestRedraw(RedrawRequest request);
+    // A request waiting for the DrawTimer tick is carried out now; nothing else happens.
+    // For callers with no burst of requests to gather (the command line).
+    void CarryOutPendingRequest();
     void ShowChannel(int channel, bool shown);
     bool ChannelShown(int channel) const { return m_channelShown[idx(channel)]; }
     void SetChannelColor(int channel, std::uint32_t color);

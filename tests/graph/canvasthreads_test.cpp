@@ -125,6 +125,38 @@ TEST(GraphCanvasThreads, BurstWithinOneTickIsCarriedOutOnce)
     }
 }
 
+// The command line's first redraw: the request waiting for the tick is carried out at once,
+// and draws what the tick would have drawn. With nothing waiting, nothing happens.
+TEST(GraphCanvasThreads, AWaitingRequestCanBeCarriedOutWithoutTheTick)
+{
+    const ViewParams requested{50, -22, 0.5, 1};
+    auto drawn = [&](bool atOnce) {
+        StandaloneGraphHost host;
+        GraphCanvas canvas(host);
+        canvas.SetPanelSize(QSize(400, 300));
+        canvas.ShowChannel(0, true);
+        canvas.AdoptRun(syntheticRun(600, {0}, ramp));
+        EXPECT_TRUE(canvas.DrawTimerActive());
+        canvas.SetRequestedView(requested);
+        if (atOnce) {
+            canvas.CarryOutPendingRequest();
+            EXPECT_FALSE(canvas.DrawTimerActive());
+            EXPECT_EQ(canvas.drawnView(), requested);
+        }
+        EXPECT_TRUE(waitDrawn(canvas));
+        EXPECT_EQ(canvas.drawnView(), requested);
+        // Nothing waits now: a second call starts no pass.
+        const int finished = host.finishedCount;
+        canvas.CarryOutPendingRequest();
+        EXPECT_TRUE(canvas.DrawingThread(0)->IsIdle());
+        EXPECT_EQ(host.finishedCount, finished);
+        return canvas.LayerImage(0);
+    };
+    const QImage atOnce = drawn(true);
+    EXPECT_NE(atOnce, NewLayerImage(400, 300, true)); // the channel was drawn
+    EXPECT_EQ(atOnce, drawn(false));
+}
+
 TEST(GraphCanvasThreads, ClosingWhileDrawingJoinsTheThreadsFirst)
 {
     for (int round = 0; round < 3; ++round) {
