@@ -63,6 +63,8 @@ private:
 void PrefaultForReading(const void *begin, std::size_t bytes);
 void PrefaultForWriting(void *begin, std::size_t bytes);
 
+// How often `c` occurs in `text`.
+std::size_t countByte(std::string_view text, char c);
 // Number of lines by the rules above.
 std::size_t countLines(std::string_view text);
 // A quick upper estimate of the line count.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 using namespace runscope;
 
 static std::int64_t secondOf(RollOver &r, const char *stamp)
@@ -82,4 +85,23 @@ TEST(LineReader, CrLfLfAndLoneCrAllEndLines)
     EXPECT_EQ(countLines("x\n\n"), 2u);
     EXPECT_EQ(countLines(""), 0u);
     EXPECT_EQ(countLines("\r\n"), 1u);
+}
+
+TEST(LineReader, ByteCountsMatchAPlainCountAtEveryRoundBoundary)
+{
+    // Rounds of 255 blocks of 32 bytes: lengths just below, at and past them, from every
+    // alignment, with the byte everywhere (a counter per lane must not wrap within a round).
+    const std::size_t round = 255 * 32;
+    std::string text(3 * round + 100, 'x');
+    for (std::size_t i = 0; i < text.size(); i += 3)
+        text[i] = '\n';
+    std::string all(2 * round + 7, '\n');
+    for (const std::string *source : {&text, &all})
+        for (const std::size_t length :
+             {std::size_t(0), std::size_t(1), std::size_t(31), round - 1, round, round + 1, 2 * round, 2 * round + 5})
+            for (const std::size_t offset : {std::size_t(0), std::size_t(1), std::size_t(17)}) {
+                const std::string_view view = std::string_view(*source).substr(offset, length);
+                EXPECT_EQ(countByte(view, '\n'), static_cast<std::size_t>(std::count(view.begin(), view.end(), '\n')))
+                    << length << " from " << offset;
+            }
 }
