@@ -126,11 +126,9 @@ bool RunLoader::ReadRunFiles()
 
     if (exists("Pump A.txt") || exists("Pump B.txt") || exists("Pump S.txt") || exists("Pump A2.txt")) {
         if (m_run.continueLoading)
-            ReadPumpLog(chPumpADesiredFlow, chPumpAPressure, fileInRun("Pump A.txt"), chPumpAForwardFlow,
-                        chFlowSensorA);
+            ReadPumpLog(chPumpADesiredFlow, chPumpAPressure, fileInRun("Pump A.txt"), chPumpAForwardFlow, chFlowSensorA);
         if (m_run.continueLoading)
-            ReadPumpLog(chPumpBDesiredFlow, chPumpBPressure, fileInRun("Pump B.txt"), chPumpBForwardFlow,
-                        chFlowSensorB);
+            ReadPumpLog(chPumpBDesiredFlow, chPumpBPressure, fileInRun("Pump B.txt"), chPumpBForwardFlow, chFlowSensorB);
         if (m_run.continueLoading) {
             if (exists("Pump S.txt"))
                 ReadSamplePumpLog(chPumpSDesiredFlow, chPumpSPressure, fileInRun("Pump S.txt"), chNone,
