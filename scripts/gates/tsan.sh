@@ -14,8 +14,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNSCO
 timeout 900 cmake --build "$build" --target graph_core_tests pointer_tests remote_core_tests load_ahead_tests -j2
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/gates/tsan.supp"
 export QT_QPA_PLATFORM=offscreen
-timeout 300 "$build/tests/graph_core_tests" --gtest_filter='DrawingThreadProtocol.*:GraphDrawingThread.*:GraphCanvasThreads.*:CompareComposition.*:PngFile.*' \
+timeout 300 "$build/tests/graph_core_tests" --gtest_filter='DrawingThreadProtocol.*:GraphDrawingThread.*:GraphCanvasThreads.*:CompareComposition.*' \
   --gtest_repeat=3
+# The PNG writer's threads over large pictures: once is enough for their few hand-overs.
+timeout 300 "$build/tests/graph_core_tests" --gtest_filter='PngFile.*'
 # Logs parsed ahead of their turn while the loader applies earlier ones.
 timeout 300 "$build/tests/load_ahead_tests" --gtest_repeat=3
 # Labels added, edited and removed while their layers draw, then the window closed.
