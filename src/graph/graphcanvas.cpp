@@ -54,12 +54,7 @@ GraphCanvas::GraphCanvas(GraphWindowHost &host, QObject *parent) : QObject(paren
     // Started by a deferred request; nothing else waits for a tick, so it is never restarted.
     DrawTimer.setInterval(10);
     DrawTimer.setSingleShot(true);
-    connect(&DrawTimer, &QTimer::timeout, this, [this] {
-        if (!m_pending)
-            return;
-        m_pending = false;
-        CarryOutRequest();
-    });
+    connect(&DrawTimer, &QTimer::timeout, this, [this] { CarryOutPendingRequest(); });
     NotifyTimer.setInterval(1);
     NotifyTimer.setSingleShot(true);
     connect(&NotifyTimer, &QTimer::timeout, this, [this] { NotifyDrawingFinished(); });

@@ -79,10 +79,7 @@ void RunLoader::parseAhead(LoadAhead &ahead) const
         return; // refused before any log is read
     }
     if (hasFile("Pump A.txt") || hasFile("Pump B.txt") || hasFile("Pump S.txt") || hasFile("Pump A2.txt")) {
-        auto pump = [](PumpForm form) {
-            return std::function<PumpLog(std::string_view)>(
-                [form](std::string_view text) { return ParsePumpLog(text, form); });
-        };
+        auto pump = [](PumpForm form) { return [form](std::string_view text) { return ParsePumpLog(text, form); }; };
         ahead.add<PumpLog>(fileInRun("Pump A.txt"), pump(PumpForm::FourValue));
         ahead.add<PumpLog>(fileInRun("Pump B.txt"), pump(PumpForm::FourValue));
         if (hasFile("Pump S.txt"))
@@ -98,7 +95,6 @@ bool RunLoader::ReadRunFiles()
 {
     m_run.missingPercent = -1;
     m_run.continueLoading = true;
-    auto exists = [this](const char *name) { return hasFile(name); };
 
     // The logs are opened now and parsed on a second thread ahead of their turn; each turn
     // below still shows its status, applies its columns and prompts in the same order.
@@ -111,7 +107,7 @@ bool RunLoader::ReadRunFiles()
         ~Release() { ahead = nullptr; }
     } release{m_ahead};
 
-    if (exists("pressureALog.txt")) {
+    if (hasFile("pressureALog.txt")) {
         bool first = true;
         for (const SeriesFile &file : kNewFileSet) {
             if (!first && !m_run.continueLoading)
@@ -119,21 +115,21 @@ bool RunLoader::ReadRunFiles()
             first = false;
             ReadSeriesLog(file.channel, fileInRun(file.name));
         }
-    } else if (exists("pressure_a.txt")) {
+    } else if (hasFile("pressure_a.txt")) {
         m_hooks.ports().message(QStringLiteral("Borland format not supported!"));
         return false;
     }
 
-    if (exists("Pump A.txt") || exists("Pump B.txt") || exists("Pump S.txt") || exists("Pump A2.txt")) {
+    if (hasFile("Pump A.txt") || hasFile("Pump B.txt") || hasFile("Pump S.txt") || hasFile("Pump A2.txt")) {
         if (m_run.continueLoading)
             ReadPumpLog(chPumpADesiredFlow, chPumpAPressure, fileInRun("Pump A.txt"), chPumpAForwardFlow, chFlowSensorA);
         if (m_run.continueLoading)
             ReadPumpLog(chPumpBDesiredFlow, chPumpBPressure, fileInRun("Pump B.txt"), chPumpBForwardFlow, chFlowSensorB);
         if (m_run.continueLoading) {
-            if (exists("Pump S.txt"))
+            if (hasFile("Pump S.txt"))
                 ReadSamplePumpLog(chPumpSDesiredFlow, chPumpSPressure, fileInRun("Pump S.txt"), chNone,
                                   chPumpSForwardFlow);
-            else if (exists("Pump A2.txt"))
+            else if (hasFile("Pump A2.txt"))
                 ReadPumpLog(chPumpSDesiredFlow, chPumpSPressure, fileInRun("Pump A2.txt"), chNone, chNone);
             else
                 ReadTemperatureLog(chTemperature1, chTemperature2, m_run.runFolder, chTemperature3);
