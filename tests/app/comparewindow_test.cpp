@@ -123,6 +123,65 @@ TEST_F(CompareFixture, CompareNumbersItsNodesListsTheMembersAndOpensTheWindow)
     EXPECT_EQ(compareNode(1)->children.size(), 2u);
 }
 
+// Plain mode, three alike runs: no member draws a shown channel black, and no two members
+// share a colour for one channel (the channels without a tree node keep black in the
+// windows and must not hand it on).
+TEST_F(CompareFixture, ThreeAlikeRunsInPlainModeGetDistinctColoursAndNoBlack)
+{
+    start();
+    const auto runs = openRuns({QStringLiteral("d/A/RunA"), QStringLiteral("d/B/RunB"), QStringLiteral("d/C/RunC")});
+    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    form->action(Act::CompareGraphs1)->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(compareNode(0));
+    ASSERT_TRUE(compareWindow(*compareNode(0)->record<TCompareNodeData>()));
+    std::vector<TMDIChild *> members;
+    for (TViewNodeData *r : runs)
+        members.push_back(form->windows().graph(r->windows[0]));
+    int shownChannels = 0;
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        if (ch == chActivities || !members[0]->ChannelShown(ch))
+            continue;
+        ++shownChannels;
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            EXPECT_NE(members[m]->ChannelColor(ch), 0u) << "member " << m << " channel " << ch;
+            for (std::size_t n = m + 1; n < members.size(); ++n)
+                EXPECT_NE(members[m]->ChannelColor(ch), members[n]->ChannelColor(ch))
+                    << "members " << m << " and " << n << " channel " << ch;
+        }
+    }
+    EXPECT_GE(shownChannels, 4); // both pumps' pressures and desired flows
+}
+
+// A run open in two windows is compared as two windows, as runscope-cli compare does with
+// a folder named twice: each listing has its own window, and their colours differ.
+TEST_F(CompareFixture, ARunOpenTwiceIsComparedAsItsTwoWindows)
+{
+    start();
+    const auto runs = openRuns({QStringLiteral("d/A/Run1")});
+    form->navigation().GetRunWindow(runs[0]->node, true);
+    QApplication::processEvents();
+    ASSERT_NE(runs[0]->windows[0], WindowId::None);
+    ASSERT_NE(runs[0]->windows[1], WindowId::None);
+    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    form->action(Act::CompareGraphs1)->trigger();
+    QApplication::processEvents();
+    auto *rec = compareNode(0)->record<TCompareNodeData>();
+    ASSERT_EQ(rec->runs, std::vector<TViewNodeData *>({runs[0], runs[0]}));
+    TCompareForm *w = compareWindow(*rec);
+    ASSERT_TRUE(w);
+    TMDIChild *first = form->windows().graph(runs[0]->windows[0]);
+    TMDIChild *second = form->windows().graph(runs[0]->windows[1]);
+    EXPECT_NE(first->ChannelColor(chPumpAPressure), second->ChannelColor(chPumpAPressure));
+
+    // Each window's drawing notice is its own member's: composing on the second window's
+    // notice puts the second window's colour on top.
+    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    w->composition().Compose(&second->canvas());
+    const QImage p = w->Picture().convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(countColor(p, ToQColor(second->ChannelColor(chPumpAPressure))), 50);
+}
+
 TEST_F(CompareFixture, SelectingAMemberMakesItTheOnlyActiveOne)
 {
     start();

@@ -55,15 +55,30 @@ TEST(CliCompare, EqualRunsGetRotatedColoursAndOnePicture)
     auto color = [&](int m, int c) { return members[m].toArray()[c].toInteger(); };
     for (int m = 0; m < 3; ++m)
         ASSERT_EQ(members[m].toArray().size(), 16);
-    // Member 1 starts one channel on, member 2 three channels on; 13 (activities) is skipped.
+    // Member 1 starts one channel on, member 2 three channels on; 13 (activities) is skipped,
+    // and so is a black colour (the built-in profile's Pump S desired flow, channel 5): the
+    // next one along is taken.
+    auto along = [&](int c) { return color(0, c) == 0 ? color(0, c + 1) : color(0, c); };
+    ASSERT_EQ(color(0, 5), 0);
     for (int c = 0; c <= 11; ++c)
-        EXPECT_EQ(color(1, c), color(0, c + 1)) << c;
+        EXPECT_EQ(color(1, c), along(c + 1)) << c;
     EXPECT_EQ(color(1, 12), color(0, 14));
     EXPECT_EQ(color(1, 14), color(0, 0));
     EXPECT_EQ(color(1, 15), color(0, 1));
     for (int c = 0; c <= 9; ++c)
-        EXPECT_EQ(color(2, c), color(0, c + 3)) << c;
+        EXPECT_EQ(color(2, c), along(c + 3)) << c;
     EXPECT_EQ(color(2, 10), color(0, 14));
+    // No member takes black, and the folder given twice is two windows with colours of
+    // their own: no channel has one colour in two members.
+    for (int c = 0; c < 16; ++c) {
+        if (c == 13 || c == 5)
+            continue;
+        for (int m = 1; m < 3; ++m)
+            EXPECT_NE(color(m, c), 0) << m << " " << c;
+        EXPECT_NE(color(0, c), color(1, c)) << c;
+        EXPECT_NE(color(0, c), color(2, c)) << c;
+        EXPECT_NE(color(1, c), color(2, c)) << c;
+    }
 
     const QImage picture = QImage(png).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(picture.size(), QSize(640, 400));

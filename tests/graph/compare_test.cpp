@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 using namespace runscope;
 using namespace runscope::test;
@@ -79,21 +80,52 @@ TEST(CompareColors, ChannelsThatDifferAlreadyKeepTheirColours)
 }
 
 // With many equal runs the running index passes the 32-entry table: it wraps to the start
-// and never lands on an activity colour.
+// and never lands on an activity colour. Once the table has no colour left that no earlier
+// member has for the channel, the members get colours of their own: equal channels never
+// share a colour.
 TEST(CompareColors, ManyEqualRunsWrapAndNeverTakeTheActivityColour)
 {
     ChannelColors a = distinctColors(0x600000);
     std::vector<ChannelColors> members(20, a);
     const CompareColorResult r = AssignCompareColors(members);
+    std::map<int, std::set<std::uint32_t>> perChannel;
+    for (int c = 0; c < 16; ++c)
+        perChannel[c].insert(a[std::size_t(c)]);
     for (const CompareColorChange &c : r.changes) {
         EXPECT_NE(c.color, a[chActivities]) << c.member << " " << c.channel;
         EXPECT_NE(c.channel, chActivities);
         bool inTable = false;
         for (std::uint32_t t : a)
             inTable = inTable || t == c.color;
-        EXPECT_TRUE(inTable);
+        // The table holds 15 usable colours per channel: members 1 to 14 take them.
+        if (c.member < 15) {
+            EXPECT_TRUE(inTable) << c.member << " " << c.channel;
+        }
+        EXPECT_TRUE(perChannel[c.channel].insert(c.color).second) << c.member << " " << c.channel;
     }
     EXPECT_EQ(r.changes.size(), 19u * 15u);
+}
+
+// Plain mode: the channels without a tree node keep the colour 0 (black) in the windows,
+// and the built-in profile draws Pump S desired flow black. Three alike runs: no member
+// gets a black channel, and no two members share a colour for one channel.
+TEST(CompareColors, PlainModeRunsNeverTakeBlackAndEqualChannelsDiffer)
+{
+    const ChannelColors plain = {0x0000FF, 0xFF0000, 0x3E8FFF, 0x000080, 0x800000, 0x000000, 0, 0,
+                                 0x008000, 0x00FF00, 0,        0,        0,        0,        0x900090, 0};
+    const CompareColorResult r = AssignCompareColors({plain, plain, plain});
+    std::vector<ChannelColors> after(3, plain);
+    for (const CompareColorChange &c : r.changes) {
+        EXPECT_NE(c.color, 0u) << "member " << c.member << " channel " << c.channel;
+        after[std::size_t(c.member)][std::size_t(c.channel)] = c.color;
+    }
+    for (int ch : {int(chPumpAPressure), int(chPumpBPressure), int(chPumpADesiredFlow), int(chPumpBDesiredFlow)}) {
+        for (int m = 1; m < 3; ++m)
+            EXPECT_NE(after[std::size_t(m)][std::size_t(ch)], 0u) << m << " " << ch;
+        EXPECT_NE(after[0][std::size_t(ch)], after[1][std::size_t(ch)]) << ch;
+        EXPECT_NE(after[0][std::size_t(ch)], after[2][std::size_t(ch)]) << ch;
+        EXPECT_NE(after[1][std::size_t(ch)], after[2][std::size_t(ch)]) << ch;
+    }
 }
 
 namespace {

@@ -17,13 +17,19 @@ TViewNodeData *CompareWindowHost::run(int i) const
 
 int CompareWindowHost::memberCount() const { return m_compare ? int(m_compare->runs.size()) : 0; }
 
-// The run's first graph window, or else its second.
+// A run open in two windows is listed twice: its first listing is its first graph window,
+// its second listing its second, as runscope-cli compare gives a folder named twice two
+// windows. When that window is closed, the run's other one stands in.
 WindowId CompareWindowHost::openWindow(int i) const
 {
     const TViewNodeData *r = run(i);
     if (!r)
         return WindowId::None;
-    return r->windows[0] != WindowId::None ? r->windows[0] : r->windows[1];
+    int earlier = 0;
+    for (int j = 0; j < i; ++j)
+        earlier += m_compare->runs[std::size_t(j)] == r;
+    const std::size_t own = earlier % 2 == 0 ? 0 : 1;
+    return r->windows[own] != WindowId::None ? r->windows[own] : r->windows[1 - own];
 }
 
 GraphCanvas *CompareWindowHost::openMember(int i) const
