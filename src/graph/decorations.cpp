@@ -46,6 +46,18 @@ void DrawTitle(QImage &control, const QString &title, std::vector<QRect> *boxes)
     writeAt(p, (control.width() - fm.horizontalAdvance(title)) / 2, 10, title, &ground, true, boxes);
 }
 
+void DrawCentredLine(QImage &control, const QString &text, std::vector<QRect> *boxes)
+{
+    if (control.isNull() || text.isEmpty())
+        return;
+    QPainter p(&control);
+    p.setPen(Qt::black);
+    const QFontMetrics fm = p.fontMetrics();
+    const QColor ground = ToQColor(kNearWhite);
+    writeAt(p, (control.width() - fm.horizontalAdvance(text)) / 2, (control.height() - fm.height()) / 2, text,
+            &ground, true, boxes);
+}
+
 void DrawGrid(QImage &background, ViewParams view, int panelHeight, int panelWidth)
 {
     if (background.isNull())

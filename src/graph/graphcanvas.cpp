@@ -3,6 +3,7 @@
 #include "decorations.h"
 #include "graphdrawingthread.h"
 #include "methoddrawingthread.h"
+#include "nodataline.h"
 
 #include <logdata/runloader.h>
 
@@ -87,6 +88,7 @@ void GraphCanvas::AdoptRun(RunData run)
 
 void GraphCanvas::RunReady()
 {
+    m_noDataLine = NoDataLine(m_run);
     m_notReady = false;
     RequestRedraw(RedrawRequest::All().WithRecalc());
 }
@@ -171,6 +173,7 @@ void GraphCanvas::DrawDecorations()
         if (m_showDecorations) {
             DrawTitle(m_control.image, QDir::toNativeSeparators(m_run.runFolder), &m_controlBoxes);
             DrawAxisLabels(m_control.image, m_drawnView, H, true, &m_controlBoxes);
+            DrawCentredLine(m_control.image, m_noDataLine, &m_controlBoxes);
         }
         QRect content;
         for (const QRect &box : m_controlBoxes)

@@ -163,6 +163,7 @@ private:
     Layer m_background{false};
     Layer m_control{true};
     std::vector<QRect> m_controlBoxes; // the texts on the control layer; under its lock
+    QString m_noDataLine;              // shown on the grid of a run that holds nothing
     std::array<std::unique_ptr<TDrawingThread>, kChannelCount> m_threads;
 
     ViewParams m_requestedView = kDefaultView;

@@ -4,6 +4,7 @@
 #include "testfiles.h"
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -83,6 +84,38 @@ TEST(CliRender, EmptyFolderGivesTheDecorationsOnly)
     EXPECT_EQ(png.size(), QSize(1200, 700));
     EXPECT_EQ(countColor(png, kPumpARed), 0);
     EXPECT_GT(countColor(png, kGrid), 200);
+}
+
+namespace {
+// Black text pixels in a band across the middle of the picture.
+int blackInMiddleBand(const QImage &png)
+{
+    int n = 0;
+    for (int y = png.height() / 2 - 12; y <= png.height() / 2 + 12; ++y)
+        for (int x = png.width() / 4; x < png.width() * 3 / 4; ++x)
+            n += png.pixelColor(x, y) == kText;
+    return n;
+}
+} // namespace
+
+// A folder with nothing to draw shows its "no data" line centred on the grid, part of the
+// picture itself; a run with curves has none.
+TEST(CliRender, AFolderWithoutDataShowsTheNoDataLineOnTheGrid)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("Empty"));
+    writeFile(dir.path(), "NoLog/notes.txt", "not a log\r\n");
+    writeFile(dir.path(), "EmptyLog/Pump A.txt", "");
+    for (const char *folder : {"Empty", "NoLog", "EmptyLog"}) {
+        const QImage png = render({dir.filePath(folder), "--out", dir.filePath(QString::fromLatin1(folder) + ".png"),
+                                   "--size", "640x480"});
+        ASSERT_EQ(png.size(), QSize(640, 480)) << folder;
+        EXPECT_GT(blackInMiddleBand(png), 40) << folder;
+        EXPECT_GT(countColor(png, kGrid), 200) << folder; // the grid stays
+    }
+    writeFile(dir.path(), "Run7/pressureALog.txt", seriesLog(600, 100));
+    const QImage drawn = render({dir.filePath("Run7"), "--out", dir.filePath("run.png"), "--size", "640x480"});
+    EXPECT_EQ(blackInMiddleBand(drawn), 0);
 }
 
 class CliRenderUsage : public ::testing::TestWithParam<UsageCase> {};
