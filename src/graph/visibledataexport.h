@@ -3,23 +3,26 @@
 // range as CSV text (RFC 4180: comma separated, CRLF line ends, fields quoted when they
 // hold a comma, a quote or a line break).
 //
-// Rows: one per distinct time stamp that any shown channel has inside the range, in time
-// order; a channel without a sample at that stamp leaves its cell empty, as does a missing
-// (NaN) value. Two stamps differ when their seconds or their millisecond parts differ.
-// The first column is the stamp in the run's local time: "yyyy-MM-dd HH:mm:ss" when the
-// run's start date is known, else the time of day "HH:mm:ss" (hours go on past 24 when
-// the run goes past midnight). When any exported stamp has a millisecond part, every
-// stamp shows it (".zzz"), so that rows never look alike. Values are written in the
-// shortest form that reads back as the stored number.
+// Rows: the channels share rows, one per sampling instant of the run. The sampling
+// interval is the usual spacing of the shown channels' samples (whole seconds for logs
+// written about once a second); the instants start at the run's earliest sample of a
+// shown channel and follow each other at that interval. Each channel's cell holds its
+// sample nearest to the instant within half an interval (from half before up to just under
+// half after), empty where there is none or its value is missing (NaN). Rows run from the
+// first to the last instant in the visible range that has any value; empty rows between
+// show gaps in the logs.
+// Columns: "Date and time" (ISO 8601 with milliseconds, 2024-03-05T08:00:00.033, when the
+// logs write the run's date; else the time of day alone, 08:00:00.033), "Run time" (the
+// time since the run's start as the time axis writes it, H:MM:SS), then one per channel.
+// Values are written in the shortest form that reads back as the stored number. Headings
+// that a spreadsheet would take for a formula are written with a leading apostrophe.
 
 #include <logdata/rundata.h>
 
 #include <QByteArray>
-#include <QDate>
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace runscope {
@@ -39,12 +42,14 @@ inline constexpr const char *kNoChannelShown = "No channel is shown.";
 inline constexpr const char *kNothingVisible = "No data lies in the visible time range.";
 
 // `first` and `last` are the visible range in seconds of the run's time axis (both kept).
-// `runDate` is the date of the run's first time stamp, when known.
+// The date comes from the run (`startDate`).
 VisibleDataExport BuildVisibleDataCsv(const RunData &run, const std::vector<ExportChannel> &shown,
-                                      std::int64_t first, std::int64_t last,
-                                      std::optional<QDate> runDate = std::nullopt);
+                                      std::int64_t first, std::int64_t last);
 
 // One field as RFC 4180 writes it.
 QString CsvField(const QString &text);
+// A text field that a spreadsheet will not run as a formula: a leading = + - @, tab or
+// carriage return gets an apostrophe in front.
+QString CsvTextField(const QString &text);
 
 } // namespace runscope

@@ -52,6 +52,7 @@ AutosamplerLog ParseAutosamplerLog(std::string_view text)
         }
     });
     result.timeBase = clock.timeBase();
+    result.date = clock.date();
     return result;
 }
 

@@ -37,8 +37,10 @@ std::optional<Log> RunLoader::readLog(const QString &path, std::initializer_list
 
 void RunLoader::applyOutcome(const ParseOutcome &outcome)
 {
-    if (outcome.timeBase)
+    if (outcome.timeBase) {
         m_run.timeBase = *outcome.timeBase;
+        m_run.startDate = outcome.date; // the clock of the time base and its date go together
+    }
     if (outcome.error)
         reportLoadError(outcome.error->message);
 }
@@ -49,6 +51,7 @@ void RunLoader::ReadSeriesLog(int channel, const QString &path)
     if (!log)
         return; // a missing file leaves whatever the slot holds
     m_run.newSampleList(channel) = std::move(log->samples);
+    m_run.roundedStamps[std::size_t(channel)] = false;
     applyOutcome(*log);
 }
 
@@ -76,8 +79,10 @@ void RunLoader::readPumpFile(PumpForm form, const QString &path, std::initialize
     const int *ch = channels.begin();
     const int columnChannels[4] = {ch[0], ch[1], ch[3], ch[2]}; // file columns 2, 3, 4, 5
     for (std::size_t i = 0; i < log->columns.size(); ++i)
-        if (isSampleChannel(columnChannels[i]))
+        if (isSampleChannel(columnChannels[i])) {
             m_run.newSampleList(columnChannels[i]) = std::move(log->columns[i]);
+            m_run.roundedStamps[std::size_t(columnChannels[i])] = true;
+        }
     applyOutcome(*log);
 }
 
@@ -105,8 +110,10 @@ void RunLoader::ReadTemperatureLog(int ch1, int ch2, const QString &folder, int 
         return; // no temperature log: the slots stay as they are
     TemperatureLog log = ParseTemperatureLog(file->text());
     const int channels[3] = {ch1, ch2, ch3};
-    for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i) {
         m_run.newSampleList(channels[i]) = std::move(log.columns[i]);
+        m_run.roundedStamps[std::size_t(channels[i])] = true;
+    }
     applyOutcome(log);
 }
 
@@ -118,6 +125,7 @@ void RunLoader::ReadAutosamplerLog(int channel, const QString &path)
     for (const QString &caption : log->captions)
         m_hooks.setChannelCaption(channel, caption);
     m_run.newSampleList(channel) = std::move(log->samples);
+    m_run.roundedStamps[std::size_t(channel)] = true;
     applyOutcome(*log);
 }
 

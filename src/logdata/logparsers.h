@@ -5,6 +5,7 @@
 
 #include "rundata.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,8 @@ struct LoadError {
 struct ParseOutcome {
     // The time base the file set from its first stamped line; nothing when it set none.
     std::optional<std::int32_t> timeBase;
+    // The date written on the line that set the time base, when the file writes dates.
+    std::optional<QDate> date;
     std::optional<LoadError> error;
 };
 

@@ -106,6 +106,7 @@ PumpLog ParsePumpLog(std::string_view text, PumpForm form)
         }
     });
     result.timeBase = clock.timeBase();
+    result.date = clock.date();
     return result;
 }
 

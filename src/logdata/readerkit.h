@@ -39,6 +39,8 @@ public:
 
     // Set by the first line taken.
     std::optional<std::int32_t> timeBase() const { return m_timeBase; }
+    // The date in front of the first line's stamp, when it is one (yyyy-MM-dd).
+    std::optional<QDate> date() const { return m_date; }
 
 private:
     bool takeAt(std::string_view line, std::size_t stampStart, const SampleList &firstChannel, SampleData &sample)
@@ -49,6 +51,8 @@ private:
             absolute += 1;
         if (!m_timeBase) {
             m_timeBase = toSeconds(absolute);
+            if (stampStart > 1)
+                m_date = dateIn(line.substr(0, stampStart - 1));
         } else if (!firstChannel.empty() && toSeconds(absolute - *m_timeBase) == firstChannel.back().seconds) {
             return false;
         }
@@ -57,10 +61,18 @@ private:
         return true;
     }
 
+    static std::optional<QDate> dateIn(std::string_view text)
+    {
+        const QDate d = QDate::fromString(QString::fromLatin1(text.data(), qsizetype(text.size())).trimmed(),
+                                          QStringLiteral("yyyy-MM-dd"));
+        return d.isValid() ? std::optional(d) : std::nullopt;
+    }
+
     StampAt m_at;
     RollOver m_rollOver;
     DateTimeStampStart m_start;
     std::optional<std::int32_t> m_timeBase;
+    std::optional<QDate> m_date;
 };
 
 // Room for `count` samples, its pages mapped in at once (see PrefaultForWriting).

@@ -5,6 +5,7 @@
 
 #include "channels.h"
 
+#include <QDate>
 #include <QString>
 
 #include <array>
@@ -91,6 +92,11 @@ public:
     // --- run values ---
     QString runFolder;              // without trailing separator
     std::int32_t timeBase = 0;
+    // The date of the clock time `timeBase` stands for, when the log that set it writes dates.
+    std::optional<QDate> startDate;
+    // The channel's reader counted a stamp from 500 ms on as the next second (the pump,
+    // temperature and autosampler logs); the pressure and flow logs drop the milliseconds.
+    std::array<bool, kChannelCount> roundedStamps{};
     std::int32_t totalSeconds = 0;
     std::int32_t missingPercent = -1;
     bool dataLoaded = false;

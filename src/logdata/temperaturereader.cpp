@@ -43,6 +43,7 @@ TemperatureLog ParseTemperatureLog(std::string_view text)
         }
     });
     result.timeBase = clock.timeBase();
+    result.date = clock.date();
     return result;
 }
 

@@ -5,9 +5,11 @@
 
 #include "compareform.h"
 #include "graphtestutil.h"
+#include "timeformat.h"
 
 #include <QClipboard>
 #include <QFile>
+#include <QDateTime>
 #include <QTime>
 
 #include <set>
@@ -103,28 +105,29 @@ TEST_F(SaveExportFixture, ExportWritesTheShownChannelsOverTheVisibleRange)
     EXPECT_TRUE(script.saveSuggestions[0].endsWith(QStringLiteral(".csv")));
     const QStringList lines = csvLines(target);
     ASSERT_GT(lines.size(), 2);
-    QStringList heading{QStringLiteral("Time")};
+    QStringList heading{QStringLiteral("Date and time"), QStringLiteral("Run time")};
     for (int ch : shown)
         heading << w->canvas().host().channelCaptionOf(ch);
     EXPECT_EQ(lines[0], heading.join(QLatin1Char(',')));
-    const DataRect view = w->ViewRect();
-    int filled = 0;
+    // The pumps log once a second at milliseconds of their own: every row holds every
+    // shown channel, the rows lie one second apart, dated from the logs (the generated
+    // run's first day), with the run time as the axis writes it.
+    QDateTime previous;
     for (int i = 1; i < lines.size(); ++i) {
         const QStringList cells = lines[i].split(QLatin1Char(','));
         ASSERT_EQ(cells.size(), heading.size()) << lines[i].toStdString();
-        const QString format = cells[0].size() > 8 ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss");
-        EXPECT_TRUE(QTime::fromString(cells[0], format).isValid()) << cells[0].toStdString();
-        for (int c = 1; c < cells.size(); ++c)
-            filled += cells[c].isEmpty() ? 0 : 1;
+        const QDateTime at = QDateTime::fromString(cells[0], QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        ASSERT_TRUE(at.isValid()) << cells[0].toStdString();
+        EXPECT_EQ(at.date(), QDate(2026, 12, 13));
+        if (previous.isValid())
+            EXPECT_EQ(previous.msecsTo(at), 1000) << cells[0].toStdString();
+        previous = at;
+        for (int c = 2; c < cells.size(); ++c)
+            EXPECT_FALSE(cells[c].isEmpty()) << lines[i].toStdString();
     }
-    EXPECT_GT(filled, 0);
-    // Every sample of the shown channels inside the view has its row.
-    std::set<std::pair<int, int>> stamps;
-    for (int ch : shown)
-        for (const SampleData &s : w->canvas().run().samples(ch))
-            if (s.seconds >= view.left && s.seconds <= view.right)
-                stamps.insert({s.seconds, s.millis});
-    EXPECT_EQ(lines.size() - 1, int(stamps.size()));
+    const DataRect view = w->ViewRect();
+    EXPECT_EQ(lines[lines.size() - 1].split(QLatin1Char(','))[1],
+              FormatSeconds(std::min<std::int64_t>(std::int64_t(view.right), w->canvas().run().totalSeconds)));
 
     // An unwritable target: a message, nothing under the name.
     script.saveAnswers.push_back(dir.filePath(QStringLiteral("missing/out.csv")));

@@ -155,6 +155,9 @@ TEST_F(Loading, ReaderOrderTheSharedTimeBaseAndExpertVolumes)
     EXPECT_EQ(run.activities()[0].info[8], QStringLiteral("A vol: 0.11 nl"));
     EXPECT_EQ(seconds(chAutosampler), std::vector<int>{0}); // the autosampler sets its own time base
     EXPECT_EQ(run.timeBase, 36004) << "the last reader's time base stays";
+    EXPECT_EQ(run.startDate, QDate(2024, 3, 5)) << "with its date";
+    for (int ch : {chPumpAPressure, chPumpBDesiredFlow, chAutosampler})
+        EXPECT_TRUE(run.roundedStamps[std::size_t(ch)]) << ch;
     EXPECT_EQ(hooks.captions[chAutosampler], QStringLiteral("Autosampler load [kg]"));
 }
 
@@ -162,8 +165,11 @@ TEST_F(Loading, ReaderOrderTheSharedTimeBaseAndExpertVolumes)
 TEST_F(Loading, AStepShowsItsFileAndReplacesOnlyTheSlotsItRead)
 {
     write("pressureALog.txt", "10:00:00.000\t1.0\n10:00:01.000\t1.5\t7\n10:00:02.000\t2.0\n");
+    run.startDate = QDate(2024, 3, 5);
     loader().ReadSeriesLog(chPumpAPressure, path("pressureALog.txt"));
     EXPECT_EQ(hooks.script.status, QStringList{QStringLiteral("Loading pressureALog.txt, please wait...")});
+    EXPECT_FALSE(run.startDate.has_value()) << "the new logs write no date";
+    EXPECT_FALSE(run.roundedStamps[chPumpAPressure]) << "they drop the milliseconds";
     EXPECT_EQ(hooks.sources[chPumpAPressure], path("pressureALog.txt"));
     EXPECT_EQ(values(chPumpAPressure), std::vector<double>{1.0}); // what was read before the error stays
     EXPECT_EQ(hooks.script.warnings, QStringList{QStringLiteral(
