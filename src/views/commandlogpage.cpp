@@ -167,8 +167,7 @@ void viewCommandLog(const PageEnvironment &env, const QString &runFolder)
     const int result = env.open(pageFile);
     busy.end();
     if (result <= 32)
-        env.setFailureStatus(QLatin1String("Could not open 'commandLog.html' in web browser! ShellExecute Error: ")
-                             + QString::number(result));
+        env.setFailureStatus(noBrowserText(QStringLiteral("commandLog.html"), pageFile, result));
     else
         env.setStatus(QStringLiteral("Log file 'commandLog.html' opened in default web browser."));
 }

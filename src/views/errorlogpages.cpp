@@ -150,8 +150,7 @@ bool WriteErrorLogPage(const PageEnvironment &env, const QString &label, const Q
     const int result = env.open(pageFile);
     busy.end();
     if (result <= 32) {
-        env.setFailureStatus(QLatin1String("Could not open '") + name
-                             + QLatin1String("' in web browser! ShellExecute Error: ") + QString::number(result));
+        env.setFailureStatus(noBrowserText(name, pageFile, result));
         return false;
     }
     env.setStatus(QLatin1String("Log file '") + name + QLatin1String("' opened in default web browser."));

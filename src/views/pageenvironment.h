@@ -33,4 +33,10 @@ struct PageEnvironment {
 // The text shown to the user for a path: native separators.
 QString shownPath(const QString &path);
 
+// The status when no program could be started for a page or report: says so and gives
+// the file's path, so the user can open it by hand. `name` is the name the messages use,
+// `code` the opener's number (written to the debugger output only).
+QString noBrowserText(const QString &name, const QString &path, int code);
+QString noEditorText(const QString &name, const QString &path, int code);
+
 } // namespace runscope

@@ -184,8 +184,7 @@ void createSummaryReport(const PageEnvironment &env, const QString &programFolde
     // With no run listed there is no path; the shell would answer "file not found".
     const int result = reportPath.isEmpty() ? 2 : env.open(reportPath);
     if (result <= 32)
-        env.setFailureStatus(QLatin1String("Error opening '") + shown + QLatin1String("' using ShellExecute: Code: ")
-                             + QString::number(result));
+        env.setFailureStatus(noEditorText(QFileInfo(reportPath).fileName(), reportPath, result));
     else
         env.setStatus(QLatin1String("Text report '") + shown + QLatin1String("' opened in default editor."));
 }

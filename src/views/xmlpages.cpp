@@ -108,8 +108,7 @@ void viewXmlPage(const PageEnvironment &env, const QString &runFolder, XmlPageKi
     const int result = env.open(shown);
     busy.end();
     if (result <= 32)
-        env.setFailureStatus(QLatin1String("Error opening '") + name + QLatin1String("' using ShellExecute: Code: ")
-                             + QString::number(result));
+        env.setFailureStatus(noBrowserText(name, shown, result));
     else
         env.setStatus((method ? QLatin1String("XML method file '") : QLatin1String("XML configdump file '")) + name
                       + QLatin1String("' opened in default web browser."));

@@ -2,8 +2,18 @@
 // script that answers for a person in tests.
 #include "widgetseams.h"
 
+#include "commandlogpage.h"
+#include "pageenvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace runscope;
@@ -84,3 +94,87 @@ TEST(WindowPorts, StatusGoesToThePanelAndQuestionsToTheScript)
 }
 
 } // namespace
+
+// The desktop opener on this platform, reached for real: Qt's X11 platform (under Xvfb)
+// asks for a launcher, and with none on the PATH, no desktop named and BROWSER=false no
+// browser can be started. The command-log page then says so and gives the page's path.
+// Runs in a child process of this test program (the window tests run on the offscreen
+// platform, whose desktop services open nothing).
+TEST(DesktopOpener, WithoutABrowserTheCommandLogPageSaysSoAndGivesItsPath)
+{
+    const QByteArray child = qgetenv("RUNSCOPE_OPENER_CHILD");
+    if (child.isEmpty()) {
+        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (xvfbRun.isEmpty())
+            GTEST_SKIP() << "xvfb-run is not installed";
+        QTemporaryDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RUNSCOPE_OPENER_CHILD"), dir.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(xvfbRun, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                          QStringLiteral("--gtest_filter=DesktopOpener.WithoutABrowserTheCommandLogPageSaysSoAndGivesItsPath")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QByteArray out = p.readAll();
+        EXPECT_EQ(p.exitCode(), 0) << out.constData();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
+        return;
+    }
+    // The child: a real X11 platform, a PATH without launchers, no desktop, no browser.
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    const QString folder = QString::fromLocal8Bit(child);
+    QDir(folder).mkpath(QStringLiteral("bin"));
+    QDir(folder).mkpath(QStringLiteral("run"));
+    qputenv("PATH", QDir(folder).filePath(QStringLiteral("bin")).toLocal8Bit());
+    qputenv("BROWSER", "false");
+    for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+        qunsetenv(name);
+    QFile log(QDir(folder).filePath(QStringLiteral("run/commandLog.txt")));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("2026-12-13 10:00:00\tStart\r\n");
+    log.close();
+
+    DesktopOpener opener;
+    ScriptedPorts ports;
+    PageEnvironment env;
+    env.tempFolder = folder;
+    env.opener = &opener;
+    env.ports = &ports;
+    viewCommandLog(env, QDir(folder).filePath(QStringLiteral("run")));
+    ASSERT_FALSE(ports.status.isEmpty());
+    EXPECT_EQ(ports.status.last(), QStringLiteral("No web browser could be started to show 'commandLog.html'. "
+                                                  "Open it yourself: ")
+                                       + QDir::toNativeSeparators(folder + QStringLiteral("/commandLog.html")));
+    EXPECT_FALSE(ports.status.join(QLatin1Char('|')).contains(QLatin1String("ShellExecute")));
+}
+
+// The launcher starts but finds no browser (it ends with a failure code): the status,
+// which first said the page was handed on, then says no browser could be started and
+// gives the page's path.
+TEST(DesktopOpener, ALauncherThatFindsNoBrowserIsHeardWhenItEnds)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("bin"));
+    const QString launcher = dir.filePath(QStringLiteral("bin/xdg-open"));
+    QFile script(launcher);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.filePath(QStringLiteral("bin")).toLocal8Bit());
+
+    ScriptedPorts ports;
+    const QString page = dir.filePath(QStringLiteral("error.log.html"));
+    {
+        DesktopOpener opener(&ports);
+        EXPECT_GT(opener.open(page), 32);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ports.status.isEmpty(); }, 20000));
+    }
+    qputenv("PATH", path);
+    ASSERT_EQ(ports.status.size(), 1);
+    EXPECT_EQ(ports.status[0], QStringLiteral("No web browser could be started to show 'error.log.html'. Open it yourself: ")
+                                   + QDir::toNativeSeparators(page));
+}

@@ -180,7 +180,8 @@ TEST(CommandLogCommand, FailuresAreStatusTexts)
     EXPECT_EQ(rec.failures, (QStringList{"Command Log could not open! File not found!",
                                          "Command Log could not open! File not found!",
                                          "Command Log could not open! File Empty!",
-                                         "Could not open 'commandLog.html' in web browser! ShellExecute Error: 5"}));
+                                         "No web browser could be started to show 'commandLog.html'. Open it yourself: "
+                                             + rec.tempFolder() + "/commandLog.html"}));
     EXPECT_EQ(rec.ports.busyDepth, 0);
 }
 

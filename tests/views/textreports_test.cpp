@@ -121,7 +121,8 @@ TEST(SummaryReport, NoLinesStillTriesToOpenTheOlderReport)
     createSummaryReport(rec.env, program, {rec.folder("data/R1")});
     const QString report = program + "/SummaryReport_.txt";
     EXPECT_EQ(rec.failures, (QStringList{"No report created !",
-                                         "Error opening '" + report + "' using ShellExecute: Code: 2"}));
+                                         "No editor could be started to show 'SummaryReport_.txt'. Open it yourself: "
+                                             + report}));
     EXPECT_EQ(rec.opener.opened, QStringList{report});
     EXPECT_FALSE(QFileInfo::exists(report));
 }

@@ -152,14 +152,16 @@ TEST(XmlPages, RunUnpackedIntoTheTempFolderOpensItsFileUnchanged)
     EXPECT_EQ(rec.opener.opened, QStringList{rec.tempFolder() + "/m.xml.html"});
 }
 
-TEST(XmlPages, ShellFailureReportsTheCode)
+TEST(XmlPages, ShellFailureGivesThePagesPath)
 {
     test::RecordedEnvironment rec;
     const QString run = rec.folder("runs/run7");
     test::writeFile(rec.root.path() + "/runs", "configdump.xml", "<configuration/>\r\n");
     rec.opener.result = 2;
     viewXmlPage(rec.env, run, XmlPageKind::Configuration, shippedSheets(rec).config);
-    EXPECT_EQ(rec.failures, QStringList{"Error opening 'configdump.xml' using ShellExecute: Code: 2"});
+    ASSERT_EQ(rec.opener.opened.size(), 1);
+    EXPECT_EQ(rec.failures, QStringList{"No web browser could be started to show 'configdump.xml'. Open it yourself: "
+                                        + rec.opener.opened[0]});
 }
 
 TEST(StyleSheets, InstalledCopiesReplaceStaleOnesAndMissingSheetsGiveEmptyPaths)

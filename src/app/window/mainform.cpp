@@ -59,7 +59,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
     if (m_options.opener) {
         m_opener = m_options.opener;
     } else {
-        m_ownOpener = std::make_unique<DesktopOpener>();
+        m_ownOpener = std::make_unique<DesktopOpener>(m_ports.get());
         m_opener = m_ownOpener.get();
     }
     // 2. numbers use "." whatever the locale

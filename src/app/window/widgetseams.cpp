@@ -1,13 +1,18 @@
 #include "widgetseams.h"
 
+#include "pageenvironment.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace runscope {
@@ -125,9 +130,48 @@ std::optional<QString> WindowPorts::saveFileName(const QString &title, const QSt
     return path;
 }
 
+DesktopOpener::~DesktopOpener()
+{
+    // A launcher still running has started its program, which goes on without us.
+    for (QProcess *p : m_launches.findChildren<QProcess *>()) {
+        p->disconnect();
+        p->setParent(nullptr);
+        QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+    }
+}
+
 int DesktopOpener::open(const QString &path)
 {
-    const QUrl url = path.contains(QLatin1String("://")) ? QUrl(path) : QUrl::fromLocalFile(path);
+    const bool local = !path.contains(QLatin1String("://"));
+    const QUrl url = local ? QUrl::fromLocalFile(path) : QUrl(path);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Qt hands a document to xdg-open and counts a started launcher as success, even when
+    // the launcher then finds no browser: run it here and hear how it ends.
+    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (local && m_ports && !launcher.isEmpty()) {
+        auto *process = new QProcess(&m_launches);
+        const auto failed = [this, process, path](int code) {
+            m_ports->setStatusText(noBrowserText(QFileInfo(path).fileName(), path, code));
+            process->deleteLater();
+        };
+        QObject::connect(process, &QProcess::finished, process, [process, failed](int code, QProcess::ExitStatus status) {
+            if (status != QProcess::NormalExit || code != 0)
+                failed(code);
+            else
+                process->deleteLater();
+        });
+        QObject::connect(process, &QProcess::errorOccurred, process, [failed](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                failed(2);
+        });
+        process->setProgram(launcher);
+        process->setArguments({url.toString()});
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        process->start();
+        return 42;
+    }
+#endif
     return QDesktopServices::openUrl(url) ? 42 : 2;
 }
 

@@ -48,10 +48,18 @@ private:
     int m_busyDepth = 0;
 };
 
-// Opens a file (or a web address) with the desktop's default application.
+// Opens a file (or a web address) with the desktop's default application. Where the
+// desktop's launcher (xdg-open) runs it, it answers only once it has looked for a program:
+// when it then fails, `ports` hears that no program could be started and where the file is.
 class DesktopOpener : public Opener {
 public:
+    explicit DesktopOpener(UserPorts *ports = nullptr) : m_ports(ports) {}
+    ~DesktopOpener() override;
     int open(const QString &path) override;
+
+private:
+    UserPorts *m_ports;
+    QObject m_launches; // the running launchers
 };
 
 } // namespace runscope
