@@ -10,6 +10,8 @@ namespace runscope {
 namespace {
 bool holdsRunLog(const QString &folder)
 {
+    if (folder.isEmpty())
+        return false; // a run made in memory: QDir would list the current folder
     const QStringList files = QDir(folder).entryList(QDir::Files);
     for (const QString &name : files) {
         const QString suffix = QFileInfo(name).suffix();
