@@ -119,8 +119,9 @@ TEST_F(SaveExportFixture, ExportWritesTheShownChannelsOverTheVisibleRange)
         const QDateTime at = QDateTime::fromString(cells[0], QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
         ASSERT_TRUE(at.isValid()) << cells[0].toStdString();
         EXPECT_EQ(at.date(), QDate(2026, 12, 13));
-        if (previous.isValid())
+        if (previous.isValid()) {
             EXPECT_EQ(previous.msecsTo(at), 1000) << cells[0].toStdString();
+        }
         previous = at;
         for (int c = 2; c < cells.size(); ++c)
             EXPECT_FALSE(cells[c].isEmpty()) << lines[i].toStdString();
