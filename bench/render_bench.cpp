@@ -227,13 +227,14 @@ int main(int argc, char **argv)
     std::sort(paints.begin(), paints.end());
     canvas.ScaleOneToOne();
     const Timing def = timeRedraws(canvas, repeat);
-    std::printf("{\"run\": \"%s\", \"samples\": %zu, \"channelsWithData\": %d, \"activities\": %zu, "
-                "\"loadMs\": %.1f, \"shiftMedianMs\": %.2f, \"shiftMaxUiStepCpuMs\": %.2f, \"fitMedianMs\": %.2f, \"fitMinMs\": %.2f, \"fitMaxUiStepMs\": %.2f, "
-                "\"fitMaxUiStepCpuMs\": %.2f, \"defaultMedianMs\": %.2f, \"defaultMinMs\": %.2f, \"defaultMaxUiStepMs\": %.2f, "
-                "\"defaultMaxUiStepCpuMs\": %.2f, \"paintMs\": %.2f}\n",
-                args[1].toLocal8Bit().constData(), samples, nonEmpty, canvas.run().activities().size(), loadMs,
-                shift.medianMs, shift.maxUiStepCpuMs, fit.medianMs, fit.minMs, fit.maxUiStepMs, fit.maxUiStepCpuMs, def.medianMs, def.minMs, def.maxUiStepMs,
-                def.maxUiStepCpuMs,
-                paints[paints.size() / 2]);
+    std::printf(
+        "{\"run\": \"%s\", \"samples\": %zu, \"channelsWithData\": %d, \"activities\": %zu, "
+        "\"loadMs\": %.1f, \"shiftMedianMs\": %.2f, \"shiftMaxUiStepCpuMs\": %.2f, \"fitMedianMs\": %.2f, "
+        "\"fitMinMs\": %.2f, \"fitMaxUiStepMs\": %.2f, "
+        "\"fitMaxUiStepCpuMs\": %.2f, \"defaultMedianMs\": %.2f, \"defaultMinMs\": %.2f, \"defaultMaxUiStepMs\": %.2f, "
+        "\"defaultMaxUiStepCpuMs\": %.2f, \"paintMs\": %.2f}\n",
+        args[1].toLocal8Bit().constData(), samples, nonEmpty, canvas.run().activities().size(), loadMs, shift.medianMs,
+        shift.maxUiStepCpuMs, fit.medianMs, fit.minMs, fit.maxUiStepMs, fit.maxUiStepCpuMs, def.medianMs, def.minMs,
+        def.maxUiStepMs, def.maxUiStepCpuMs, paints[paints.size() / 2]);
     return 0;
 }

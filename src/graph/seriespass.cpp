@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 namespace runscope {
 
@@ -149,8 +149,8 @@ Q_NEVER_INLINE std::size_t InBandRun(const SampleData *samples, std::size_t i, s
 // arithmetic is monotonic in the value and in the time, so a block's ends and extremes
 // bound all its samples) are passed over without reading a sample. Starts at sample `i`
 // (aligned to the smallest block); returns the first sample not passed over.
-std::size_t OutsideBandStretch(const SeriesSummary &summary, std::size_t i, std::size_t count,
-                               const ViewParams &v, int W, int H, bool above)
+std::size_t OutsideBandStretch(const SeriesSummary &summary, std::size_t i, std::size_t count, const ViewParams &v,
+                               int W, int H, bool above)
 {
     const int levels = summary.levels();
     const double B = H - 2;
@@ -275,7 +275,8 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
                 // the one before it: the first of the trailing samples on the last one's
                 // pixel, or the previous point itself when they reach back to it.
                 auto pixelOf = [&](const SampleData &d) {
-                    return std::pair(rnd((d.seconds - v.xOffset) / v.xScale), rnd(H - (d.value - v.yOffset) / v.yScale));
+                    return std::pair(rnd((d.seconds - v.xOffset) / v.xScale),
+                                     rnd(H - (d.value - v.yOffset) / v.yScale));
                 };
                 const auto lastPixel = pixelOf(samples[stop - 1]);
                 std::size_t k = stop - 1;

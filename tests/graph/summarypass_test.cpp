@@ -118,7 +118,7 @@ TEST(SummaryPass, DrawsTheSamePixelsAsTheSampleWalkWhereTheViewClipsTheCurve)
             view.yScale = range * (0.05 + 0.75 * unit(rng)) / H;
             const double edge = stats.minimum + range * (0.1 + 0.8 * unit(rng));
             // Row 0 shows yOffset + H * yScale, row H - 2 shows yOffset + 2 * yScale.
-            view.yOffset = clip == Clip::Top    ? edge - H * view.yScale
+            view.yOffset = clip == Clip::Top      ? edge - H * view.yScale
                            : clip == Clip::Bottom ? edge - 2 * view.yScale
                                                   : edge - H * view.yScale / 2;
             const DrawingParameters params{0x0000FF, H, W, view, 1};
@@ -129,12 +129,12 @@ TEST(SummaryPass, DrawsTheSamePixelsAsTheSampleWalkWhereTheViewClipsTheCurve)
             const PassOutcome a = DrawSeriesPass(walked, series, stats, params, cancel, &walkedCounts);
             QImage summarized = NewLayerImage(W, H, true);
             SeriesPassCounts summarizedCounts;
-            const PassOutcome b = DrawSeriesPass(summarized, series, stats, params, cancel, &summarizedCounts,
-                                                 nullptr, nullptr, &summary, SummaryUse::Everywhere);
+            const PassOutcome b = DrawSeriesPass(summarized, series, stats, params, cancel, &summarizedCounts, nullptr,
+                                                 nullptr, &summary, SummaryUse::Everywhere);
             const auto where = [&] {
-                return ::testing::Message() << "clip " << int(clip) << " round " << round << ": " << n
-                                            << " samples, view " << view.xOffset << " " << view.yOffset << " "
-                                            << view.xScale << " " << view.yScale << ", " << W << " x " << H;
+                return ::testing::Message()
+                       << "clip " << int(clip) << " round " << round << ": " << n << " samples, view " << view.xOffset
+                       << " " << view.yOffset << " " << view.xScale << " " << view.yScale << ", " << W << " x " << H;
             };
             ASSERT_EQ(a, b) << where();
             ASSERT_EQ(walked, summarized) << where();
