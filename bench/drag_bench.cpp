@@ -1,12 +1,14 @@
 // runscope-bench-drag RUN [--size WxH] [--moves N]
 // Loads RUN into the graph window's core with all fifteen sample channels and the
-// activities shown, and drags it with the right button through the window's pointer
-// controller, at the fit view and at the default view: each move pans by (-8, +4) pixels
-// and redraws at once, as the window does. Reports, per view, the time from a move event
-// to the last layer finished (median and worst), the redraws per second that gives, and
-// the longest step on the user-interface thread (the move itself or one round of events);
+// activities shown, and measures what the pointer does through the window's pointer
+// controller, each event redrawing at once as the window does:
+// - a right-button drag at the fit view and at 1:1, there and back: N moves of (-8, +4)
+//   pixels (left and down), then N moves of (+8, -4) (right and up);
+// - wheel notches in and out about the middle of the panel at the fit view;
 // and beside them the full redraw with recalculation of the fit view.
-// Prints one line of JSON.
+// Reports, for each, the time from the event to the last layer finished (median and
+// worst), the redraws per second that gives, and the longest step on the user-interface
+// thread (the event itself or one round of events). Prints one line of JSON.
 #include <graphcanvas.h>
 #include <graphwindowhost.h>
 #include <pointercontroller.h>
@@ -68,13 +70,16 @@ template <typename Step> Result timeSteps(GraphCanvas &canvas, int count, Step &
     return {totals[totals.size() / 2], totals.back(), maxUi};
 }
 
+// A drag there and back: `moves` moves left and down, as many right and up to the start.
 Result drag(GraphCanvas &canvas, PointerController &pointer, int moves)
 {
     const int x0 = canvas.PanelSize().width() * 3 / 4, y0 = canvas.PanelSize().height() / 4;
     pointer.PressEvent(PointerButton::Right, x0, y0, {}, 0);
-    const Result r = timeSteps(canvas, moves, [&](int i) { pointer.MoveEvent(x0 - 8 * (i + 1), y0 + 4 * (i + 1), {}); });
-    const int last = moves;
-    pointer.ReleaseEvent(PointerButton::Right, x0 - 8 * last, y0 + 4 * last, {});
+    const Result r = timeSteps(canvas, 2 * moves, [&](int i) {
+        const int k = i < moves ? i + 1 : 2 * moves - i - 1; // moves out, then back
+        pointer.MoveEvent(x0 - 8 * k, y0 + 4 * k, {});
+    });
+    pointer.ReleaseEvent(PointerButton::Right, x0, y0, {});
     settle(canvas);
     return r;
 }
@@ -135,14 +140,14 @@ int main(int argc, char **argv)
     const Result fitWheel = timeSteps(canvas, 8, [&](int i) { pointer.WheelEvent(i % 2 ? -120 : 120, {}); });
     canvas.ScaleOneToOne();
     settle(canvas);
-    const Result defaultDrag = drag(canvas, pointer, moves);
+    const Result oneToOneDrag = drag(canvas, pointer, moves);
 
     std::printf("{\"run\": \"%s\", \"samples\": %zu, \"size\": \"%dx%d\", ", args[1].toLocal8Bit().constData(),
                 canvas.run().sampleCount(), size.width(), size.height());
     print("fitRedraw", fitRedraw);
     print("fitDrag", fitDrag);
     print("fitWheel", fitWheel);
-    print("defaultDrag", defaultDrag, true);
+    print("oneToOneDrag", oneToOneDrag, true);
     std::printf("}\n");
     return 0;
 }

@@ -200,10 +200,11 @@ int main(int argc, char **argv)
         std::printf("{\"fitMedianMs\": %.2f}\n", fit.medianMs);
         return 0;
     }
-    // Dragging at the fit view: each step shows the run shifted by four more pixels, as a
-    // pointer move of the drag asks for it (a full redraw without recalculation).
+    // The fit view shifted by four more pixels each step: a full redraw without
+    // recalculation and without a vertical move (what the pointer does is measured by
+    // runscope-bench-drag).
     const ViewParams fitView = canvas.requestedView();
-    const Timing drag = timeRedraws(
+    const Timing shift = timeRedraws(
         canvas, repeat,
         [&](int step) {
             ViewParams v = fitView;
@@ -226,13 +227,14 @@ int main(int argc, char **argv)
     std::sort(paints.begin(), paints.end());
     canvas.ScaleOneToOne();
     const Timing def = timeRedraws(canvas, repeat);
-    std::printf("{\"run\": \"%s\", \"samples\": %zu, \"channelsWithData\": %d, \"activities\": %zu, "
-                "\"loadMs\": %.1f, \"dragMedianMs\": %.2f, \"dragMaxUiStepCpuMs\": %.2f, \"fitMedianMs\": %.2f, \"fitMinMs\": %.2f, \"fitMaxUiStepMs\": %.2f, "
-                "\"fitMaxUiStepCpuMs\": %.2f, \"defaultMedianMs\": %.2f, \"defaultMinMs\": %.2f, \"defaultMaxUiStepMs\": %.2f, "
-                "\"defaultMaxUiStepCpuMs\": %.2f, \"paintMs\": %.2f}\n",
-                args[1].toLocal8Bit().constData(), samples, nonEmpty, canvas.run().activities().size(), loadMs,
-                drag.medianMs, drag.maxUiStepCpuMs, fit.medianMs, fit.minMs, fit.maxUiStepMs, fit.maxUiStepCpuMs, def.medianMs, def.minMs, def.maxUiStepMs,
-                def.maxUiStepCpuMs,
-                paints[paints.size() / 2]);
+    std::printf(
+        "{\"run\": \"%s\", \"samples\": %zu, \"channelsWithData\": %d, \"activities\": %zu, "
+        "\"loadMs\": %.1f, \"shiftMedianMs\": %.2f, \"shiftMaxUiStepCpuMs\": %.2f, \"fitMedianMs\": %.2f, "
+        "\"fitMinMs\": %.2f, \"fitMaxUiStepMs\": %.2f, "
+        "\"fitMaxUiStepCpuMs\": %.2f, \"defaultMedianMs\": %.2f, \"defaultMinMs\": %.2f, \"defaultMaxUiStepMs\": %.2f, "
+        "\"defaultMaxUiStepCpuMs\": %.2f, \"paintMs\": %.2f}\n",
+        args[1].toLocal8Bit().constData(), samples, nonEmpty, canvas.run().activities().size(), loadMs, shift.medianMs,
+        shift.maxUiStepCpuMs, fit.medianMs, fit.minMs, fit.maxUiStepMs, fit.maxUiStepCpuMs, def.medianMs, def.minMs,
+        def.maxUiStepMs, def.maxUiStepCpuMs, paints[paints.size() / 2]);
     return 0;
 }

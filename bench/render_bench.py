@@ -102,7 +102,7 @@ with tempfile.TemporaryDirectory() as tmp:
         rows.append(row)
 
 print(f"load average: {load_before} at the start, {loadavg()} at the end (2 cores)")
-head = f"{'run':<8} {'side':<7} {'fit redraw':>11} {'drag step':>10} {'drags/s':>8} {'redraw 1:1':>11} " \
+head = f"{'run':<8} {'side':<7} {'fit redraw':>11} {'4px shift':>10} {'redraw 1:1':>11} " \
        f"{'UI step':>8} {'cli render':>11} {'gnuplot 1 ch':>13} {'cli/gnuplot':>12} {'wc -l':>7}"
 if use_callgrind:
     head += f" {'fit instr.':>14}"
@@ -111,9 +111,9 @@ missed = []
 for row in rows:
     for side, _ in sides:
         r = row[side]
-        ui_cpu = max(r["fitMaxUiStepCpuMs"], r["defaultMaxUiStepCpuMs"], r["dragMaxUiStepCpuMs"])
-        line = (f"{row['run']:<8} {side:<7} {r['fitMedianMs']:>9.1f}ms {r['dragMedianMs']:>8.1f}ms "
-                f"{1000 / r['dragMedianMs']:>8.0f} {r['defaultMedianMs']:>9.1f}ms {ui_cpu:>6.1f}ms "
+        ui_cpu = max(r["fitMaxUiStepCpuMs"], r["defaultMaxUiStepCpuMs"], r["shiftMaxUiStepCpuMs"])
+        line = (f"{row['run']:<8} {side:<7} {r['fitMedianMs']:>9.1f}ms {r['shiftMedianMs']:>8.1f}ms "
+                f"{r['defaultMedianMs']:>9.1f}ms {ui_cpu:>6.1f}ms "
                 f"{r['cliRenderMs']:>9.0f}ms {row['gnuplotMs']:>11.0f}ms {r['cliRenderMs'] / row['gnuplotMs']:>12.2f} "
                 f"{row['wcMs']:>5.0f}ms")
         if use_callgrind:
@@ -121,13 +121,11 @@ for row in rows:
         print(line)
     r = row["after"]
     if row["run"] == "Run168h":
-        if r["fitMedianMs"] > 16:
-            missed.append(f"168 h fit redraw {r['fitMedianMs']:.1f} ms (target 16 ms)")
-        if r["dragMedianMs"] > 1000 / 30:
-            missed.append(f"168 h drag at {1000 / r['dragMedianMs']:.0f} redraws a second (target above 30)")
+        if r["fitMedianMs"] > 8:
+            missed.append(f"168 h fit redraw {r['fitMedianMs']:.1f} ms (target 8 ms)")
     if row["run"] == "Run24h" and r["cliRenderMs"] > row["gnuplotMs"] / 2:
         missed.append("24 h runscope-cli render above half of gnuplot's one channel")
-    if max(r["fitMaxUiStepCpuMs"], r["defaultMaxUiStepCpuMs"], r["dragMaxUiStepCpuMs"]) > 5:
+    if max(r["fitMaxUiStepCpuMs"], r["defaultMaxUiStepCpuMs"], r["shiftMaxUiStepCpuMs"]) > 5:
         missed.append(f"{row['run']}: a redraw step ran above 5 ms on the user-interface thread")
 print("\n".join(missed) if missed else "all targets met")
 print(json.dumps(rows))

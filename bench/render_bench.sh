@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Render benchmark: full redraws (fit view, a drag step at the fit view, default view) of
+# Render benchmark: full redraws (fit view, a 4 px shift at the fit view, default view) of
 # generated 24 h and 168 h legacy runs with all fifteen sample channels and the activities
 # shown, panel 1920 x 1080; `runscope-cli render` of the whole run (load, draw, write PNG)
 # against gnuplot plotting ONE channel (Pump A pressure) of the same run to PNG, and

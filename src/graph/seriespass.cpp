@@ -13,7 +13,9 @@
 #include <QPoint>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <utility>
 
 namespace runscope {
 
@@ -36,6 +38,8 @@ double rnd(double v) { return std::trunc(v + 0.5); }
 
 // Samples per pixel column from which the pass walks the series' summary.
 constexpr double kCrowdedColumn = 96.0;
+
+constexpr std::size_t kSmallestBlockMask = (std::size_t(1) << SeriesSummary::kFirstShift) - 1;
 
 // The point buffer: points collect until a flush draws them as one polyline. The storage
 // is the caller's, so a drawing thread keeps one buffer for all its passes; its size is
@@ -139,6 +143,46 @@ Q_NEVER_INLINE std::size_t InBandRun(const SampleData *samples, std::size_t i, s
     return i;
 }
 
+// Outside the band on one side, with the previous point there too, a sample adds no point
+// and draws nothing: it only becomes the previous point unless it lands on that one's
+// pixel. So whole blocks of the summary whose extremes lie on that side (the pixel
+// arithmetic is monotonic in the value and in the time, so a block's ends and extremes
+// bound all its samples) are passed over without reading a sample. Starts at sample `i`
+// (aligned to the smallest block); returns the first sample not passed over.
+std::size_t OutsideBandStretch(const SeriesSummary &summary, std::size_t i, std::size_t count, const ViewParams &v,
+                               int W, int H, bool above)
+{
+    const int levels = summary.levels();
+    const double B = H - 2;
+    while (i < count && (i & kSmallestBlockMask) == 0) {
+        const int aligned = i == 0 ? levels - 1 : std::countr_zero(i) - SeriesSummary::kFirstShift;
+        bool taken = false;
+        for (int level = std::min(levels - 1, aligned); level >= 0 && !taken; --level) {
+            const int shift = SeriesSummary::kFirstShift + level;
+            const std::size_t size = std::size_t(1) << shift;
+            if (i + size > count)
+                continue;
+            const SeriesSummary::Block &b = summary.block(level, i >> shift);
+            if (b.mixed())
+                continue;
+            // As the walk computes x and y for a sample.
+            const double xFirst = (b.firstSeconds - v.xOffset) / v.xScale;
+            const double xLast = (b.lastSeconds - v.xOffset) / v.xScale;
+            if (!(xFirst >= 0 && xFirst <= W && xLast >= 0 && xLast <= W))
+                continue;
+            const double y1 = H - (b.highest - v.yOffset) / v.yScale;
+            const double y2 = H - (b.lowest - v.yOffset) / v.yScale;
+            if (above ? !(y1 < 0 && y2 < 0) : !(y1 > B && y2 > B))
+                continue;
+            i += size;
+            taken = true;
+        }
+        if (!taken)
+            break;
+    }
+    return i;
+}
+
 } // namespace
 
 bool ColumnsAreCrowded(const SampleList &series, const SeriesStats &stats, const ViewParams &view)
@@ -224,6 +268,28 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
             continue;
         if (x > W)
             break;
+        if (summary && !inGap && (i & kSmallestBlockMask) == 0 && (prevY < 0 || prevY > B)) {
+            const std::size_t stop = OutsideBandStretch(*summary, i, sampleCount, v, W, H, prevY < 0);
+            if (stop != i) {
+                // The previous point is the last sample that did not land on the pixel of
+                // the one before it: the first of the trailing samples on the last one's
+                // pixel, or the previous point itself when they reach back to it.
+                auto pixelOf = [&](const SampleData &d) {
+                    return std::pair(rnd((d.seconds - v.xOffset) / v.xScale),
+                                     rnd(H - (d.value - v.yOffset) / v.yScale));
+                };
+                const auto lastPixel = pixelOf(samples[stop - 1]);
+                std::size_t k = stop - 1;
+                while (k > i && pixelOf(samples[k - 1]) == lastPixel)
+                    --k;
+                if (k != i || std::pair(rnd(prevX), rnd(prevY)) != lastPixel) {
+                    prevX = (samples[k].seconds - v.xOffset) / v.xScale;
+                    prevY = H - (samples[k].value - v.yOffset) / v.yScale;
+                }
+                i = stop - 1;
+                continue;
+            }
+        }
         if (!inGap && prevY >= 0 && prevY <= B) {
             // prevX is -1 or within 0 .. W and prevY in the band, so their pixel fits an int.
             InBandState run;

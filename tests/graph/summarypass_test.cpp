@@ -92,6 +92,58 @@ TEST(SummaryPass, DrawsTheSamePixelsAsTheSampleWalk)
     EXPECT_GT(crowded, 100); // most views put many samples into a column
 }
 
+TEST(SummaryPass, DrawsTheSamePixelsAsTheSampleWalkWhereTheViewClipsTheCurve)
+{
+    // The band shows a slice of the curve's range: the line leaves it at the top, at the
+    // bottom or at both, many times per column where the noise straddles an edge.
+    enum class Clip { Top, Bottom, Both };
+    std::mt19937 rng(20261215);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const Clip clip : {Clip::Top, Clip::Bottom, Clip::Both}) {
+        for (int round = 0; round < 150; ++round) {
+            const std::size_t n = 10 + static_cast<std::size_t>(20000 * unit(rng) * unit(rng));
+            const SampleList series = randomSeries(rng, n);
+            const SeriesStats stats = ComputeSeriesStats(series);
+            if (!(stats.minimum < stats.maximum))
+                continue;
+            const SeriesSummary summary(series);
+            const int W = 20 + static_cast<int>(380 * unit(rng));
+            const int H = 20 + static_cast<int>(280 * unit(rng));
+            const double span = std::max(1, stats.lastSeconds);
+            const double range = stats.maximum - stats.minimum;
+            ViewParams view;
+            view.xScale = unit(rng) < 0.8 ? span / W * (0.2 + 1.2 * unit(rng)) : 0.3 + 3 * unit(rng);
+            view.xOffset = unit(rng) < 0.5 ? 0.0 : span * unit(rng) - 5;
+            // The band spans 5 % to 80 % of the curve's range (spikes aside).
+            view.yScale = range * (0.05 + 0.75 * unit(rng)) / H;
+            const double edge = stats.minimum + range * (0.1 + 0.8 * unit(rng));
+            // Row 0 shows yOffset + H * yScale, row H - 2 shows yOffset + 2 * yScale.
+            view.yOffset = clip == Clip::Top      ? edge - H * view.yScale
+                           : clip == Clip::Bottom ? edge - 2 * view.yScale
+                                                  : edge - H * view.yScale / 2;
+            const DrawingParameters params{0x0000FF, H, W, view, 1};
+            std::atomic<bool> cancel{false};
+
+            QImage walked = NewLayerImage(W, H, true);
+            SeriesPassCounts walkedCounts;
+            const PassOutcome a = DrawSeriesPass(walked, series, stats, params, cancel, &walkedCounts);
+            QImage summarized = NewLayerImage(W, H, true);
+            SeriesPassCounts summarizedCounts;
+            const PassOutcome b = DrawSeriesPass(summarized, series, stats, params, cancel, &summarizedCounts, nullptr,
+                                                 nullptr, &summary, SummaryUse::Everywhere);
+            const auto where = [&] {
+                return ::testing::Message()
+                       << "clip " << int(clip) << " round " << round << ": " << n << " samples, view " << view.xOffset
+                       << " " << view.yOffset << " " << view.xScale << " " << view.yScale << ", " << W << " x " << H;
+            };
+            ASSERT_EQ(a, b) << where();
+            ASSERT_EQ(walked, summarized) << where();
+            ASSERT_EQ(walkedCounts.polylines, summarizedCounts.polylines) << where();
+            ASSERT_EQ(walkedCounts.touched.bounds(), summarizedCounts.touched.bounds()) << where();
+        }
+    }
+}
+
 TEST(SummaryPass, CrowdedColumnsCostAFewPointsEachAndSparseOnesTheSampleWalk)
 {
     // A noisy week at one sample a second: 315 samples a column at 1920 pixels.
