@@ -151,7 +151,9 @@ private:
             r.contentSize = content.size;
             records.push_back(std::move(r));
         }
-        store.addSource(item.source, content.hash, content.size, records);
+        store.addSource(item.source,
+                        item.kind == WorkItem::Kind::Archive ? IndexStore::Place::Archive : IndexStore::Place::RunFolder,
+                        content.hash, content.size, records);
         added = static_cast<int>(records.size());
     }
 

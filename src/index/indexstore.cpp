@@ -170,7 +170,9 @@ IndexStore::IndexStore(const DatabaseAddress &address) : m_address(address), m_c
     if (!db.open())
         throw IndexError(QStringLiteral("Cannot open the run index %1: %2")
                              .arg(postgres ? address.database : address.path, db.lastError().text()));
-    if (!postgres) {
+    if (postgres) {
+        exec(QStringLiteral("SET client_min_messages TO WARNING")); // no notices on stderr
+    } else {
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
@@ -247,7 +249,7 @@ std::optional<int> IndexStore::indexedRuns(const QString &hash, long long size)
     return q.value(0).toInt();
 }
 
-void IndexStore::addSource(const QString &source, const QString &hash, long long size,
+void IndexStore::addSource(const QString &source, Place place, const QString &hash, long long size,
                            const std::vector<RunRecord> &runs)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -274,15 +276,30 @@ void IndexStore::addSource(const QString &source, const QString &hash, long long
     };
     begin();
     try {
+        if (place == Place::Archive) {
+            // Its runs and the record that it was indexed, so that content is indexed anew when it returns.
+            for (const char *sql : {"DELETE FROM sources WHERE hash IN (SELECT hash FROM runs WHERE source = ? AND hash <> ?)",
+                                    "DELETE FROM runs WHERE source = ? AND hash <> ?"}) {
+                QSqlQuery stale(db);
+                stale.prepare(QLatin1String(sql));
+                stale.addBindValue(text(source));
+                stale.addBindValue(text(hash));
+                run(stale);
+            }
+        }
         for (const RunRecord &r : runs) {
-            // The same run folder of the same source indexed earlier with other content.
-            QSqlQuery stale(db);
-            stale.prepare(QStringLiteral("DELETE FROM runs WHERE source = ? AND run = ? AND hash <> ?"));
-            stale.addBindValue(source);
-            stale.addBindValue(text(r.run));
-            stale.addBindValue(hash);
-            run(stale);
-
+            if (place == Place::RunFolder) {
+                for (const char *sql :
+                     {"DELETE FROM sources WHERE hash IN (SELECT hash FROM runs WHERE source = ? AND run = ? AND hash <> ?)",
+                      "DELETE FROM runs WHERE source = ? AND run = ? AND hash <> ?"}) {
+                    QSqlQuery stale(db);
+                    stale.prepare(QLatin1String(sql));
+                    stale.addBindValue(text(source));
+                    stale.addBindValue(text(r.run));
+                    stale.addBindValue(text(hash));
+                    run(stale);
+                }
+            }
             QSqlQuery q(db);
             q.prepare(insert);
             for (const QVariant &v :
@@ -405,8 +422,8 @@ IndexSummary IndexStore::summary()
     s.runs = one(QStringLiteral("SELECT COUNT(*) FROM runs")).toLongLong();
     s.sources = one(QStringLiteral("SELECT COUNT(*) FROM sources")).toLongLong();
     s.failed = one(QStringLiteral("SELECT COUNT(*) FROM failures")).toLongLong();
-    s.firstStart = one(QStringLiteral("SELECT MIN(start) FROM runs")).toString();
-    s.lastStart = one(QStringLiteral("SELECT MAX(start) FROM runs")).toString();
+    s.firstStart = one(QStringLiteral("SELECT MIN(start) FROM runs WHERE start NOT LIKE 'T%'")).toString();
+    s.lastStart = one(QStringLiteral("SELECT MAX(start) FROM runs WHERE start NOT LIKE 'T%'")).toString();
     return s;
 }
 

@@ -69,8 +69,11 @@ public:
     // The number of runs of a source already indexed with this content; nothing when it is not.
     std::optional<int> indexedRuns(const QString &hash, long long size);
     // Writes a source's runs in one transaction, replacing what was indexed before under the
-    // same key or for the same source and run folder, and forgets an earlier failure of it.
-    void addSource(const QString &source, const QString &hash, long long size, const std::vector<RunRecord> &runs);
+    // same key, and forgets an earlier failure of it. What the same place held before with
+    // other content goes: every run of the archive, or the run of the same run folder.
+    enum class Place { Archive, RunFolder };
+    void addSource(const QString &source, Place place, const QString &hash, long long size,
+                   const std::vector<RunRecord> &runs);
     void recordFailure(const QString &source, const QString &error);
 
     // Runs in start order (then source and run folder).

@@ -126,6 +126,12 @@ RunCondition parseFilter(const QString &filter)
         return c;
     }
     const QString sqlOp = op == QLatin1String("!=") ? QStringLiteral("<>") : op;
+    // A start without a date ("T08:00:00") lies on no calendar: a date range leaves it out.
+    if (column == QLatin1String("start") && op != QLatin1String("=") && op != QLatin1String("!=")) {
+        c.sql = QStringLiteral("(start NOT LIKE 'T%' AND start ") + sqlOp + QStringLiteral(" ?)");
+        c.values.push_back(value);
+        return c;
+    }
     // The value's type is spelled out: a server would otherwise take it for the column's.
     c.sql = column + QLatin1Char(' ') + sqlOp +
             (kind == Kind::Number ? QStringLiteral(" CAST(? AS DOUBLE PRECISION)") : QStringLiteral(" ?"));

@@ -15,7 +15,7 @@ QString generateRunIn(const QString &root, const QString &relative, rungen::RunO
 // A small fleet under `root`:
 //   a1.zip  LogFiles/RunA (legacy, 2026-12-13 08:00, flush air, error logs, XML "PeptideMap")
 //           LogFiles/RunB (legacy, 2026-12-14 09:30, 40 missing seconds, no command log)
-//   a2.zip  Export/RunN (new file set, 2026-12-15 07:00)
+//   a2.zip  Export/RunN (new file set, 07:00 on no logged date)
 //   runs/RunF (a run folder: legacy, 2026-12-12 10:00, XML "Gradient")
 //   bad.zip (a1.zip with one member's data damaged)
 // The source folders are left beside the archives ("src1", "src2").

@@ -54,10 +54,18 @@ TEST(SqliteIndex, AnArchiveChangedInPlaceReplacesItsRuns)
     test::zipWithTool(dir.path() + QStringLiteral("/src1"), path, {QStringLiteral("LogFiles/RunB")});
     const AddOutcome outcome = addToIndex(db, {path}, 1);
     EXPECT_EQ(outcome.added, 1);
+    {
+        IndexStore store(db);
+        const std::vector<FoundRun> runs = store.find(parseFilters({QStringLiteral("source~moving")}));
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].run, QStringLiteral("LogFiles/RunB"));
+    }
+    // The earlier content back under the name: indexed anew, not taken for indexed.
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(fleet.a1, path));
+    EXPECT_EQ(addToIndex(db, {path}, 1).added, 2);
     IndexStore store(db);
-    const std::vector<FoundRun> runs = store.find(parseFilters({QStringLiteral("source~moving")}));
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].run, QStringLiteral("LogFiles/RunB"));
+    EXPECT_EQ(store.find(parseFilters({QStringLiteral("source~moving")})).size(), 2u);
 }
 
 TEST(SqliteIndex, AFolderIsSearchedForRunsAndArchives)

@@ -70,13 +70,16 @@ void checkIndexOver(const DatabaseAddress &address, const Fleet &fleet)
     EXPECT_EQ(all[1].flushAir, 1);
     EXPECT_GT(all[1].jobs, 0);
     EXPECT_EQ(all[3].fileSet, QStringLiteral("new"));
+    EXPECT_EQ(all[3].start, QStringLiteral("T07:00:00"));
     EXPECT_EQ(all[3].missingPercent, -1);
 
     const FindCase cases[] = {
         {{QStringLiteral("run~runa")}, {QStringLiteral("LogFiles/RunA")}},
         {{QStringLiteral("run=LogFiles/RunB")}, {QStringLiteral("LogFiles/RunB")}},
         {{QStringLiteral("source~A2.ZIP")}, {QStringLiteral("Export/RunN")}},
-        {{QStringLiteral("start>=2026-12-14")}, {QStringLiteral("LogFiles/RunB"), QStringLiteral("Export/RunN")}},
+        // The new file set's run carries no date ("T07:00:00"): no date range holds it.
+        {{QStringLiteral("start>=2026-12-14")}, {QStringLiteral("LogFiles/RunB")}},
+        {{QStringLiteral("start=T07:00:00")}, {QStringLiteral("Export/RunN")}},
         {{QStringLiteral("start<2026-12-13T08:00:01"), QStringLiteral("start>2026-12-12T23:00")},
          {QStringLiteral("LogFiles/RunA")}},
         {{QStringLiteral("seconds>=900")}, {QStringLiteral("LogFiles/RunB")}},
