@@ -38,8 +38,7 @@ QStringList schemaSteps(int version)
             "hash TEXT NOT NULL, run TEXT NOT NULL, source TEXT NOT NULL, file_set TEXT NOT NULL,"
             "start TEXT NOT NULL, seconds INTEGER NOT NULL, missing_percent INTEGER NOT NULL,"
             "jobs INTEGER NOT NULL, errors INTEGER NOT NULL, flush_air INTEGER NOT NULL,"
-            "method TEXT NOT NULL, configuration TEXT NOT NULL, first_error TEXT NOT NULL, last_error TEXT NOT NULL,"
-            "error_texts TEXT NOT NULL, job_names TEXT NOT NULL, job_list TEXT NOT NULL, channels TEXT NOT NULL");
+            "method TEXT NOT NULL, configuration TEXT NOT NULL, first_error TEXT NOT NULL, last_error TEXT NOT NULL");
         for (int ch = 0; ch < 16; ++ch)
             runs += QStringLiteral(", ch%1_min DOUBLE PRECISION, ch%1_max DOUBLE PRECISION, ch%1_mean DOUBLE PRECISION")
                         .arg(ch);
@@ -48,6 +47,10 @@ QStringList schemaSteps(int version)
             runs,
             QStringLiteral("CREATE INDEX runs_start ON runs (start)"),
             QStringLiteral("CREATE INDEX runs_source ON runs (source, run)"),
+            // The bulky texts apart, so that filters and trends scan narrow rows.
+            QStringLiteral("CREATE TABLE run_details (detail_hash TEXT NOT NULL, detail_run TEXT NOT NULL,"
+                           " error_texts TEXT NOT NULL, job_names TEXT NOT NULL, job_list TEXT NOT NULL,"
+                           " channels TEXT NOT NULL, PRIMARY KEY (detail_hash, detail_run))"),
             QStringLiteral("CREATE TABLE sources (hash TEXT PRIMARY KEY, size BIGINT NOT NULL, source TEXT NOT NULL,"
                            " runs INTEGER NOT NULL, added TEXT NOT NULL)"),
             QStringLiteral("CREATE TABLE failures (source TEXT PRIMARY KEY, error TEXT NOT NULL, at TEXT NOT NULL)"),
@@ -257,8 +260,7 @@ void IndexStore::addSource(const QString &source, Place place, const QString &ha
                         QStringLiteral("file_set"), QStringLiteral("start"), QStringLiteral("seconds"),
                         QStringLiteral("missing_percent"), QStringLiteral("jobs"), QStringLiteral("errors"),
                         QStringLiteral("flush_air"), QStringLiteral("method"), QStringLiteral("configuration"),
-                        QStringLiteral("first_error"), QStringLiteral("last_error"), QStringLiteral("error_texts"),
-                        QStringLiteral("job_names"), QStringLiteral("job_list"), QStringLiteral("channels")};
+                        QStringLiteral("first_error"), QStringLiteral("last_error")};
     for (int ch = 0; ch < 16; ++ch)
         for (const char *stat : {"min", "max", "mean"})
             columns.append(QStringLiteral("ch%1_%2").arg(ch).arg(QLatin1String(stat)));
@@ -269,6 +271,11 @@ void IndexStore::addSource(const QString &source, Place place, const QString &ha
                                .arg(columns.join(QLatin1Char(',')),
                                     QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')),
                                     updates.join(QLatin1Char(',')));
+    const QString insertDetails = QStringLiteral(
+        "INSERT INTO run_details (detail_hash, detail_run, error_texts, job_names, job_list, channels) "
+        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (detail_hash, detail_run) DO UPDATE SET "
+        "error_texts = excluded.error_texts, job_names = excluded.job_names, job_list = excluded.job_list, "
+        "channels = excluded.channels");
 
     auto run = [&](QSqlQuery &q) {
         if (!q.exec())
@@ -278,8 +285,11 @@ void IndexStore::addSource(const QString &source, Place place, const QString &ha
     try {
         if (place == Place::Archive) {
             // Its runs and the record that it was indexed, so that content is indexed anew when it returns.
-            for (const char *sql : {"DELETE FROM sources WHERE hash IN (SELECT hash FROM runs WHERE source = ? AND hash <> ?)",
-                                    "DELETE FROM runs WHERE source = ? AND hash <> ?"}) {
+            for (const char *sql :
+                 {"DELETE FROM sources WHERE hash IN (SELECT hash FROM runs WHERE source = ? AND hash <> ?)",
+                  "DELETE FROM run_details WHERE (detail_hash, detail_run) IN "
+                  "(SELECT hash, run FROM runs WHERE source = ? AND hash <> ?)",
+                  "DELETE FROM runs WHERE source = ? AND hash <> ?"}) {
                 QSqlQuery stale(db);
                 stale.prepare(QLatin1String(sql));
                 stale.addBindValue(text(source));
@@ -291,6 +301,8 @@ void IndexStore::addSource(const QString &source, Place place, const QString &ha
             if (place == Place::RunFolder) {
                 for (const char *sql :
                      {"DELETE FROM sources WHERE hash IN (SELECT hash FROM runs WHERE source = ? AND run = ? AND hash <> ?)",
+                      "DELETE FROM run_details WHERE (detail_hash, detail_run) IN "
+                      "(SELECT hash, run FROM runs WHERE source = ? AND run = ? AND hash <> ?)",
                       "DELETE FROM runs WHERE source = ? AND run = ? AND hash <> ?"}) {
                     QSqlQuery stale(db);
                     stale.prepare(QLatin1String(sql));
@@ -306,8 +318,7 @@ void IndexStore::addSource(const QString &source, Place place, const QString &ha
                  {text(hash), text(r.run), text(source), text(r.fileSet), text(r.start), QVariant(r.seconds),
                   QVariant(r.missingPercent), QVariant(static_cast<int>(r.jobList.size())), QVariant(r.errors),
                   QVariant(r.flushAir), text(r.method), text(r.configuration), text(r.firstErrorTime),
-                  text(r.lastErrorTime), text(r.errorTexts.join(QLatin1Char('\n'))), text(jobNames(r)),
-                  text(jobListJson(r)), text(channelsJson(r))})
+                  text(r.lastErrorTime)})
                 q.addBindValue(v);
             for (const ChannelFigures &f : r.channels) {
                 const double nan = std::nan("");
@@ -316,6 +327,12 @@ void IndexStore::addSource(const QString &source, Place place, const QString &ha
                 q.addBindValue(nullable(f.present ? f.mean : nan));
             }
             run(q);
+            QSqlQuery d(db);
+            d.prepare(insertDetails);
+            for (const QVariant &v : {text(hash), text(r.run), text(r.errorTexts.join(QLatin1Char('\n'))),
+                                      text(jobNames(r)), text(jobListJson(r)), text(channelsJson(r))})
+                d.addBindValue(v);
+            run(d);
         }
         QSqlQuery s(db);
         s.prepare(QStringLiteral("INSERT INTO sources (hash, size, source, runs, added) VALUES (?, ?, ?, ?, ?) "
@@ -374,7 +391,8 @@ std::vector<FoundRun> IndexStore::find(const RunCondition &condition)
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     prepareWhere(q,
                  QStringLiteral("SELECT source, run, file_set, start, seconds, missing_percent, jobs, errors, "
-                                "flush_air, method, channels FROM runs"),
+                                "flush_air, method, channels FROM runs JOIN run_details "
+                                "ON detail_hash = runs.hash AND detail_run = runs.run"),
                  condition, QStringLiteral(" ORDER BY start, source, run"));
     std::vector<FoundRun> found;
     while (q.next()) {

@@ -113,8 +113,9 @@ RunCondition parseFilter(const QString &filter)
     if (textSearch) {
         if (op != QLatin1String("~"))
             throw IndexError(QStringLiteral("text takes only ~: ") + filter);
-        c.sql = QStringLiteral("LOWER(run || ' ' || source || ' ' || method || ' ' || job_names || ' ' || error_texts) "
-                               "LIKE ? ESCAPE '\\'");
+        c.sql = QStringLiteral("EXISTS (SELECT 1 FROM run_details t WHERE t.detail_hash = runs.hash AND "
+                               "t.detail_run = runs.run AND LOWER(runs.run || ' ' || runs.source || ' ' || "
+                               "runs.method || ' ' || t.job_names || ' ' || t.error_texts) LIKE ? ESCAPE '\\')");
         c.values.push_back(containsPattern(value));
         return c;
     }
