@@ -80,18 +80,26 @@ copies=$(((rows + indexed - 1) / indexed - 1))
 cols=$(sqlite3 "$db" "SELECT group_concat(name, ',') FROM pragma_table_info('runs') WHERE name NOT IN ('hash','start')")
 duplicate_sql="WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < $copies)
   INSERT INTO runs (hash, start, $cols) SELECT r.hash || '-' || n.k,
-  CAST(2026 - n.k % 20 AS TEXT) || substr(r.start, 5), $cols FROM runs r, n"
+  CAST(2026 - n.k % 20 AS TEXT) || substr(r.start, 5), $cols FROM runs r, n;
+  WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < $copies)
+  INSERT INTO run_details (detail_hash, detail_run, error_texts, job_names, job_list, channels)
+  SELECT d.detail_hash || '-' || n.k, d.detail_run, d.error_texts, d.job_names, d.job_list, d.channels
+  FROM run_details d, n"
 sqlite3 "$db" "$duplicate_sql"
 total=$(sqlite3 "$db" 'SELECT COUNT(*) FROM runs')
 
 queries() { # db-url label
   local url=$1 label=$2
-  printf '%-10s %6d rows: find ch0.max>300 start>=2024-06-01 --json %5s ms | find text~RunA1 %5s ms | trend ch0 max %5s ms | trend ch8 mean jobs>3 %5s ms\n' \
-    "$label" "$total" \
-    "$(median5 "$cli" index find 'ch0.max>300' 'start>=2024-06-01' --db "$url" --json)" \
-    "$(median5 "$cli" index find 'text~RunA1' --db "$url")" \
-    "$(median5 "$cli" index trend ch0 max --db "$url")" \
-    "$(median5 "$cli" index trend ch8 mean 'jobs>3' --db "$url")"
+  echo "$label, $total rows (median of 5 whole-program calls, start-up included):"
+  printf '  %-58s %6s ms\n' "stats (start-up, opening, five counts)" "$(median5 "$cli" index stats --db "$url")"
+  local q
+  for q in "find run=LogFiles/Run7 start>=2026-01-01 --json" "find ch0.max>230 errors>2 --json" \
+    "find text~pressure --csv" "trend ch0 max run=LogFiles/Run7" "trend ch8 mean jobs>3 start>=2025-01-01" \
+    "trend ch0 max"; do
+    # shellcheck disable=SC2086
+    printf '  %-58s %6s ms, %s lines\n' "$q" "$(median5 "$cli" index $q --db "$url")" \
+      "$("$cli" index $q --db "$url" | grep -o '"start"\|^/' | wc -l)"
+  done
 }
 queries "$db" SQLite
 echo "SQLite size per run at $total rows: $(( $(stat -c %s "$db") / total )) bytes"
@@ -119,6 +127,6 @@ url="postgresql://runscope@/postgres?host=$work/pg"
 pgadd=$(seconds "$cli" index add "$data/zips" --db "$url" --jobs "$cores")
 printf 'index add (PostgreSQL, %d jobs): %.1f s\n' "$cores" "$pgadd"
 psql=(psql -q -h "$work/pg" -U runscope -d postgres -v ON_ERROR_STOP=1)
-"${psql[@]}" -c "$duplicate_sql" -c "ANALYZE runs" >/dev/null
+"${psql[@]}" -c "$duplicate_sql" -c "ANALYZE" >/dev/null
 queries "$url" PostgreSQL
-echo "PostgreSQL size per run at $total rows: $(( $("${psql[@]}" -At -c "SELECT pg_total_relation_size('runs')") / total )) bytes"
+echo "PostgreSQL size per run at $total rows: $(( $("${psql[@]}" -At -c "SELECT pg_total_relation_size('runs') + pg_total_relation_size('run_details')") / total )) bytes"
