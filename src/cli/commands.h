@@ -15,6 +15,7 @@ int runReportCommand(const QStringList &args);
 int runRenderCommand(const QStringList &args);
 int runInteractCommand(const QStringList &args);
 int runRemoteCommand(const QStringList &args);
+int runIndexCommand(const QStringList &args);
 
 class JsonWriter;
 // Opens `path` as "&Open" does (recording `entry`) and prints open's object; `more` adds

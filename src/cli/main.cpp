@@ -21,7 +21,8 @@ constexpr const char *kUsage =
     "  interact RUN_FOLDER --script FILE [--size WxH] [--channels LIST] [--view X,Y,SX,SY | --fit | --max-y] [--expert] [--out FILE.png]\n"
     "  remote list ROOT [ID] | remote fetch ROOT/ID/FILE --temp DIR [--expert]\n"
     "         [--host H] [--port P] [--user U] [--known-hosts FILE]  (password: RUNSCOPE_PASSWORD or the stored one)\n"
-    "  compare RUN_FOLDER RUN_FOLDER... [--size WxH] [--out FILE.png]\n";
+    "  compare RUN_FOLDER RUN_FOLDER... [--size WxH] [--out FILE.png]\n"
+    "  index add|find|trend|stats ...  (the run index; see README)\n";
 
 } // namespace
 
@@ -62,6 +63,8 @@ int main(int argc, char **argv)
         return runInteractCommand(args);
     if (command == QLatin1String("compare"))
         return runCompareCommand(args);
+    if (command == QLatin1String("index"))
+        return runIndexCommand(args);
     std::fputs(kUsage, stderr);
     return 2;
 }

@@ -6,6 +6,7 @@
 
 #include "logparsers.h"
 #include "parseahead.h"
+#include "runfiles.h"
 #include "textlines.h"
 
 #include <QString>
@@ -22,6 +23,8 @@ namespace runscope {
 
 class LoadAhead {
 public:
+    explicit LoadAhead(const RunFiles &files) : m_files(files) {}
+
     // Opens the file on this thread now and queues its parsing. Call before start().
     template <class Log> void add(const QString &path, std::function<Log(std::string_view)> parse)
     {
@@ -29,7 +32,7 @@ public:
         entry->path = path;
         entry->parsed.template emplace<Log>();
         try {
-            entry->file = LogFile::open(path);
+            entry->file = m_files.open(path);
         } catch (...) {
             entry->openError = std::current_exception();
         }
@@ -84,6 +87,7 @@ private:
         return nullptr;
     }
 
+    const RunFiles &m_files;
     std::vector<std::unique_ptr<Entry>> m_entries; // jobs point into them: kept in place
     std::vector<std::function<void()>> m_jobs;
     std::unique_ptr<ParseAhead> m_ahead; // last: stopped and joined before the entries go

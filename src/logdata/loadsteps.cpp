@@ -1,6 +1,5 @@
-// The loader's one-file steps: the file's bytes from disk into its parser, the parsed
+// The loader's one-file steps: the file's bytes into its parser, the parsed
 // columns into channel slots, and the hooks around them in the order the user sees them.
-#include "folderlookup.h"
 #include "loadahead.h"
 #include "runloader.h"
 
@@ -11,7 +10,7 @@ namespace runscope {
 std::optional<LogFile> RunLoader::openLog(const QString &path, std::initializer_list<int> channels)
 {
     announce(path, channels);
-    return LogFile::open(path);
+    return m_files.open(path);
 }
 
 void RunLoader::announce(const QString &path, std::initializer_list<int> channels)
@@ -103,7 +102,7 @@ void RunLoader::ReadCommandLog(int channel, const QString &path)
 
 void RunLoader::ReadTemperatureLog(int ch1, int ch2, const QString &folder, int ch3)
 {
-    const QStringList matches = findFilesMatching(folder, QStringLiteral("corvane-halden-lens*.txt"));
+    const QStringList matches = m_files.matching(folder, QStringLiteral("corvane-halden-lens*.txt"));
     const QString path = matches.isEmpty() ? QString() : matches.first();
     const std::optional<LogFile> file = openLog(path, {ch1, ch2, ch3}); // no match: an empty name
     if (!file)
@@ -137,7 +136,7 @@ int RunLoader::checkSampling(const QString &path)
             std::optional<SampleGaps> ahead = m_ahead->take<SampleGaps>(path);
             gaps = ahead ? std::move(*ahead) : CheckSampleGaps({});
         } else {
-            const std::optional<LogFile> file = LogFile::open(path);
+            const std::optional<LogFile> file = m_files.open(path);
             gaps = CheckSampleGaps(file ? file->text() : std::string_view{});
         }
     } catch (const FileOpenError &) {

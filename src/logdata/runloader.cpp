@@ -1,6 +1,5 @@
 #include "runloader.h"
 
-#include "folderlookup.h"
 #include "loadahead.h"
 
 #include <algorithm>
@@ -26,7 +25,10 @@ constexpr double kPressureForHighRange = 320.0;
 
 } // namespace
 
-RunLoader::RunLoader(RunData &run, LoadHooks &hooks) : m_run(run), m_hooks(hooks) {}
+RunLoader::RunLoader(RunData &run, LoadHooks &hooks, const RunFiles &files)
+    : m_run(run), m_hooks(hooks), m_files(files)
+{
+}
 
 void RunLoader::LoadRun(const QString &folder)
 {
@@ -67,7 +69,7 @@ void RunLoader::LoadRun(const QString &folder)
 
 bool RunLoader::hasFile(const char *name) const
 {
-    return !findFileIgnoringCase(m_run.runFolder, QLatin1String(name)).isEmpty();
+    return !m_files.findIgnoringCase(m_run.runFolder, QLatin1String(name)).isEmpty();
 }
 
 void RunLoader::parseAhead(LoadAhead &ahead) const
@@ -98,7 +100,7 @@ bool RunLoader::ReadRunFiles()
 
     // The logs are opened now and parsed on a second thread ahead of their turn; each turn
     // below still shows its status, applies its columns and prompts in the same order.
-    LoadAhead ahead;
+    LoadAhead ahead(m_files);
     parseAhead(ahead);
     ahead.start();
     m_ahead = &ahead;
@@ -156,7 +158,7 @@ bool RunLoader::ReadRunFiles()
 
 QString RunLoader::fileInRun(const char *name) const
 {
-    const QString found = findFileIgnoringCase(m_run.runFolder, QLatin1String(name));
+    const QString found = m_files.findIgnoringCase(m_run.runFolder, QLatin1String(name));
     return found.isEmpty() ? m_run.runFolder + QLatin1Char('/') + QLatin1String(name) : found;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Loading a run folder into a RunData: file-set detection, the logs in their fixed order
-// (each read from disk, parsed by its pure parser in logparsers.h, its columns mapped to
+// (each read through RunFiles, parsed by its pure parser in logparsers.h, its columns mapped to
 // channels), the load error prompt, the sampling check and the initial ranges.
 // Runs synchronously on the calling thread and talks to the screen only through LoadHooks;
 // a second thread only parses later logs ahead of their turn (loadahead.h).
@@ -8,6 +8,7 @@
 #include "loadhooks.h"
 #include "logparsers.h"
 #include "rundata.h"
+#include "runfiles.h"
 #include "textlines.h"
 
 #include <QString>
@@ -21,7 +22,8 @@ class LoadAhead;
 
 class RunLoader {
 public:
-    RunLoader(RunData &run, LoadHooks &hooks);
+    // `files` answers where the run's logs are: the disk unless told otherwise.
+    RunLoader(RunData &run, LoadHooks &hooks, const RunFiles &files = diskRunFiles());
 
     // Loads everything, sets the ranges and, when data were loaded, signals ready.
     // A parser's error ends its file with the prompt; a log that exists but cannot be
@@ -65,6 +67,7 @@ private:
 
     RunData &m_run;
     LoadHooks &m_hooks;
+    const RunFiles &m_files;
     LoadAhead *m_ahead = nullptr; // while ReadRunFiles runs
 };
 

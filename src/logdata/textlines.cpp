@@ -46,6 +46,14 @@ std::optional<LogFile> LogFile::open(const QString &path)
     return log;
 }
 
+LogFile LogFile::fromBytes(const QByteArray &bytes)
+{
+    LogFile log;
+    log.m_copy = bytes;
+    log.m_text = std::string_view(log.m_copy.constData(), static_cast<std::size_t>(log.m_copy.size()));
+    return log;
+}
+
 bool LineReader::next(std::string_view &line)
 {
     if (m_rest.empty())

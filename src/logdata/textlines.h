@@ -29,6 +29,8 @@ public:
     // Nothing when the file does not exist; throws FileOpenError when it exists but
     // cannot be read.
     static std::optional<LogFile> open(const QString &path);
+    // A log already in memory (shares the bytes).
+    static LogFile fromBytes(const QByteArray &bytes);
 
     LogFile(LogFile &&) noexcept;
     LogFile &operator=(LogFile &&) noexcept;

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Run index benchmark, one run side by side:
+#  - `runscope-cli index add` of a generated fleet (RUNS runs of 1 to MAX_HOURS hours in
+#    ARCHIVES zip archives) with all cores, against `unzip -t` of the same archives (which
+#    also reads and inflates every byte), one after another and with all cores;
+#  - `index find` and `index trend` over ROWS indexed runs (the fleet's rows duplicated) in
+#    SQLite and in PostgreSQL (a throwaway server in a temporary folder, as the tests start
+#    one), each the median of 5 calls of the whole program;
+#  - the index's size per run.
+# Usage: bench/index_bench.sh [RUNS] [ARCHIVES] [ROWS] [MAX_HOURS]   (default 1000 200 100000 24)
+# INDEX_BENCH_BIN=DIR uses the runscope-cli and runscope-rungen found there instead of
+# building build-bench/.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+runs=${1:-1000}
+archives=${2:-200}
+rows=${3:-100000}
+max_hours=${4:-24}
+cores=$(nproc)
+
+if [[ -n "${INDEX_BENCH_BIN:-}" ]]; then
+  bin=$INDEX_BENCH_BIN
+else
+  bench_build runscope-cli runscope-rungen
+  bin="$build/bin"
+fi
+cli="$bin/runscope-cli"
+
+# The fleet (kept for the next time).
+data="$build/bench-data/index-$runs-$archives-$max_hours"
+if [[ ! -f "$data/.complete" ]]; then
+  rm -rf "$data"
+  mkdir -p "$data/zips"
+  per=$(((runs + archives - 1) / archives))
+  for ((a = 0; a < archives; a++)); do
+    src="$data/src/$a"
+    for ((k = 0; k < per; k++)); do
+      i=$((a * per + k))
+      ((i < runs)) || break
+      hours=$((1 + (i * 7) % max_hours))
+      day=$((1 + i % 28))
+      month=$((1 + (i / 28) % 12))
+      "$bin/runscope-rungen" "$src/LogFiles/Run$i" --hours "$hours" --seed "$((i + 1))" \
+        --date "$(printf '2026-%02d-%02d' "$month" "$day")" --start 06:00:00 --overlapping-jobs \
+        --error-logs --quiet
+    done
+    (cd "$src" && zip -q -r "$data/zips/fleet$a.zip" LogFiles)
+    rm -rf "$src"
+  done
+  touch "$data/.complete"
+fi
+echo "fleet: $runs runs of 1 to $max_hours h in $archives archives, $(du -sh "$data/zips" | cut -f1), $cores cores"
+
+seconds() { # command... -> wall seconds
+  local t0 t1
+  t0=$(date +%s.%N)
+  "$@" >/dev/null
+  t1=$(date +%s.%N)
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }' 
+}
+median5() { # command... -> median wall milliseconds of 5 calls
+  local i ts=()
+  for i in 1 2 3 4 5; do ts+=("$(awk -v s="$(seconds "$@")" 'BEGIN { print s * 1000 }')"); done
+  printf '%s\n' "${ts[@]}" | sort -n | sed -n 3p | xargs printf '%.0f'
+}
+
+unzip_seq=$(seconds bash -c "for z in '$data'/zips/*.zip; do unzip -tqq \"\$z\"; done")
+unzip_par=$(seconds bash -c "ls '$data'/zips/*.zip | xargs -P $cores -n 1 unzip -tqq")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+db="$work/runs.sqlite"
+add=$(seconds "$cli" index add "$data/zips" --db "$db" --jobs "$cores")
+printf 'index add (SQLite, %d jobs): %.1f s   unzip -t: %.1f s one by one, %.1f s on %d cores   ratio %.2fx / %.2fx\n' \
+  "$cores" "$add" "$unzip_seq" "$unzip_par" "$cores" "$(awk -v a="$add" -v b="$unzip_seq" 'BEGIN { print a / b }')" "$(awk -v a="$add" -v b="$unzip_par" 'BEGIN { print a / b }')"
+indexed=$(sqlite3 "$db" 'SELECT COUNT(*) FROM runs')
+echo "indexed runs: $indexed; SQLite size per run: $(( $(stat -c %s "$db") / indexed )) bytes"
+
+# ROWS rows: copies of the fleet's rows under other hashes, their starts spread over years.
+copies=$(((rows + indexed - 1) / indexed - 1))
+cols=$(sqlite3 "$db" "SELECT group_concat(name, ',') FROM pragma_table_info('runs') WHERE name NOT IN ('hash','start')")
+duplicate_sql="WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < $copies)
+  INSERT INTO runs (hash, start, $cols) SELECT r.hash || '-' || n.k,
+  CAST(2026 - n.k % 20 AS TEXT) || substr(r.start, 5), $cols FROM runs r, n;
+  WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < $copies)
+  INSERT INTO run_details (detail_hash, detail_run, error_texts, job_names, job_list, channels)
+  SELECT d.detail_hash || '-' || n.k, d.detail_run, d.error_texts, d.job_names, d.job_list, d.channels
+  FROM run_details d, n"
+sqlite3 "$db" "$duplicate_sql"
+total=$(sqlite3 "$db" 'SELECT COUNT(*) FROM runs')
+
+queries() { # db-url label
+  local url=$1 label=$2
+  echo "$label, $total rows (median of 5 whole-program calls, start-up included):"
+  printf '  %-58s %6s ms\n' "stats (start-up, opening, five counts)" "$(median5 "$cli" index stats --db "$url")"
+  local q
+  for q in "find run=LogFiles/Run7 start>=2026-01-01 --json" "find ch0.max>230 errors>2 --json" \
+    "find text~pressure --csv" "trend ch0 max run=LogFiles/Run7" "trend ch8 mean jobs>3 start>=2025-01-01" \
+    "trend ch0 max"; do
+    # shellcheck disable=SC2086
+    printf '  %-58s %6s ms, %s lines\n' "$q" "$(median5 "$cli" index $q --db "$url")" \
+      "$("$cli" index $q --db "$url" | grep -o '"start"\|^/' | wc -l)"
+  done
+}
+queries "$db" SQLite
+echo "SQLite size per run at $total rows: $(( $(stat -c %s "$db") / total )) bytes"
+printf 'runscope-cli index stats (start-up and one count): %s ms\n' "$(median5 "$cli" index stats --db "$db")"
+
+# PostgreSQL: a throwaway server on a Unix socket (as nobody when run as root).
+pgbin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
+if [[ -z "$pgbin" ]]; then
+  echo "PostgreSQL: not installed (Debian package postgresql), skipped"
+  exit 0
+fi
+as=()
+if [[ $(id -u) -eq 0 ]]; then
+  chmod 755 "$work"
+  mkdir -p "$work/pg" && chown nobody "$work/pg"
+  as=(runuser -u nobody --)
+else
+  mkdir -p "$work/pg"
+fi
+(cd "$work/pg" && "${as[@]}" "$pgbin/initdb" -D "$work/pg/data" -U runscope -A trust -E UTF8 --locale=C --no-sync >/dev/null)
+(cd "$work/pg" && "${as[@]}" "$pgbin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w -t 60 \
+  -o "-k $work/pg -c listen_addresses= -c fsync=off" start >/dev/null)
+trap '(cd "$work/pg" && "${as[@]}" "$pgbin/pg_ctl" -D "$work/pg/data" -m immediate -w -t 30 stop >/dev/null); rm -rf "$work"' EXIT
+url="postgresql://runscope@/postgres?host=$work/pg"
+pgadd=$(seconds "$cli" index add "$data/zips" --db "$url" --jobs "$cores")
+printf 'index add (PostgreSQL, %d jobs): %.1f s\n' "$cores" "$pgadd"
+psql=(psql -q -h "$work/pg" -U runscope -d postgres -v ON_ERROR_STOP=1)
+"${psql[@]}" -c "$duplicate_sql" -c "ANALYZE" >/dev/null
+queries "$url" PostgreSQL
+echo "PostgreSQL size per run at $total rows: $(( $("${psql[@]}" -At -c "SELECT pg_total_relation_size('runs') + pg_total_relation_size('run_details')") / total )) bytes"

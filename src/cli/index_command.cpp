@@ -1,0 +1,285 @@
+// runscope-cli index: the run index filled from folders and archives and searched, without
+// a window. add, find, trend and stats over one SQLite file or a PostgreSQL database.
+#include "commands.h"
+#include "jsonwriter.h"
+
+#include "indexer.h"
+#include "indexerror.h"
+#include "indexstore.h"
+#include "runfilter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <thread>
+
+#include <unistd.h>
+
+namespace runscope::cli {
+
+namespace {
+
+using namespace runscope::index;
+
+constexpr const char *kIndexUsage = "index add SOURCE... [--db URL] [--jobs N] | index find [FILTER...] [--db URL] "
+                                    "[--json|--csv] | index trend CHANNEL STAT [FILTER...] [--db URL] | index stats "
+                                    "[--db URL]";
+
+struct IndexOptions {
+    QString db;
+    int jobs = 0;
+    bool json = false, csv = false;
+    QStringList words; // everything that is no option
+};
+
+int printError(const QString &text)
+{
+    JsonWriter json(stdout);
+    json.beginObject();
+    json.key("error");
+    json.value(text);
+    json.endObject();
+    json.newline();
+    return 1;
+}
+
+// A terminal gets one progress line, rewritten after each source.
+AddProgress progressLine()
+{
+    if (!isatty(fileno(stderr)))
+        return {};
+    return [](int done, int total, const QString &source) {
+        std::fprintf(stderr, "\r\033[K[%d/%d] %s", done, total, source.toLocal8Bit().constData());
+        if (done == total)
+            std::fputc('\n', stderr);
+        std::fflush(stderr);
+    };
+}
+
+int runAdd(const IndexOptions &o)
+{
+    if (o.words.isEmpty())
+        return usageError(QStringLiteral("index add needs a source"));
+    const int jobs = o.jobs > 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const AddOutcome outcome = addToIndex(parseDatabaseAddress(o.db), o.words, jobs, progressLine());
+    JsonWriter json(stdout);
+    json.beginObject();
+    json.key("added");
+    json.value(outcome.added);
+    json.key("skipped");
+    json.value(outcome.skipped);
+    json.key("failed");
+    json.beginArray();
+    for (const FailedSource &f : outcome.failed) {
+        json.beginObject();
+        json.key("source");
+        json.value(f.source);
+        json.key("error");
+        json.value(f.error);
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+    json.newline();
+    return 0;
+}
+
+void writeStoredNumber(JsonWriter &json, const QJsonValue &v)
+{
+    if (v.isDouble())
+        json.value(v.toDouble());
+    else
+        json.null();
+}
+
+void writeRun(JsonWriter &json, const FoundRun &r)
+{
+    json.beginObject();
+    json.key("source");
+    json.value(r.source);
+    json.key("run");
+    json.value(r.run);
+    json.key("fileSet");
+    json.value(r.fileSet);
+    json.key("start");
+    json.value(r.start);
+    json.key("seconds");
+    json.value(r.seconds);
+    json.key("missingPercent");
+    json.value(r.missingPercent);
+    json.key("channels");
+    json.beginObject();
+    // Stored as slot -> [caption, samples, min, max, mean, first, last], slots in order.
+    const QJsonObject channels = QJsonDocument::fromJson(r.channels.toUtf8()).object();
+    for (int ch = 0; ch < 16; ++ch) {
+        const QJsonArray c = channels.value(QString::number(ch)).toArray();
+        if (c.isEmpty())
+            continue;
+        json.key(std::to_string(ch));
+        json.beginObject();
+        json.key("caption");
+        json.value(c.at(0).toString());
+        json.key("samples");
+        json.value(static_cast<long long>(c.at(1).toDouble()));
+        json.key("min");
+        writeStoredNumber(json, c.at(2));
+        json.key("max");
+        writeStoredNumber(json, c.at(3));
+        json.key("mean");
+        writeStoredNumber(json, c.at(4));
+        json.endObject();
+    }
+    json.endObject();
+    json.key("jobs");
+    json.value(r.jobs);
+    json.key("errors");
+    json.value(r.errors);
+    json.key("flushAir");
+    json.value(r.flushAir);
+    json.endObject();
+}
+
+QString csvField(const QString &text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+int runFind(const IndexOptions &o)
+{
+    const RunCondition condition = parseFilters(o.words);
+    IndexStore store(parseDatabaseAddress(o.db));
+    const std::vector<FoundRun> runs = store.find(condition);
+    if (o.json) {
+        JsonWriter json(stdout);
+        json.beginArray();
+        for (const FoundRun &r : runs)
+            writeRun(json, r);
+        json.endArray();
+        json.newline();
+        return 0;
+    }
+    QString out;
+    if (o.csv)
+        out += QStringLiteral("source,run,fileSet,start,seconds,missingPercent,jobs,errors,flushAir,method\n");
+    for (const FoundRun &r : runs) {
+        if (o.csv) {
+            out += QStringList{csvField(r.source), csvField(r.run), r.fileSet, r.start, QString::number(r.seconds),
+                               QString::number(r.missingPercent), QString::number(r.jobs), QString::number(r.errors),
+                               QString::number(r.flushAir), csvField(r.method)}
+                       .join(QLatin1Char(','));
+        } else {
+            out += r.start + QLatin1Char('\t') + QString::number(r.seconds) + QStringLiteral(" s\t") + r.source +
+                   (r.run.isEmpty() ? QString() : QLatin1Char('\t') + r.run);
+        }
+        out += QLatin1Char('\n');
+    }
+    std::fputs(out.toLocal8Bit().constData(), stdout);
+    return 0;
+}
+
+int runTrend(const IndexOptions &o)
+{
+    if (o.words.size() < 2)
+        return usageError(QStringLiteral("index trend needs CHANNEL and STAT"));
+    const int slot = channelSlot(o.words[0]);
+    if (slot < 0)
+        throw IndexError(QStringLiteral("Unknown channel: ") + o.words[0]);
+    const QString column = statisticColumn(slot, o.words[1]);
+    const RunCondition condition = parseFilters(o.words.mid(2));
+    IndexStore store(parseDatabaseAddress(o.db));
+    JsonWriter json(stdout);
+    json.beginArray();
+    for (const TrendPoint &p : store.trend(column, condition)) {
+        json.beginObject();
+        json.key("start");
+        json.value(p.start);
+        json.key("run");
+        json.value(p.run);
+        json.key("value");
+        json.value(p.value);
+        json.endObject();
+    }
+    json.endArray();
+    json.newline();
+    return 0;
+}
+
+int runStats(const IndexOptions &o)
+{
+    IndexStore store(parseDatabaseAddress(o.db));
+    const IndexSummary s = store.summary();
+    JsonWriter json(stdout);
+    json.beginObject();
+    json.key("database");
+    json.value(s.database);
+    json.key("schemaVersion");
+    json.value(s.schemaVersion);
+    json.key("runs");
+    json.value(s.runs);
+    json.key("sources");
+    json.value(s.sources);
+    json.key("failed");
+    json.value(s.failed);
+    json.key("firstStart");
+    json.value(s.firstStart);
+    json.key("lastStart");
+    json.value(s.lastStart);
+    json.endObject();
+    json.newline();
+    return 0;
+}
+
+} // namespace
+
+int runIndexCommand(const QStringList &args)
+{
+    if (args.isEmpty())
+        return usageError(QLatin1String(kIndexUsage));
+    const QString sub = args.first();
+    IndexOptions o;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--db") || a == QLatin1String("--jobs")) {
+            if (i + 1 >= args.size())
+                return usageError(a + QStringLiteral(" needs a value"));
+            const QString v = args[++i];
+            if (a == QLatin1String("--db")) {
+                o.db = v;
+            } else {
+                bool ok = false;
+                o.jobs = v.toInt(&ok);
+                if (!ok || o.jobs < 1)
+                    return usageError(QStringLiteral("--jobs needs a number above 0"));
+            }
+        } else if (a == QLatin1String("--json")) {
+            o.json = true;
+        } else if (a == QLatin1String("--csv")) {
+            o.csv = true;
+        } else {
+            o.words.append(a);
+        }
+    }
+    try {
+        if (sub == QLatin1String("add"))
+            return runAdd(o);
+        if (sub == QLatin1String("find"))
+            return runFind(o);
+        if (sub == QLatin1String("trend"))
+            return runTrend(o);
+        if (sub == QLatin1String("stats"))
+            return runStats(o);
+    } catch (const IndexError &e) {
+        return printError(e.message());
+    } catch (const std::exception &e) {
+        return printError(QString::fromLocal8Bit(e.what()));
+    }
+    return usageError(QLatin1String(kIndexUsage));
+}
+
+} // namespace runscope::cli

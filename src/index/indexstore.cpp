@@ -1,0 +1,459 @@
+#include "indexstore.h"
+
+#include "indexerror.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <atomic>
+#include <cmath>
+
+namespace runscope::index {
+
+namespace {
+
+QString nextConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("runscope-index-%1").arg(counter.fetch_add(1));
+}
+
+// The statements of each schema version, in order; version N is reached by running the
+// first N entries.
+QStringList schemaSteps(int version)
+{
+    if (version == 1) {
+        QString runs = QStringLiteral(
+            "CREATE TABLE runs ("
+            "hash TEXT NOT NULL, run TEXT NOT NULL, source TEXT NOT NULL, file_set TEXT NOT NULL,"
+            "start TEXT NOT NULL, seconds INTEGER NOT NULL, missing_percent INTEGER NOT NULL,"
+            "jobs INTEGER NOT NULL, errors INTEGER NOT NULL, flush_air INTEGER NOT NULL,"
+            "method TEXT NOT NULL, configuration TEXT NOT NULL, first_error TEXT NOT NULL, last_error TEXT NOT NULL");
+        for (int ch = 0; ch < 16; ++ch)
+            runs += QStringLiteral(", ch%1_min DOUBLE PRECISION, ch%1_max DOUBLE PRECISION, ch%1_mean DOUBLE PRECISION")
+                        .arg(ch);
+        runs += QStringLiteral(", PRIMARY KEY (hash, run))");
+        return {
+            runs,
+            QStringLiteral("CREATE INDEX runs_start ON runs (start)"),
+            QStringLiteral("CREATE INDEX runs_source ON runs (source, run)"),
+            // The bulky texts apart, so that filters and trends scan narrow rows.
+            QStringLiteral("CREATE TABLE run_details (detail_hash TEXT NOT NULL, detail_run TEXT NOT NULL,"
+                           " error_texts TEXT NOT NULL, job_names TEXT NOT NULL, job_list TEXT NOT NULL,"
+                           " channels TEXT NOT NULL, PRIMARY KEY (detail_hash, detail_run))"),
+            QStringLiteral("CREATE TABLE sources (hash TEXT PRIMARY KEY, size BIGINT NOT NULL, source TEXT NOT NULL,"
+                           " runs INTEGER NOT NULL, added TEXT NOT NULL)"),
+            QStringLiteral("CREATE TABLE failures (source TEXT PRIMARY KEY, error TEXT NOT NULL, at TEXT NOT NULL)"),
+        };
+    }
+    return {};
+}
+
+QJsonValue number(double v)
+{
+    return std::isnan(v) ? QJsonValue() : QJsonValue(v);
+}
+
+// Text columns are never NULL: an absent text is stored empty.
+QVariant text(const QString &s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
+QVariant nullable(double v)
+{
+    return std::isnan(v) ? QVariant(QMetaType::fromType<double>()) : QVariant(v);
+}
+
+QString channelsJson(const RunRecord &r)
+{
+    QJsonObject channels;
+    for (int ch = 0; ch < 16; ++ch) {
+        const ChannelFigures &f = r.channels[static_cast<std::size_t>(ch)];
+        if (!f.present)
+            continue;
+        channels.insert(QString::number(ch), QJsonArray{f.caption, static_cast<qint64>(f.samples), number(f.min),
+                                                        number(f.max), number(f.mean), number(f.first),
+                                                        number(f.last)});
+    }
+    return QString::fromUtf8(QJsonDocument(channels).toJson(QJsonDocument::Compact));
+}
+
+QString jobListJson(const RunRecord &r)
+{
+    QJsonArray jobs;
+    for (const JobEntry &j : r.jobList)
+        jobs.append(QJsonArray{j.name, j.start, j.end});
+    return QString::fromUtf8(QJsonDocument(jobs).toJson(QJsonDocument::Compact));
+}
+
+QString jobNames(const RunRecord &r)
+{
+    QStringList names;
+    for (const JobEntry &j : r.jobList)
+        if (!names.contains(j.name))
+            names.append(j.name);
+    return names.join(QLatin1Char('\n'));
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+}
+
+} // namespace
+
+QString defaultIndexPath()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/Corvane/Runscope2/runindex.sqlite");
+}
+
+DatabaseAddress parseDatabaseAddress(const QString &text)
+{
+    DatabaseAddress a;
+    if (text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"))) {
+        const QUrl url(text);
+        if (!url.isValid())
+            throw IndexError(QStringLiteral("Not a database address: ") + text);
+        a.kind = DatabaseAddress::Kind::Postgres;
+        a.host = url.host();
+        a.port = url.port(-1);
+        a.user = url.userName();
+        a.password = url.password();
+        a.database = url.path().mid(1);
+        const QUrlQuery query(url);
+        if (query.hasQueryItem(QStringLiteral("host")))
+            a.host = query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
+        if (a.database.isEmpty())
+            throw IndexError(QStringLiteral("No database named in ") + text);
+        return a;
+    }
+    a.path = text.startsWith(QLatin1String("sqlite:")) ? text.mid(7) : text;
+    if (a.path.isEmpty())
+        a.path = defaultIndexPath();
+    return a;
+}
+
+IndexStore::IndexStore(const DatabaseAddress &address) : m_address(address), m_connection(nextConnectionName())
+{
+    const bool postgres = address.kind == DatabaseAddress::Kind::Postgres;
+    const QString driver = postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        throw IndexError(QStringLiteral("The Qt SQL driver %1 is not installed").arg(driver));
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_connection);
+    if (postgres) {
+        db.setHostName(address.host);
+        if (address.port > 0)
+            db.setPort(address.port);
+        db.setUserName(address.user);
+        db.setPassword(address.password);
+        db.setDatabaseName(address.database);
+        db.setConnectOptions(QStringLiteral("connect_timeout=20"));
+    } else {
+        const QFileInfo file(address.path);
+        if (!QDir().mkpath(file.absolutePath()))
+            throw IndexError(QStringLiteral("Cannot create the folder of ") + address.path);
+        db.setDatabaseName(address.path);
+        // Other indexers may hold the write lock for a moment: wait for it rather than fail.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
+    }
+    if (!db.open())
+        throw IndexError(QStringLiteral("Cannot open the run index %1: %2")
+                             .arg(postgres ? address.database : address.path, db.lastError().text()));
+    if (postgres) {
+        exec(QStringLiteral("SET client_min_messages TO WARNING")); // no notices on stderr
+    } else {
+        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    migrate();
+}
+
+IndexStore::~IndexStore()
+{
+    QSqlDatabase::database(m_connection, false).close();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+void IndexStore::exec(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(sql))
+        throw IndexError(QStringLiteral("Run index: ") + q.lastError().text());
+}
+
+// SQLite takes the write lock at once, so two writers wait for each other instead of one
+// failing when it would upgrade its read lock.
+void IndexStore::begin()
+{
+    exec(m_address.kind == DatabaseAddress::Kind::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+}
+
+void IndexStore::commit() { exec(QStringLiteral("COMMIT")); }
+
+void IndexStore::rollback()
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.exec(QStringLiteral("ROLLBACK"));
+}
+
+void IndexStore::migrate()
+{
+    begin();
+    try {
+        // Indexers starting at once on one server take turns here.
+        if (m_address.kind == DatabaseAddress::Kind::Postgres)
+            exec(QStringLiteral("SELECT pg_advisory_xact_lock(742100125)"));
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS index_schema (version INTEGER NOT NULL)"));
+        QSqlQuery q(QSqlDatabase::database(m_connection, false));
+        if (!q.exec(QStringLiteral("SELECT MAX(version) FROM index_schema")) || !q.next())
+            throw IndexError(QStringLiteral("Run index: ") + q.lastError().text());
+        const int version = q.value(0).isNull() ? 0 : q.value(0).toInt();
+        q.finish();
+        if (version > kSchemaVersion)
+            throw IndexError(QStringLiteral("The run index was written by a newer Runscope (schema %1)").arg(version));
+        for (int v = version + 1; v <= kSchemaVersion; ++v)
+            for (const QString &sql : schemaSteps(v))
+                exec(sql);
+        if (version < kSchemaVersion) {
+            exec(QStringLiteral("DELETE FROM index_schema"));
+            exec(QStringLiteral("INSERT INTO index_schema (version) VALUES (%1)").arg(kSchemaVersion));
+        }
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+std::optional<int> IndexStore::indexedRuns(const QString &hash, long long size)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("SELECT runs FROM sources WHERE hash = ? AND size = ?"));
+    q.addBindValue(hash);
+    q.addBindValue(size);
+    if (!q.exec())
+        throw IndexError(QStringLiteral("Run index: ") + q.lastError().text());
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toInt();
+}
+
+void IndexStore::addSource(const QString &source, Place place, const QString &hash, long long size,
+                           const std::vector<RunRecord> &runs)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QStringList columns{QStringLiteral("hash"), QStringLiteral("run"), QStringLiteral("source"),
+                        QStringLiteral("file_set"), QStringLiteral("start"), QStringLiteral("seconds"),
+                        QStringLiteral("missing_percent"), QStringLiteral("jobs"), QStringLiteral("errors"),
+                        QStringLiteral("flush_air"), QStringLiteral("method"), QStringLiteral("configuration"),
+                        QStringLiteral("first_error"), QStringLiteral("last_error")};
+    for (int ch = 0; ch < 16; ++ch)
+        for (const char *stat : {"min", "max", "mean"})
+            columns.append(QStringLiteral("ch%1_%2").arg(ch).arg(QLatin1String(stat)));
+    QStringList updates;
+    for (const QString &c : columns.mid(2))
+        updates.append(c + QStringLiteral(" = excluded.") + c);
+    const QString insert = QStringLiteral("INSERT INTO runs (%1) VALUES (%2) ON CONFLICT (hash, run) DO UPDATE SET %3")
+                               .arg(columns.join(QLatin1Char(',')),
+                                    QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')),
+                                    updates.join(QLatin1Char(',')));
+    const QString insertDetails = QStringLiteral(
+        "INSERT INTO run_details (detail_hash, detail_run, error_texts, job_names, job_list, channels) "
+        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (detail_hash, detail_run) DO UPDATE SET "
+        "error_texts = excluded.error_texts, job_names = excluded.job_names, job_list = excluded.job_list, "
+        "channels = excluded.channels");
+
+    auto run = [&](QSqlQuery &q) {
+        if (!q.exec())
+            throw IndexError(QStringLiteral("Run index: ") + q.lastError().text());
+    };
+    begin();
+    try {
+        if (place == Place::Archive) {
+            // Its runs and the record that it was indexed, so that content is indexed anew when it returns.
+            for (const char *sql :
+                 {"DELETE FROM sources WHERE hash IN (SELECT hash FROM runs WHERE source = ? AND hash <> ?)",
+                  "DELETE FROM run_details WHERE (detail_hash, detail_run) IN "
+                  "(SELECT hash, run FROM runs WHERE source = ? AND hash <> ?)",
+                  "DELETE FROM runs WHERE source = ? AND hash <> ?"}) {
+                QSqlQuery stale(db);
+                stale.prepare(QLatin1String(sql));
+                stale.addBindValue(text(source));
+                stale.addBindValue(text(hash));
+                run(stale);
+            }
+        }
+        for (const RunRecord &r : runs) {
+            if (place == Place::RunFolder) {
+                for (const char *sql :
+                     {"DELETE FROM sources WHERE hash IN (SELECT hash FROM runs WHERE source = ? AND run = ? AND hash <> ?)",
+                      "DELETE FROM run_details WHERE (detail_hash, detail_run) IN "
+                      "(SELECT hash, run FROM runs WHERE source = ? AND run = ? AND hash <> ?)",
+                      "DELETE FROM runs WHERE source = ? AND run = ? AND hash <> ?"}) {
+                    QSqlQuery stale(db);
+                    stale.prepare(QLatin1String(sql));
+                    stale.addBindValue(text(source));
+                    stale.addBindValue(text(r.run));
+                    stale.addBindValue(text(hash));
+                    run(stale);
+                }
+            }
+            QSqlQuery q(db);
+            q.prepare(insert);
+            for (const QVariant &v :
+                 {text(hash), text(r.run), text(source), text(r.fileSet), text(r.start), QVariant(r.seconds),
+                  QVariant(r.missingPercent), QVariant(static_cast<int>(r.jobList.size())), QVariant(r.errors),
+                  QVariant(r.flushAir), text(r.method), text(r.configuration), text(r.firstErrorTime),
+                  text(r.lastErrorTime)})
+                q.addBindValue(v);
+            for (const ChannelFigures &f : r.channels) {
+                const double nan = std::nan("");
+                q.addBindValue(nullable(f.present ? f.min : nan));
+                q.addBindValue(nullable(f.present ? f.max : nan));
+                q.addBindValue(nullable(f.present ? f.mean : nan));
+            }
+            run(q);
+            QSqlQuery d(db);
+            d.prepare(insertDetails);
+            for (const QVariant &v : {text(hash), text(r.run), text(r.errorTexts.join(QLatin1Char('\n'))),
+                                      text(jobNames(r)), text(jobListJson(r)), text(channelsJson(r))})
+                d.addBindValue(v);
+            run(d);
+        }
+        QSqlQuery s(db);
+        s.prepare(QStringLiteral("INSERT INTO sources (hash, size, source, runs, added) VALUES (?, ?, ?, ?, ?) "
+                                 "ON CONFLICT (hash) DO UPDATE SET size = excluded.size, source = excluded.source, "
+                                 "runs = excluded.runs, added = excluded.added"));
+        s.addBindValue(hash);
+        s.addBindValue(size);
+        s.addBindValue(source);
+        s.addBindValue(static_cast<int>(runs.size()));
+        s.addBindValue(nowText());
+        run(s);
+        QSqlQuery f(db);
+        f.prepare(QStringLiteral("DELETE FROM failures WHERE source = ?"));
+        f.addBindValue(source);
+        run(f);
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+void IndexStore::recordFailure(const QString &source, const QString &error)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.prepare(QStringLiteral("INSERT INTO failures (source, error, at) VALUES (?, ?, ?) "
+                             "ON CONFLICT (source) DO UPDATE SET error = excluded.error, at = excluded.at"));
+    q.addBindValue(source);
+    q.addBindValue(error);
+    q.addBindValue(nowText());
+    if (!q.exec())
+        throw IndexError(QStringLiteral("Run index: ") + q.lastError().text());
+}
+
+namespace {
+
+void prepareWhere(QSqlQuery &q, const QString &head, const RunCondition &condition, const QString &tail)
+{
+    QString sql = head;
+    if (!condition.sql.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition.sql;
+    sql += tail;
+    if (!q.prepare(sql))
+        throw IndexError(QStringLiteral("Run index: ") + q.lastError().text());
+    for (const QVariant &v : condition.values)
+        q.addBindValue(v);
+    q.setForwardOnly(true);
+    if (!q.exec())
+        throw IndexError(QStringLiteral("Run index: ") + q.lastError().text());
+}
+
+} // namespace
+
+std::vector<FoundRun> IndexStore::find(const RunCondition &condition)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    prepareWhere(q,
+                 QStringLiteral("SELECT source, run, file_set, start, seconds, missing_percent, jobs, errors, "
+                                "flush_air, method, channels FROM runs JOIN run_details "
+                                "ON detail_hash = runs.hash AND detail_run = runs.run"),
+                 condition, QStringLiteral(" ORDER BY start, source, run"));
+    std::vector<FoundRun> found;
+    while (q.next()) {
+        FoundRun r;
+        r.source = q.value(0).toString();
+        r.run = q.value(1).toString();
+        r.fileSet = q.value(2).toString();
+        r.start = q.value(3).toString();
+        r.seconds = q.value(4).toInt();
+        r.missingPercent = q.value(5).toInt();
+        r.jobs = q.value(6).toInt();
+        r.errors = q.value(7).toInt();
+        r.flushAir = q.value(8).toInt();
+        r.method = q.value(9).toString();
+        r.channels = q.value(10).toString();
+        found.push_back(std::move(r));
+    }
+    return found;
+}
+
+std::vector<TrendPoint> IndexStore::trend(const QString &column, const RunCondition &condition)
+{
+    RunCondition c = condition;
+    c.sql = column + QStringLiteral(" IS NOT NULL") + (c.sql.isEmpty() ? QString() : QStringLiteral(" AND ") + c.sql);
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    prepareWhere(q, QStringLiteral("SELECT start, run, %1 FROM runs").arg(column), c,
+                 QStringLiteral(" ORDER BY start, source, run"));
+    std::vector<TrendPoint> points;
+    while (q.next())
+        points.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
+    return points;
+}
+
+IndexSummary IndexStore::summary()
+{
+    IndexSummary s;
+    s.schemaVersion = kSchemaVersion;
+    s.database = m_address.kind == DatabaseAddress::Kind::Postgres ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    auto one = [&](const QString &sql) {
+        if (!q.exec(sql) || !q.next())
+            throw IndexError(QStringLiteral("Run index: ") + q.lastError().text());
+        return q.value(0);
+    };
+    s.runs = one(QStringLiteral("SELECT COUNT(*) FROM runs")).toLongLong();
+    s.sources = one(QStringLiteral("SELECT COUNT(*) FROM sources")).toLongLong();
+    s.failed = one(QStringLiteral("SELECT COUNT(*) FROM failures")).toLongLong();
+    s.firstStart = one(QStringLiteral("SELECT MIN(start) FROM runs WHERE start NOT LIKE 'T%'")).toString();
+    s.lastStart = one(QStringLiteral("SELECT MAX(start) FROM runs WHERE start NOT LIKE 'T%'")).toString();
+    return s;
+}
+
+std::vector<FailedSource> IndexStore::failures()
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("SELECT source, error FROM failures ORDER BY source")))
+        throw IndexError(QStringLiteral("Run index: ") + q.lastError().text());
+    std::vector<FailedSource> failed;
+    while (q.next())
+        failed.push_back({q.value(0).toString(), q.value(1).toString()});
+    return failed;
+}
+
+} // namespace runscope::index

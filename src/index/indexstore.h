@@ -1,0 +1,97 @@
+#pragma once
+// The run index in a database through Qt SQL: SQLite (one file) or PostgreSQL (shared by a
+// team), with the same schema and the same statements. The schema carries a version and is
+// brought up to date when opened. A source's runs are written in one transaction, keyed by
+// the content hash and the run folder, so indexers running at once never duplicate or lose
+// a run and an interrupted one leaves no half-written source.
+//
+// A store is one connection and belongs to the thread that opened it; another thread opens
+// its own with the same address.
+
+#include "runfilter.h"
+#include "runrecord.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace runscope::index {
+
+struct DatabaseAddress {
+    enum class Kind { Sqlite, Postgres } kind = Kind::Sqlite;
+    QString path;              // SQLite file
+    QString host, user, password, database;
+    int port = -1;
+};
+
+// "PATH", "sqlite:PATH", or "postgresql://[user[:password]@][host][:port]/database[?host=/socket/dir]".
+// An empty text gives the user's own index file. Raises IndexError.
+DatabaseAddress parseDatabaseAddress(const QString &text);
+// The user's index: "runindex.sqlite" in the user's data folder for Runscope.
+QString defaultIndexPath();
+
+// A run as find lists it.
+struct FoundRun {
+    QString source, run, fileSet, start;
+    int seconds = 0, missingPercent = -1, jobs = 0, errors = 0, flushAir = 0;
+    QString method;
+    QString channels; // JSON object: slot -> [caption, samples, min, max, mean, first, last]
+};
+
+struct TrendPoint {
+    QString start, run;
+    double value = 0;
+};
+
+struct IndexSummary {
+    long long runs = 0, sources = 0, failed = 0;
+    QString firstStart, lastStart;
+    int schemaVersion = 0;
+    QString database; // "sqlite" or "postgresql"
+};
+
+struct FailedSource {
+    QString source, error;
+};
+
+class IndexStore {
+public:
+    // Opens (creating an SQLite file and its folder when missing) and brings the schema up
+    // to date. Raises IndexError.
+    explicit IndexStore(const DatabaseAddress &address);
+    ~IndexStore();
+    IndexStore(const IndexStore &) = delete;
+    IndexStore &operator=(const IndexStore &) = delete;
+
+    static constexpr int kSchemaVersion = 1;
+
+    // The number of runs of a source already indexed with this content; nothing when it is not.
+    std::optional<int> indexedRuns(const QString &hash, long long size);
+    // Writes a source's runs in one transaction, replacing what was indexed before under the
+    // same key, and forgets an earlier failure of it. What the same place held before with
+    // other content goes: every run of the archive, or the run of the same run folder.
+    enum class Place { Archive, RunFolder };
+    void addSource(const QString &source, Place place, const QString &hash, long long size,
+                   const std::vector<RunRecord> &runs);
+    void recordFailure(const QString &source, const QString &error);
+
+    // Runs in start order (then source and run folder).
+    std::vector<FoundRun> find(const RunCondition &condition);
+    // One channel statistic per run in start order; runs without it are left out.
+    std::vector<TrendPoint> trend(const QString &column, const RunCondition &condition);
+    IndexSummary summary();
+    std::vector<FailedSource> failures();
+
+private:
+    void migrate();
+    void exec(const QString &sql);
+    void begin();
+    void commit();
+    void rollback();
+
+    DatabaseAddress m_address;
+    QString m_connection;
+};
+
+} // namespace runscope::index

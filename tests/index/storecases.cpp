@@ -1,0 +1,168 @@
+#include "storecases.h"
+
+#include "indexer.h"
+#include "indexerror.h"
+#include "runfilter.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include "testfiles.h"
+#include "ziptools.h"
+
+#include <set>
+#include <gtest/gtest.h>
+
+namespace runscope::test {
+
+using namespace runscope::index;
+
+namespace {
+
+QStringList runsOf(IndexStore &store, const QStringList &filters)
+{
+    QStringList names;
+    for (const FoundRun &r : store.find(parseFilters(filters)))
+        names.append(r.run.isEmpty() ? QFileInfo(r.source).fileName() : r.run);
+    return names;
+}
+
+struct FindCase {
+    QStringList filters;
+    QStringList runs; // in start order
+};
+
+} // namespace
+
+void checkIndexOver(const DatabaseAddress &address, const Fleet &fleet)
+{
+    const QStringList sources{fleet.a1, fleet.a2, fleet.bad, fleet.runFolder,
+                              fleet.a1 + QStringLiteral(".missing")};
+    const AddOutcome first = addToIndex(address, sources, 2);
+    EXPECT_EQ(first.added, Fleet::kGoodRuns);
+    EXPECT_EQ(first.skipped, 0);
+    ASSERT_EQ(first.failed.size(), 2u);
+    EXPECT_EQ(first.failed[0].source, fleet.a1 + QStringLiteral(".missing"));
+    EXPECT_EQ(first.failed[0].error, QStringLiteral("No such file or folder"));
+    EXPECT_EQ(first.failed[1].source, fleet.bad);
+    EXPECT_EQ(first.failed[1].error, QStringLiteral("Damaged archive member: LogFiles/RunB/Pump B.txt"));
+
+    // Again: nothing new, nothing duplicated; the damaged archive fails again.
+    const AddOutcome again = addToIndex(address, sources, 3);
+    EXPECT_EQ(again.added, 0);
+    EXPECT_EQ(again.skipped, Fleet::kGoodRuns);
+    EXPECT_EQ(again.failed.size(), 2u);
+
+    IndexStore store(address);
+    const std::vector<FoundRun> all = store.find({});
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(Fleet::kGoodRuns));
+    EXPECT_EQ(all[0].source, fleet.runFolder);
+    EXPECT_EQ(all[0].run, QString());
+    EXPECT_EQ(all[0].start, QStringLiteral("2026-12-12T10:00:00"));
+    EXPECT_EQ(all[0].method, QStringLiteral("Gradient"));
+    EXPECT_EQ(all[1].source, fleet.a1);
+    EXPECT_EQ(all[1].run, QStringLiteral("LogFiles/RunA"));
+    EXPECT_EQ(all[1].fileSet, QStringLiteral("legacy"));
+    EXPECT_EQ(all[1].seconds, 899);
+    EXPECT_EQ(all[1].flushAir, 1);
+    EXPECT_GT(all[1].jobs, 0);
+    EXPECT_EQ(all[3].fileSet, QStringLiteral("new"));
+    EXPECT_EQ(all[3].start, QStringLiteral("T07:00:00"));
+    EXPECT_EQ(all[3].missingPercent, -1);
+
+    const FindCase cases[] = {
+        {{QStringLiteral("run~runa")}, {QStringLiteral("LogFiles/RunA")}},
+        {{QStringLiteral("run=LogFiles/RunB")}, {QStringLiteral("LogFiles/RunB")}},
+        {{QStringLiteral("source~A2.ZIP")}, {QStringLiteral("Export/RunN")}},
+        // The new file set's run carries no date ("T07:00:00"): no date range holds it.
+        {{QStringLiteral("start>=2026-12-14")}, {QStringLiteral("LogFiles/RunB")}},
+        {{QStringLiteral("start=T07:00:00")}, {QStringLiteral("Export/RunN")}},
+        {{QStringLiteral("start<2026-12-13T08:00:01"), QStringLiteral("start>2026-12-12T23:00")},
+         {QStringLiteral("LogFiles/RunA")}},
+        {{QStringLiteral("seconds>=900")}, {QStringLiteral("LogFiles/RunB")}},
+        {{QStringLiteral("missingPercent>=1")}, {QStringLiteral("LogFiles/RunB")}},
+        {{QStringLiteral("jobs>0"), QStringLiteral("errors>0")}, {QStringLiteral("LogFiles/RunA")}},
+        {{QStringLiteral("errors!=0")}, {QStringLiteral("LogFiles/RunA")}},
+        {{QStringLiteral("fileSet=new")}, {QStringLiteral("Export/RunN")}},
+        {{QStringLiteral("method~gradient")}, {QStringLiteral("RunF")}},
+        {{QStringLiteral("text~CLOSED the connection")}, {QStringLiteral("LogFiles/RunA")}},
+        {{QStringLiteral("text~100%")}, {}}, // '%' is taken literally
+        {{QStringLiteral("ch14.max>-1000"), QStringLiteral("flushAir=0")},
+         {QStringLiteral("RunF"), QStringLiteral("LogFiles/RunB")}},
+        {{QStringLiteral("\"Pump A pressure\".max > 0"), QStringLiteral("fileSet=legacy"), QStringLiteral("seconds<600")},
+         {QStringLiteral("RunF")}},
+    };
+    for (const FindCase &c : cases)
+        EXPECT_EQ(runsOf(store, c.filters), c.runs) << c.filters.join(QLatin1Char(' ')).toStdString();
+
+    // Channel conditions compare with the stored figures exactly.
+    const std::vector<TrendPoint> aMax = store.trend(QStringLiteral("ch0_max"), parseFilters({QStringLiteral("run~RunA")}));
+    ASSERT_EQ(aMax.size(), 1u);
+    const double maxA = aMax[0].value;
+    EXPECT_EQ(runsOf(store, {QStringLiteral("ch0.max>=") + QString::number(maxA, 'g', 17), QStringLiteral("run~RunA")}),
+              QStringList{QStringLiteral("LogFiles/RunA")});
+    EXPECT_EQ(runsOf(store, {QStringLiteral("ch0.max>") + QString::number(maxA, 'g', 17), QStringLiteral("run~RunA")}),
+              QStringList{});
+
+    // A trend lists the runs holding the channel in start order; the new file set has no autosampler.
+    const std::vector<TrendPoint> trend = store.trend(statisticColumn(channelSlot(QStringLiteral("ch14")), QStringLiteral("mean")), {});
+    ASSERT_EQ(trend.size(), 3u);
+    EXPECT_EQ(trend[0].start, QStringLiteral("2026-12-12T10:00:00"));
+    EXPECT_EQ(trend[1].run, QStringLiteral("LogFiles/RunA"));
+    EXPECT_EQ(trend[2].run, QStringLiteral("LogFiles/RunB"));
+
+    const IndexSummary summary = store.summary();
+    EXPECT_EQ(summary.runs, Fleet::kGoodRuns);
+    EXPECT_EQ(summary.sources, 3);
+    EXPECT_EQ(summary.failed, 2);
+    EXPECT_EQ(summary.firstStart, QStringLiteral("2026-12-12T10:00:00"));
+    EXPECT_EQ(summary.schemaVersion, IndexStore::kSchemaVersion);
+}
+
+void checkTwoIndexersAtOnce(const QString &url, const QString &workFolder)
+{
+    // Eight archives of one or two short runs each.
+    const QString archives = workFolder + QStringLiteral("/archives");
+    int expected = 0;
+    for (int i = 0; i < 8; ++i) {
+        const QString src = workFolder + QStringLiteral("/src%1").arg(i);
+        for (int r = 0; r < 1 + i % 2; ++r) {
+            rungen::RunOptions o;
+            o.durationSeconds = 240;
+            o.seed = static_cast<std::uint64_t>(100 + i * 2 + r);
+            o.startDay = 1 + i;
+            o.startSecondOfDay = 3600 * (6 + r);
+            generateRunIn(src, QStringLiteral("LogFiles/Run%1").arg(r), o);
+            ++expected;
+        }
+        QDir().mkpath(archives);
+        zipWithTool(src, archives + QStringLiteral("/fleet%1.zip").arg(i), {QStringLiteral("LogFiles")});
+    }
+
+    QProcess one, two;
+    const QStringList args{QStringLiteral("index"), QStringLiteral("add"), archives, QStringLiteral("--db"), url,
+                           QStringLiteral("--jobs"), QStringLiteral("2")};
+    one.start(binDir() + QStringLiteral("/runscope-cli"), args);
+    two.start(binDir() + QStringLiteral("/runscope-cli"), args);
+    for (QProcess *p : {&one, &two}) {
+        ASSERT_TRUE(p->waitForFinished(180000)) << "an indexer did not finish";
+        ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString() << p->readAllStandardOutput().toStdString();
+        const QJsonObject out = QJsonDocument::fromJson(p->readAllStandardOutput()).object();
+        EXPECT_EQ(out.value(QStringLiteral("added")).toInt() + out.value(QStringLiteral("skipped")).toInt(), expected);
+        EXPECT_TRUE(out.value(QStringLiteral("failed")).toArray().isEmpty());
+    }
+
+    IndexStore store(parseDatabaseAddress(url));
+    const std::vector<FoundRun> runs = store.find({});
+    std::set<std::pair<QString, QString>> distinct;
+    for (const FoundRun &r : runs)
+        distinct.insert({r.source, r.run});
+    EXPECT_EQ(runs.size(), static_cast<std::size_t>(expected));
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(expected));
+    EXPECT_EQ(store.summary().sources, 8);
+}
+
+} // namespace runscope::test

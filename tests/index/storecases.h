@@ -1,0 +1,17 @@
+#pragma once
+// The checks every database of the run index passes, SQLite and PostgreSQL alike: the
+// fleet added, added again (skipped), searched with filters and followed as a trend.
+
+#include "fleet.h"
+#include "indexstore.h"
+
+namespace runscope::test {
+
+// Adds the fleet twice through `address` and checks the outcome, the filters and trends.
+void checkIndexOver(const index::DatabaseAddress &address, const Fleet &fleet);
+
+// Two runscope-cli processes add the same folder of archives to `url` at once: afterwards
+// every run is there exactly once, and each process counted every run as added or skipped.
+void checkTwoIndexersAtOnce(const QString &url, const QString &workFolder);
+
+} // namespace runscope::test
