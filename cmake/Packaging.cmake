@@ -42,9 +42,9 @@ if(UNIX AND NOT APPLE)
   # Optional at run time: a browser for the pages, a Secret Service for stored passwords,
   # xdg-open for handing pages and links to the desktop.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "chromium | firefox-esr | www-browser, gnome-keyring | keepassxc | kwalletmanager, xdg-utils")
+  # The synopsis line comes from CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the body.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-      "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Runscope shows what the VIREO-LC liquid-chromatography instrument logged
+      "Runscope shows what the VIREO-LC liquid-chromatography instrument logged
 during a run: pump pressures, flows, temperatures and the job timeline on one
 time axis, with zoom, labels, the area under a curve and several runs overlaid.
 It reads run folders and zip archives of them, downloads archives from the

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Package gate: makes the Debian package from the build scripts/test.sh has just built
 # (cpack over build-test: no second build), checks it with lintian, desktop-file-validate and
-# appstreamcli, installs it with apt-get (its dependencies are there already: no download),
+# appstreamcli, installs it with apt-get (without Recommends; its dependencies are there already),
 # runs the installed runscope-cli on the shipped demo archive (open, load, render, page) and
 # the installed runscope under Xvfb until its first window shows a run, then removes the
 # package and checks that nothing it installed is left. Needs root or sudo. About 2 minutes.
@@ -44,7 +44,7 @@ appstreamcli validate --no-net "$work"/tree/usr/share/metainfo/*.metainfo.xml ||
 step "apt-get install"
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed -e 's|^\./|/|' -e 's|/$||' | grep -v '^/$')
 installed=1
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends --no-download "$deb" >"$work/apt.log" 2>&1 \
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "$deb" >"$work/apt.log" 2>&1 \
   || { cat "$work/apt.log" >&2; fail "apt-get install failed"; }
 for f in /usr/bin/runscope /usr/bin/runscope-cli /usr/share/runscope/vireolc-batch.xsl \
          /usr/share/runscope/vireolc-configdump.xsl /usr/share/runscope/demo/DemoRuns.zip \
@@ -60,7 +60,9 @@ mkdir -p "$HOME"
 cd "$work"
 step "runscope-cli on the demo archive"
 cli=/usr/bin/runscope-cli
-[[ $("$cli" --version) == "runscope-cli "* ]] || fail "runscope-cli --version"
+version=$(dpkg-deb -f "$deb" Version)
+[[ $("$cli" --version) == "runscope-cli $version" ]] || fail "runscope-cli --version is not the package's $version"
+[[ $(/usr/bin/runscope --version) == "runscope $version" ]] || fail "runscope --version is not the package's $version"
 "$cli" help page | grep -q "page commandlog" || fail "runscope-cli help page"
 timeout 60 "$cli" open /usr/share/runscope/demo/DemoRuns.zip --temp "$work/temp" >"$work/open.json" || fail "open"
 run=$(python3 -c 'import json, sys
