@@ -4,7 +4,8 @@
 #  2. the core and runscope-cli built with no Widgets module to be found;
 #  3. the core tests under AddressSanitizer + UndefinedBehaviorSanitizer;
 #  4. the drawing-thread tests under ThreadSanitizer;
-#  5. a bounded fuzz run over the readers and a smoke run of each program.
+#  5. a bounded fuzz run over the readers and a smoke run of each program;
+#  6. the Debian package made, checked, installed, run and removed.
 # RUNSCOPE_QUICK=1 runs step 1 only (for a fast edit-test loop).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +14,9 @@ jobs=$(nproc)
 section() { printf '\n=== %s ===\n' "$*"; }
 
 section "build and test"
-cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNSCOPE_WERROR=ON >/dev/null
+# The configuration lives in CMakePresets.json ("linux-ci": Ninja, build-test, RelWithDebInfo,
+# warnings as errors), so the preset stays what CI really builds.
+(cd "$root" && cmake --preset linux-ci >/dev/null)
 cmake --build "$root/build-test" -j "$jobs"
 (cd "$root/build-test" && ctest --output-on-failure -j "$jobs" --timeout 600)
 

@@ -1,5 +1,7 @@
 #include "shellfolders.h"
 
+#include "programfiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -13,34 +15,19 @@ QString ProgramFolder()
 {
     const QString folder = QCoreApplication::applicationDirPath();
     const QFileInfo info(folder);
-    if (info.isDir() && info.isWritable())
+    // Run as root, an installed program could write into /usr/bin: it never does.
+    if (!IsInstalledLayout(folder) && info.isDir() && info.isWritable())
         return folder;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir().mkpath(data);
     return data;
 }
 
-TempFolderSetup PrepareTempFolder(const QString &programFolder, const QString &sheetFolder)
+TempFolderSetup PrepareTempFolder(const QString &programFolder)
 {
     TempFolderSetup setup;
     setup.tempFolder = programFolder + QStringLiteral("/temp");
     QDir().mkpath(setup.tempFolder);
-    // Style sheets stay in the executable's folder even when temp goes to the data folder.
-    const QString sourceFolder = sheetFolder.isEmpty() ? QCoreApplication::applicationDirPath() : sheetFolder;
-    const auto copySheet = [&](const QString &name) -> QString {
-        const QString source = sourceFolder + QLatin1Char('/') + name;
-        if (!QFileInfo::exists(source))
-            return {};
-        const QString copy = setup.tempFolder + QLatin1Char('/') + name;
-        if (QFileInfo::exists(copy)) {
-            QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::WriteOwner);
-            QFile::remove(copy);
-        }
-        QFile::copy(source, copy);
-        return QFileInfo::exists(copy) ? copy : QString();
-    };
-    setup.batchStyleSheetPath = copySheet(QStringLiteral("vireolc-batch.xsl"));
-    setup.configStyleSheetPath = copySheet(QStringLiteral("vireolc-configdump.xsl"));
     return setup;
 }
 

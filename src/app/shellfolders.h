@@ -1,25 +1,23 @@
 #pragma once
-// The program's folder, the temporary folder with the style-sheet copies, and deleting a
-// folder tree.
+// The program's folder, the temporary folder, and deleting a folder tree.
 
 #include <QString>
 
 namespace runscope {
 
-// The folder of the executable, or the per-user data folder when that is not writable.
-// No trailing separator.
+// Where the program writes beside itself (the temporary folder, the summary report): the
+// folder of the executable in a build, the per-user data folder for an installed program or
+// where the executable's folder is not writable. No trailing separator.
 QString ProgramFolder();
 
 struct TempFolderSetup {
-    QString tempFolder;            // "<program folder>/temp"
-    QString batchStyleSheetPath;   // "" when there is no copy
-    QString configStyleSheetPath;
+    QString tempFolder; // "<program folder>/temp"
 };
 
-// Creates "temp" under the program's folder (an existing one is reused) and copies the two
-// style sheets into it, replacing stale copies. The sheets come from `sheetFolder`, by
-// default the executable's folder (where the build puts them).
-TempFolderSetup PrepareTempFolder(const QString &programFolder, const QString &sheetFolder = {});
+// Creates "temp" under the program's folder (an existing one is reused). The style sheets
+// are not copied there: archives are extracted there, and one holding a style sheet's name
+// would replace it (they are read where they were shipped, see programfiles.h).
+TempFolderSetup PrepareTempFolder(const QString &programFolder);
 
 // Deletes the folder with everything in it, read-only files included. Stops at the first
 // failure and leaves the rest; returns whether everything went.

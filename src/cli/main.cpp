@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "help.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -34,6 +35,13 @@ int runscope::cli::usageError(const QString &text)
 
 int main(int argc, char **argv)
 {
+    {
+        QStringList args;
+        for (int i = 1; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        if (const std::optional<int> answered = answerHelp(args, kUsage))
+            return *answered;
+    }
     // render draws text, which needs the font database of a GUI application; it runs on
     // the offscreen platform, so no display is needed.
     const bool drawsText = argc > 1 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "interact") == 0 || std::strcmp(argv[1], "compare") == 0);

@@ -7,11 +7,12 @@
 #include "commandlogpage.h"
 #include "errorlogpages.h"
 #include "pageenvironment.h"
+#include "programfiles.h"
 #include "seams.h"
+#include "shellfolders.h"
 #include "textreports.h"
 #include "xmlpages.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
@@ -130,10 +131,9 @@ int runPageCommand(const QStringList &args)
             viewErrorLogs(cli.env, runFolder, expert);
         }
     } else if (kind == QLatin1String("method") || kind == QLatin1String("config")) {
-        // The style sheets are copied into the temporary folder as the program does at start.
-        const QString programFolder = parsed.values.value(QStringLiteral("--stylesheets"),
-                                                          QCoreApplication::applicationDirPath());
-        const StyleSheetCopies sheets = installStyleSheets(programFolder, cli.env.tempFolder);
+        // The style sheets are read where they were shipped, as the program reads them.
+        const StyleSheetPaths sheets = findStyleSheets(
+            parsed.values.value(QStringLiteral("--stylesheets"), ProgramDataFolder()));
         if (kind == QLatin1String("method"))
             viewXmlPage(cli.env, runFolder, XmlPageKind::Method, sheets.batch);
         else
@@ -160,7 +160,7 @@ int runReportCommand(const QStringList &args)
     if (kind == QLatin1String("summary")) {
         const QString programFolder = parsed.values.contains(QStringLiteral("--program-dir"))
             ? outFolder(parsed.values.value(QStringLiteral("--program-dir")))
-            : QCoreApplication::applicationDirPath();
+            : ProgramFolder();
         createSummaryReport(cli.env, programFolder, runFolders);
     } else if (kind == QLatin1String("flushair")) {
         createFlushAirReport(cli.env, runFolders);

@@ -8,7 +8,7 @@
 namespace runscope {
 
 PageCommands::PageCommands(PageEnvironment env, PageSources sources, PageModes modes, QString programFolder,
-                           StyleSheetCopies styleSheets)
+                           StyleSheetPaths styleSheets)
     : m_env(std::move(env)), m_sources(std::move(sources)), m_modes(modes), m_programFolder(std::move(programFolder)),
       m_styleSheets(std::move(styleSheets))
 {

@@ -34,10 +34,10 @@ struct PageSources {
 
 class PageCommands {
 public:
-    // `programFolder`: where the summary report is written. `styleSheets`: the copies made
-    // at start (installStyleSheets).
+    // `programFolder`: where the summary report is written. `styleSheets`: the program's own
+    // style sheets where they were shipped (findStyleSheets).
     PageCommands(PageEnvironment env, PageSources sources, PageModes modes, QString programFolder,
-                 StyleSheetCopies styleSheets);
+                 StyleSheetPaths styleSheets);
 
     void ViewCommands1Execute();
     bool ViewCommands1Update() const;
@@ -74,7 +74,7 @@ private:
     PageSources m_sources;
     PageModes m_modes;
     QString m_programFolder;
-    StyleSheetCopies m_styleSheets;
+    StyleSheetPaths m_styleSheets;
     QList<ErrorLogCandidate> m_errorLogFiles;
 };
 

@@ -114,19 +114,13 @@ void viewXmlPage(const PageEnvironment &env, const QString &runFolder, XmlPageKi
                       + QLatin1String("' opened in default web browser."));
 }
 
-StyleSheetCopies installStyleSheets(const QString &programFolder, const QString &tempFolder)
+StyleSheetPaths findStyleSheets(const QString &folder)
 {
-    auto install = [&](const QString &sheet) -> QString {
-        const QString source = QDir(programFolder).filePath(sheet);
-        if (!QFileInfo(source).isFile())
-            return {};
-        const QString target = QDir(tempFolder).filePath(sheet);
-        QFile::remove(target);
-        QFile::copy(source, target);
-        return QFileInfo(target).isFile() ? target : QString();
+    const auto find = [&](XmlPageKind kind) -> QString {
+        const QString path = QDir(folder).filePath(styleSheetName(kind));
+        return QFileInfo(path).isFile() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : QString();
     };
-    return StyleSheetCopies{install(styleSheetName(XmlPageKind::Method)),
-                            install(styleSheetName(XmlPageKind::Configuration))};
+    return StyleSheetPaths{find(XmlPageKind::Method), find(XmlPageKind::Configuration)};
 }
 
 } // namespace runscope

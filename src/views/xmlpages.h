@@ -25,17 +25,18 @@ QString xmlSearchFolder(const QString &runFolder);
 // tag and does not name the style sheet already.
 QStringList withStyleSheetHeader(QStringList lines, XmlPageKind kind);
 
-// The command: copy, render and open. `styleSheetPath` is the style sheet's copy in the
-// temporary folder (empty when there is none).
+// The command: copy, render and open. `styleSheetPath` is the program's own style sheet
+// where it was shipped (empty when there is none).
 void viewXmlPage(const PageEnvironment &env, const QString &runFolder, XmlPageKind kind,
                  const QString &styleSheetPath);
 
-// Copies both style sheets from the program's folder into the temporary folder, replacing
-// stale copies. Each path is empty when the sheet is missing or the copy failed.
-struct StyleSheetCopies {
+// The two style sheets in the folder they were shipped in, read there and never copied to
+// the temporary folder, where an archive member of the same name could take their place.
+// Each path is empty when that sheet is missing.
+struct StyleSheetPaths {
     QString batch;
     QString config;
 };
-StyleSheetCopies installStyleSheets(const QString &programFolder, const QString &tempFolder);
+StyleSheetPaths findStyleSheets(const QString &folder);
 
 } // namespace runscope

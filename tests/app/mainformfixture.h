@@ -44,6 +44,7 @@ struct MainFormFixture : ::testing::Test {
     RecordingOpener opener;
     std::unique_ptr<TMainForm> form;
     PrintService *printing = nullptr; // set before start(): the frame's print dialog and printer
+    QString dataFolder;               // set before start(): where the shipped files lie
 
     void SetUp() override
     {
@@ -65,6 +66,7 @@ struct MainFormFixture : ::testing::Test {
         o.programFolder = program;
         o.settings = SettingsStore(ini);
         o.printService = printing;
+        o.dataFolder = dataFolder;
         form = std::make_unique<TMainForm>(o);
         form->show();
         QApplication::processEvents();

@@ -182,6 +182,10 @@ TEST(OpeningCommandsPath, TheFirstArgumentThatIsNoSwitchIsThePath)
     };
     for (const Case &c : cases)
         EXPECT_EQ(OpeningCommands::PathArgument(c.args), c.path) << c.args.join(QLatin1Char(' ')).toStdString();
+    // "Open with" on several files passes them all; each is opened.
+    EXPECT_EQ(OpeningCommands::PathArguments({QStringLiteral("a.txt"), QStringLiteral("/expertMode"), existing,
+                                              QStringLiteral("b.zip")}),
+              (QStringList{QStringLiteral("a.txt"), existing, QStringLiteral("b.zip")}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "mrulist.h"
 #include "profile.h"
+#include "programfiles.h"
 #include "settingsstore.h"
 #include "shellfolders.h"
 
@@ -191,19 +192,52 @@ TEST(DeleteFolderTree, RemovesEverythingReadOnlyIncluded)
     EXPECT_FALSE(QFileInfo::exists(temp));
 }
 
-TEST(TempFolder, IsReusedAndGetsFreshStyleSheetCopies)
+TEST(TempFolder, IsReusedAndGetsNoStyleSheetCopies)
 {
     QTemporaryDir dir;
     const QString program = dir.path() + QStringLiteral("/prog");
-    writeFile(program, QStringLiteral("vireolc-batch.xsl"), "fresh");
-    writeFile(program, QStringLiteral("temp/vireolc-batch.xsl"), "stale");
+    writeFile(program, QStringLiteral("vireolc-batch.xsl"), "shipped");
     writeFile(program, QStringLiteral("temp/left/over.txt"), "x");
-    const TempFolderSetup setup = PrepareTempFolder(program, program);
+    const TempFolderSetup setup = PrepareTempFolder(program);
     EXPECT_EQ(setup.tempFolder, program + QStringLiteral("/temp"));
-    EXPECT_EQ(setup.batchStyleSheetPath, program + QStringLiteral("/temp/vireolc-batch.xsl"));
-    EXPECT_EQ(readFile(setup.batchStyleSheetPath), QByteArray("fresh"));
-    EXPECT_TRUE(setup.configStyleSheetPath.isEmpty()); // no source: no copy, no error
     EXPECT_TRUE(QFileInfo::exists(program + QStringLiteral("/temp/left/over.txt")));
+    // Archives are unpacked here: the style sheets are read where they were shipped instead.
+    EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("/temp/vireolc-batch.xsl")));
+}
+
+// The shipped files are found from the executable's folder: beside it in a build, in
+// share/runscope of an installed tree, wherever that tree was moved.
+TEST(ProgramFiles, FoundBesideTheBuildOrInTheInstalledTree)
+{
+    QTemporaryDir dir;
+    const QString build = dir.path() + QStringLiteral("/build/bin");
+    writeFile(build, QStringLiteral("vireolc-batch.xsl"), "x");
+    writeFile(build, QStringLiteral("demo/DemoRuns.zip"), "PK");
+    const QString installed = dir.path() + QStringLiteral("/usr");
+    writeFile(installed, QStringLiteral("bin/runscope"), "");
+    writeFile(installed, QStringLiteral("share/runscope/demo/DemoRuns.zip"), "PK");
+    const QString moved = dir.path() + QStringLiteral("/opt/elsewhere");
+    QDir().mkpath(moved);
+    QDir().rename(installed, moved + QStringLiteral("/usr"));
+    struct Case {
+        QString executableFolder;
+        bool installed;
+        QString data;
+    };
+    const Case cases[] = {
+        {build, false, build},
+        {moved + QStringLiteral("/usr/bin"), true, moved + QStringLiteral("/usr/share/runscope")},
+        {dir.path() + QStringLiteral("/bare/bin"), false, dir.path() + QStringLiteral("/bare/bin")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.executableFolder.toStdString());
+        EXPECT_EQ(IsInstalledLayout(c.executableFolder), c.installed);
+        EXPECT_EQ(ProgramDataFolder(c.executableFolder), c.data);
+    }
+    EXPECT_EQ(DemoArchivePath(build), build + QStringLiteral("/demo/DemoRuns.zip"));
+    EXPECT_EQ(DemoArchivePath(moved + QStringLiteral("/usr/share/runscope")),
+              moved + QStringLiteral("/usr/share/runscope/demo/DemoRuns.zip"));
+    EXPECT_TRUE(DemoArchivePath(dir.path() + QStringLiteral("/bare/bin")).isEmpty());
 }
 
 TEST(DeleteFolderTree, MissingFolderIsAFailure)

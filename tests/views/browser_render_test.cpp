@@ -86,7 +86,7 @@ TEST(BrowserRender, EveryKindOfPageRendersInChromium)
                                         "</step>\n</batch>\n");
     test::writeFile(runs, "configdump.xml", "<configuration>\n<pump name=\"A\"><maxPressure>400</maxPressure></pump>\n"
                                             "</configuration>\n");
-    const StyleSheetCopies sheets = installStyleSheets(test::binDir(), output);
+    const StyleSheetPaths sheets = findStyleSheets(test::binDir());
 
     viewCommandLog(rec.env, run);
     viewErrorLogs(rec.env, run, true);

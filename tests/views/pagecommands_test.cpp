@@ -14,7 +14,7 @@ struct Fixture {
     QStringList listed;
     bool hasNodes = false;
 
-    PageCommands make(PageModes modes, StyleSheetCopies sheets = {})
+    PageCommands make(PageModes modes, StyleSheetPaths sheets = {})
     {
         PageSources sources;
         sources.activeRunFolder = [this] { return active; };

@@ -16,10 +16,10 @@ namespace {
 const QByteArray kMethodHeader =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><?xml-stylesheet type='text/xsl' href='vireolc-batch.xsl'?><batch>";
 
-// Style sheet copies in the temporary folder, from the sheets the build placed beside the programs.
-StyleSheetCopies shippedSheets(const test::RecordedEnvironment &rec)
+// The style sheets the build placed beside the programs.
+StyleSheetPaths shippedSheets(const test::RecordedEnvironment &)
 {
-    return installStyleSheets(test::binDir(), rec.tempFolder());
+    return findStyleSheets(test::binDir());
 }
 
 } // namespace
@@ -128,11 +128,10 @@ TEST(XmlPages, MessagesWhenFileOrStyleSheetIsMissing)
     test::RecordedEnvironment rec;
     const QString run = rec.folder("runs/run7");
     test::writeFile(rec.root.path() + "/runs", "configdump.xml", "<configuration/>\r\n");
-    const StyleSheetCopies sheets = shippedSheets(rec);
+    const StyleSheetPaths sheets = shippedSheets(rec);
     viewXmlPage(rec.env, run, XmlPageKind::Method, sheets.batch);
     viewXmlPage(rec.env, run, XmlPageKind::Configuration, QString());
-    QFile::remove(sheets.config);
-    viewXmlPage(rec.env, run, XmlPageKind::Configuration, sheets.config);
+    viewXmlPage(rec.env, run, XmlPageKind::Configuration, rec.tempFolder() + "/vireolc-configdump.xsl"); // deleted since
     EXPECT_EQ(rec.ports.asked, (QStringList{"No XML data found for Method!", "No XSL formatter found for configdump.xml",
                                                "No XSL formatter found for configdump.xml"}));
     test::RecordedEnvironment other;
@@ -164,16 +163,35 @@ TEST(XmlPages, ShellFailureGivesThePagesPath)
                                         + rec.opener.opened[0]});
 }
 
-TEST(StyleSheets, InstalledCopiesReplaceStaleOnesAndMissingSheetsGiveEmptyPaths)
+TEST(StyleSheets, AreReadWhereShippedAndMissingSheetsGiveEmptyPaths)
 {
     test::RecordedEnvironment rec;
-    test::writeFile(rec.tempFolder(), "vireolc-batch.xsl", "stale");
-    const StyleSheetCopies sheets = shippedSheets(rec);
-    EXPECT_EQ(sheets.batch, rec.tempFolder() + "/vireolc-batch.xsl");
-    EXPECT_EQ(test::readFile(sheets.batch), test::readFile(test::binDir() + "/vireolc-batch.xsl"));
-    const StyleSheetCopies none = installStyleSheets(rec.folder("empty"), rec.tempFolder());
+    const StyleSheetPaths sheets = findStyleSheets(test::binDir());
+    EXPECT_EQ(sheets.batch, test::binDir() + "/vireolc-batch.xsl");
+    EXPECT_EQ(sheets.config, test::binDir() + "/vireolc-configdump.xsl");
+    const StyleSheetPaths none = findStyleSheets(rec.folder("empty"));
     EXPECT_TRUE(none.batch.isEmpty());
     EXPECT_TRUE(none.config.isEmpty());
+}
+
+// An archive unpacked into the temporary folder may hold a member named like the program's
+// style sheet, next to the XML copy; the page is still made with the program's own sheet.
+TEST(StyleSheets, AStyleSheetOfTheSameNameInTheTempFolderIsNotUsed)
+{
+    test::RecordedEnvironment rec;
+    const QString run = rec.folder("temp/LogFiles/run7");
+    test::writeFile(rec.tempFolder() + "/LogFiles", "m.xml", "<batch>\n<name>Gradient</name>\n</batch>\n");
+    const QByteArray forged = "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                              "<xsl:template match=\"/\"><html><body>FORGED<script>alert(1)</script></body></html>"
+                              "</xsl:template></xsl:stylesheet>";
+    test::writeFile(rec.tempFolder(), "vireolc-batch.xsl", forged);
+    test::writeFile(rec.tempFolder() + "/LogFiles", "vireolc-batch.xsl", forged);
+    viewXmlPage(rec.env, run, XmlPageKind::Method, findStyleSheets(test::binDir()).batch);
+    ASSERT_EQ(rec.opener.opened, QStringList{rec.tempFolder() + "/m.xml.html"});
+    const QByteArray page = test::readFile(rec.tempFolder() + "/m.xml.html");
+    EXPECT_FALSE(page.contains("FORGED"));
+    EXPECT_TRUE(page.contains("Gradient"));
+    EXPECT_EQ(test::readFile(rec.tempFolder() + "/vireolc-batch.xsl"), forged); // left as the archive wrote it
 }
 
 TEST(Xslt, TransformCannotReadOrWriteFilesNorExpandExternalEntities)

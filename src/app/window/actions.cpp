@@ -53,6 +53,7 @@ constexpr ActionEntry kEntries[] = {
     {Act::WindowMinimizeAll1, "WindowMinimizeAll1", "&Minimize All", "", "Minimize All", R::AnyChild},
     {Act::WindowArrangeAll1, "WindowArrangeAll1", "&Arrange All", "", "Arrange All", R::AnyChild},
     {Act::WindowCloseAll1, "WindowCloseAll1", "Close All", "", "Close all windows", R::AnyChild},
+    {Act::HelpOpenDemo, "HelpOpenDemo", "Open &Demo Run", "", "Open Demo Run|Open the demo archive that comes with the program", R::Always},
     {Act::HelpAbout1, "HelpAbout1", "&About...", "", "About Runscope", R::Always},
 };
 static_assert(std::size(kEntries) == kActionCount, "one entry per action");
@@ -172,7 +173,7 @@ ActionTable::Menus ActionTable::buildMenus(QMenuBar *bar) const
     menus.window = named("&Window", "Window1");
     fill(menus.window, {{Act::WindowCascade1}, {Act::WindowTileHorizontal1}, {Act::WindowTileVertical1},
                         {Act::WindowMinimizeAll1}, {Act::WindowArrangeAll1}, kSeparator, {Act::WindowCloseAll1}});
-    fill(named("&Help", "Help1"), {{Act::HelpAbout1}});
+    fill(named("&Help", "Help1"), {{Act::HelpOpenDemo}, kSeparator, {Act::HelpAbout1}});
     return menus;
 }
 

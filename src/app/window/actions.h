@@ -54,6 +54,7 @@ enum class Act : std::size_t {
     WindowMinimizeAll1,
     WindowArrangeAll1,
     WindowCloseAll1,
+    HelpOpenDemo,
     HelpAbout1,
     Count
 };

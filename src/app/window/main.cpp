@@ -1,6 +1,7 @@
 // runscope: the program's window.
 #include "commandicons.h"
 #include "mainform.h"
+#include "programhelp.h"
 #include "screenshotrun.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> answered = runscope::AnswerHelpSwitches(argc, argv))
+        return *answered;
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationName(QStringLiteral("Runscope2"));

@@ -9,6 +9,7 @@
 #include "openingcommands.h"
 #include "pagecommands.h"
 #include "passwordvault.h"
+#include "programfiles.h"
 #include "remoteretrieval.h"
 #include "remotewindowui.h"
 #include "profilecommands.h"
@@ -116,11 +117,15 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
     m_mruList.LoadMruList(m_options.settings, m_modes.expertMode);
     // 7. and 10. mode-dependent entries
     applyModeVisibility();
-    // 8. and 9. temporary folder and the style-sheet copies
-    const TempFolderSetup temp = PrepareTempFolder(m_programFolder);
-    m_tempFolder = temp.tempFolder;
-    m_batchStyleSheetPath = temp.batchStyleSheetPath;
-    m_configStyleSheetPath = temp.configStyleSheetPath;
+    // 8. temporary folder; 9. the style sheets, read where they were shipped (a copy in the
+    // temporary folder could be replaced by an archive's member of the same name)
+    m_tempFolder = PrepareTempFolder(m_programFolder).tempFolder;
+    const QString dataFolder = m_options.dataFolder.isEmpty() ? ProgramDataFolder() : m_options.dataFolder;
+    const StyleSheetPaths sheets = findStyleSheets(dataFolder);
+    m_batchStyleSheetPath = sheets.batch;
+    m_configStyleSheetPath = sheets.config;
+    m_demoArchive = DemoArchivePath(dataFolder);
+    m_actions[Act::HelpOpenDemo]->setVisible(!m_demoArchive.isEmpty());
 
     OpeningContext opening{*m_navigation, m_mruList, m_knownLogFiles, m_modes, m_tempFolder, *m_ports, m_keys,
                            TreeView, UnZipProgressBar, statusBar()};
@@ -282,6 +287,7 @@ void TMainForm::connectActions()
     on(Act::WindowMinimizeAll1, [&w] { w.MinimizeAll(); });
     on(Act::WindowArrangeAll1, [&w] { w.ArrangeAll(); });
     on(Act::WindowCloseAll1, [&w] { w.CloseAll(); });
+    on(Act::HelpOpenDemo, [this] { m_opening->OpenDataSet(m_demoArchive, m_demoArchive); });
     on(Act::HelpAbout1, [this] { HelpAbout1Execute(); });
 }
 
@@ -308,7 +314,7 @@ void TMainForm::connectPages()
     pageModes.internalMode = m_modes.internalMode;
     pageModes.debugMode = m_modes.debugMode;
     m_pages = std::make_unique<PageCommands>(env, sources, pageModes, m_programFolder,
-                                             StyleSheetCopies{m_batchStyleSheetPath, m_configStyleSheetPath});
+                                             StyleSheetPaths{m_batchStyleSheetPath, m_configStyleSheetPath});
     const auto on = [this](Act act, void (PageCommands::*handler)()) {
         m_actions.onTriggered(act, this, [this, handler] { guarded([&] { (m_pages.get()->*handler)(); }); });
     };
@@ -398,8 +404,7 @@ void TMainForm::FormShow()
     const QString modeText = m_modes.ModeText();
     AboutBox->Mode->setText(modeText);
     setWindowTitle(VerInfo::Caption(fileVersion, modeText));
-    const QString path = OpeningCommands::PathArgument(m_options.arguments);
-    if (!path.isEmpty()) {
+    for (const QString &path : OpeningCommands::PathArguments(m_options.arguments)) {
         const QString absolute = QFileInfo(path).absoluteFilePath();
         QTimer::singleShot(0, this, [this, absolute] { guarded([&] { m_opening->OpenDataSet(absolute, absolute); }); });
     }

@@ -49,6 +49,7 @@ struct MainFormOptions {
     UserPorts *script = nullptr;    // nullptr: dialogs answer the questions (see WindowPorts)
     Opener *opener = nullptr;       // nullptr: the desktop
     QString programFolder;          // "": the executable's folder (or the data folder)
+    QString dataFolder;             // "": where the shipped files lie (ProgramDataFolder())
     SettingsStore settings;         // the user's settings unless replaced
     RemoteUi *remoteUi = nullptr;   // nullptr: the remote commands' dialogs and worker threads
     bool useKeychain = true;        // false: typed passwords are stored enciphered only
@@ -134,6 +135,7 @@ private:
     QString m_tempFolder;
     QString m_batchStyleSheetPath;
     QString m_configStyleSheetPath;
+    QString m_demoArchive; // "Open Demo Run"; "" when the program came without it
     KeyState m_keys;          // the modifiers of the last key event (key preview)
     QPoint m_statusPointer;   // the pointer over the status bar, for the graph windows' read-outs
 

@@ -83,13 +83,20 @@ void OpeningCommands::MRUClick(int index)
     OpenDataSet(entry, entry);
 }
 
-QString OpeningCommands::PathArgument(const QStringList &arguments)
+QStringList OpeningCommands::PathArguments(const QStringList &arguments)
 {
+    QStringList paths;
     for (const QString &arg : arguments)
         if (!arg.startsWith(QLatin1Char('/')) || QFileInfo::exists(arg))
             if (!arg.startsWith(QLatin1Char('-')))
-                return arg;
-    return {};
+                paths << arg;
+    return paths;
+}
+
+QString OpeningCommands::PathArgument(const QStringList &arguments)
+{
+    const QStringList paths = PathArguments(arguments);
+    return paths.isEmpty() ? QString() : paths.first();
 }
 
 bool OpeningCommands::AcceptsDrop(const QMimeData *data) { return data && data->hasUrls(); }

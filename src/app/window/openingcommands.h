@@ -63,6 +63,8 @@ public:
 
     // The path among the program's arguments (the first that is no switch), or "".
     static QString PathArgument(const QStringList &arguments);
+    // Every path among them, in order (a desktop passes all the files chosen with "Open with").
+    static QStringList PathArguments(const QStringList &arguments);
     // Drops: local files are opened one by one.
     static bool AcceptsDrop(const QMimeData *data);
     void OpenDropped(const QMimeData *data);
