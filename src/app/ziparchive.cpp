@@ -1,11 +1,14 @@
 #include "ziparchive.h"
 
+#include "memberfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <minizip/unzip.h>
+
+#include <algorithm>
 
 namespace runscope {
 
@@ -48,6 +51,10 @@ std::unique_ptr<ZipArchive> ZipArchive::open(const QString &path)
         m.method = static_cast<int>(info.compression_method);
         archive->m_members.push_back(std::move(m));
     }
+    unz_global_info64 global{};
+    const int members = static_cast<int>(archive->m_members.size());
+    archive->m_listed = unzGetGlobalInfo64(zf, &global) == UNZ_OK ? static_cast<int>(std::min<ZPOS64_T>(global.number_entry, 1u << 30)) : members;
+    archive->m_listed = std::max(archive->m_listed, members);
     return archive;
 }
 
@@ -101,10 +108,9 @@ std::uint32_t ZipArchive::extract(int index, const QString &storedName)
     const QFileInfo targetInfo(target);
     if (!QDir().mkpath(targetInfo.absolutePath()) || targetInfo.isDir())
         return ZipResult::CannotCreate;
-    // Written under a temporary name beside the target, which it replaces only when whole:
-    // a damaged member in a later copy of an archive must not cut the copy extracted before.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    // A damaged member in a later copy of an archive must not cut the copy extracted before.
+    MemberFile out(target);
+    if (!out.open())
         return ZipResult::CannotCreate;
     if (unzOpenCurrentFile(zf) != UNZ_OK)
         return ZipResult::ReadFailed;
@@ -127,7 +133,7 @@ std::uint32_t ZipArchive::extract(int index, const QString &storedName)
             result = ZipResult::CorruptData;
             break;
         }
-        if (out.write(buffer.data(), n) != n) {
+        if (!out.write(buffer.data(), n)) {
             result = ZipResult::WriteFailed;
             break;
         }
@@ -142,7 +148,7 @@ std::uint32_t ZipArchive::extract(int index, const QString &storedName)
             result = ZipResult::ReadFailed;
     }
     if (result != ZipResult::Ok) {
-        out.cancelWriting(); // the temporary file goes, the target stays as it was
+        out.discard(); // what was written goes, the target stays as it was
         return result;
     }
     // Output errors may surface only when the data reach the disk.

@@ -40,6 +40,9 @@ public:
 
     std::uint32_t setBaseFolder(const QString &folder);
     int entryCount() const { return static_cast<int>(m_members.size()); }
+    // The member count the archive's directory announces; more than entryCount() when the
+    // directory is damaged part way through (the members before the damage are readable).
+    int listedCount() const { return m_listed; }
     ZipEntry entry(int index) const;
     // Writes base folder + "/" + storedName, creating missing folders and replacing an
     // existing file only when the member was extracted whole (checksum verified). On any
@@ -62,6 +65,7 @@ private:
     void *m_handle = nullptr;
     QString m_baseFolder;
     std::vector<Member> m_members;
+    int m_listed = 0;
 };
 
 // Entry count of a possibly missing archive (0 without a handle), as the opening code uses it.

@@ -118,12 +118,14 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
     applyModeVisibility();
     // 8. and 9. temporary folder and the style-sheet copies
     const TempFolderSetup temp = PrepareTempFolder(m_programFolder);
-    m_tempFolder = temp.tempFolder;
+    m_session = std::make_unique<SessionFolder>(temp.tempFolder);
+    m_tempFolder = m_session->path().isEmpty() ? temp.tempFolder : m_session->path();
     m_batchStyleSheetPath = temp.batchStyleSheetPath;
     m_configStyleSheetPath = temp.configStyleSheetPath;
 
     OpeningContext opening{*m_navigation, m_mruList, m_knownLogFiles, m_modes, m_tempFolder, *m_ports, m_keys,
                            TreeView, UnZipProgressBar, statusBar()};
+    opening.limits = ReadUnzipLimits(m_options.settings);
     m_opening = new OpeningCommands(std::move(opening), this, m_menus.file, m_menus.mruPlace, m_menus.mruEnd);
     buildRemote();
 
@@ -513,7 +515,9 @@ void TMainForm::closeEvent(QCloseEvent *event)
     m_treeModel->ReleaseRecords();
     SetStatusText(QStringLiteral("Deleting temporary files, please wait..."));
     statusBar()->repaint();
-    DeleteFolderTree(m_tempFolder);
+    if (m_session->path().isEmpty())
+        DeleteFolderTree(m_tempFolder);
+    m_session.reset(); // this copy's folder, and "temp" itself when no other copy runs
     event->accept();
 }
 
