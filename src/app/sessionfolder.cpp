@@ -64,17 +64,20 @@ bool SessionFolder::RemoveLeftovers(const QString &base, bool everythingLoose)
     const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
-        if (name.startsWith(kPrefix) && name.endsWith(kLockSuffix))
-            continue; // handled with its folder
-        if (name.startsWith(kPrefix) && entry.isDir()) {
-            const QString lockPath = entry.filePath() + kLockSuffix;
-            auto lock = tryLock(lockPath);
-            if (!lock) {
-                held = true;
+        if (!name.startsWith(kPrefix) || !entry.isDir())
+            continue;
+        if (auto lock = tryLock(entry.filePath() + kLockSuffix))
+            DeleteFolderTree(entry.filePath()); // the lock goes after the folder
+        else
+            held = true;
+    }
+    // Other entries may belong to a running copy of an older version or be in use by a
+    // running copy: they go only when no copy runs.
+    if (everythingLoose && !held) {
+        for (const QFileInfo &entry : entries) {
+            const QString name = entry.fileName();
+            if (name.startsWith(kPrefix))
                 continue;
-            }
-            DeleteFolderTree(entry.filePath());
-        } else if (everythingLoose) {
             if (entry.isDir() && !entry.isSymLink())
                 DeleteFolderTree(entry.filePath());
             else
