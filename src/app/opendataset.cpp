@@ -126,7 +126,11 @@ void DataSetOpener::openArchive(const QString &path)
         return;
     }
     const int count = archive->entryCount();
-    if (archive->listedCount() > count)
+    if (archive->salvaged())
+        m_ctx.ports.message(QStringLiteral("The archive %1 is incomplete or damaged: its list of files is missing. The files "
+                                           "at its start are unzipped as far as they can be read.")
+                                .arg(archiveName));
+    else if (archive->listedCount() > count)
         m_ctx.ports.message(QStringLiteral("The archive %1 is damaged: only %2 of its %3 files are listed readably.")
                                 .arg(archiveName)
                                 .arg(count)

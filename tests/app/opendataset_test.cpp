@@ -268,8 +268,11 @@ TEST_F(OpenFixture, DamagedArchivesSayWhatCouldNotBeReadAndKeepTheRest)
     for (qint64 i = at + 20; i < at + 60; ++i)
         flipped[i] = static_cast<char>(~flipped[i]);
     const std::vector<Case> cases{
-        {"cut short, as an interrupted download", whole.left(whole.size() * 2 / 3), {},
-         {QStringLiteral("The archive runs.zip could not be read: it is damaged, incomplete or no zip archive.")}},
+        {"cut short, as an interrupted download", whole.left(dataOffset(whole, "LogFiles/Run3/Pump A.txt") + 50),
+         strings({"Run1", "Run2"}),
+         {QStringLiteral("The archive runs.zip is incomplete or damaged: its list of files is missing. The files at its "
+                         "start are unzipped as far as they can be read."),
+          QStringLiteral("1 of the log files in runs.zip are damaged and were skipped: LogFiles/Run3/Pump A.txt.")}},
         {"a text file named .zip", QByteArray("<html>Service unavailable</html>\r\n"), {},
          {QStringLiteral("The archive runs.zip could not be read: it is damaged, incomplete or no zip archive.")}},
         {"flipped bytes in one member", flipped, strings({"Run1", "Run3"}),
