@@ -95,6 +95,6 @@ int main(int argc, char **argv)
     std::printf("members written  %d (runs listed: %d), %d repeats\n", members, runs, repeats);
     std::printf("unzip -q -o      %8.1f ms (median)\n", u);
     std::printf("OpenDataSet      %8.1f ms (median)\n", o);
-    std::printf("ratio            %8.2f (target <= 1.10)%s\n", o / u, o / u <= 1.10 ? "" : "  MISSED");
+    std::printf("ratio            %8.2f (target <= 0.60)%s\n", o / u, o / u <= 0.60 ? "" : "  MISSED");
     return 0;
 }

@@ -4,9 +4,12 @@
 // entry in the recently-used list. User-interface thread only.
 
 #include "mrulist.h"
+#include "unziplimits.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <cstdint>
 
 namespace runscope {
 
@@ -25,7 +28,11 @@ public:
     virtual void RepaintStatusBar() {}
     // Lets pending window messages run.
     virtual void ProcessEvents() {}
+    // Asked after each progress report: true ends unzipping there (the runs unzipped so far
+    // are listed).
+    virtual bool CancelRequested() { return false; }
 };
+
 
 struct OpenContext {
     RunTreeNavigation &tree;
@@ -36,7 +43,13 @@ struct OpenContext {
     UserPorts &ports; // status text, busy cursor, the unzip error messages
     OpenHost &host;
     bool ctrlHeld = false; // Ctrl in the frame's last key event (a second window of a listed run)
+    UnzipLimits limits = {};
 };
+
+// The folder inside `tempFolder` that the archive at `archivePath` is unzipped into: named
+// after the archive, the same folder each time the same archive is opened, another one for
+// another archive of the same name. Empty when it cannot be created.
+QString ArchiveFolder(const QString &tempFolder, const QString &archivePath);
 
 class DataSetOpener {
 public:

@@ -61,4 +61,19 @@ void SaveSplitterPosition(const SettingsStore &store, int width)
     store.open()->setValue(QStringLiteral("SplitterPosition"), width);
 }
 
+UnzipLimits ReadUnzipLimits(const SettingsStore &store)
+{
+    UnzipLimits limits;
+    const std::unique_ptr<QSettings> settings = store.open();
+    const auto megabytes = [&](const char *name, std::uint64_t &target) {
+        bool ok = false;
+        const qlonglong value = settings->value(QLatin1String(name)).toLongLong(&ok);
+        if (ok && value >= 0)
+            target = static_cast<std::uint64_t>(value) << 20;
+    };
+    megabytes("UnzipAskAboveMB", limits.askAboveBytes);
+    megabytes("UnzipKeepFreeMB", limits.keepFreeBytes);
+    return limits;
+}
+
 } // namespace runscope

@@ -2,6 +2,7 @@
 // The program's settings key ("Corvane"/"Runscope2" in the platform's native store), or an
 // INI file standing in for it (runscope-cli). Each operation opens and closes it itself.
 
+#include "unziplimits.h"
 #include "profile.h"
 
 #include <QSettings>
@@ -42,5 +43,8 @@ ProfileLoad LoadProfile(const SettingsStore &store, ColorProfile &profile);
 void SaveDefaultProfile(const SettingsStore &store, const std::array<std::uint32_t, 16> &colors,
                         const std::array<bool, 16> &shown, ColorProfile &profile);
 void SaveSplitterPosition(const SettingsStore &store, int width);
+// "UnzipAskAboveMB" and "UnzipKeepFreeMB": the archive size that is asked about first and
+// the disk space unzipping leaves free. Missing or invalid values give the defaults.
+UnzipLimits ReadUnzipLimits(const SettingsStore &store);
 
 } // namespace runscope

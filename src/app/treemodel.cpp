@@ -3,7 +3,10 @@
 #include "channels.h"
 #include "stringtokenizer.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <unordered_map>
 
 namespace runscope {
 
@@ -85,49 +88,132 @@ void RunTreeModel::insertChild(TreeNode *parent, std::unique_ptr<TreeNode> child
     endInsertRows();
 }
 
-TreeNode *RunTreeModel::AddRunNode(const QString &path)
+namespace {
+
+// Where a file's run goes in the tree: the run folder, its name and its group's name.
+struct RunPlace {
+    QString folder, runName, parentName;
+};
+
+RunPlace placeOf(const QString &path)
 {
+    RunPlace place;
     const QString fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype at = path.indexOf(QLatin1Char('/') + fileName);
-    const QString folder = at < 0 ? QString() : path.left(at);
+    place.folder = at < 0 ? QString() : path.left(at);
 
-    TStringTokenizer tokens(folder, QStringLiteral("/"));
-    QString runName, parentName, grandName;
+    TStringTokenizer tokens(place.folder, QStringLiteral("/"));
+    QString grandName;
     while (tokens.HasMoreTokens()) {
-        grandName = parentName;
-        parentName = runName;
-        runName = tokens.NextToken();
+        grandName = place.parentName;
+        place.parentName = place.runName;
+        place.runName = tokens.NextToken();
     }
-    if (parentName.compare(QLatin1String("maintenanceLog"), Qt::CaseInsensitive) == 0)
-        parentName = grandName + QLatin1Char('/') + parentName;
-    if (parentName.isEmpty())
-        parentName = QStringLiteral("LogFiles");
+    if (place.parentName.compare(QLatin1String("maintenanceLog"), Qt::CaseInsensitive) == 0)
+        place.parentName = grandName + QLatin1Char('/') + place.parentName;
+    if (place.parentName.isEmpty())
+        place.parentName = QStringLiteral("LogFiles");
+    return place;
+}
 
-    TreeNode *folderNode = findTopLevel(parentName);
-    if (!folderNode) {
-        auto n = std::make_unique<TreeNode>();
-        n->text = parentName;
-        folderNode = n.get();
-        insertChild(m_root.get(), std::move(n));
-    } else {
-        for (const auto &child : folderNode->children)
-            if (child->text == runName)
-                return child.get();
+// The runs of one folder node by text, existing and new alike.
+struct FolderRuns {
+    std::vector<std::unique_ptr<TreeNode>> added;
+    QHash<QString, TreeNode *> byText;
+    QHash<QString, TreeNode *> byFolder;
+    void take(TreeNode *run)
+    {
+        byText.insert(run->text, run);
+        if (const auto *r = run->record<TViewNodeData>())
+            byFolder.insert(r->folder, run);
+    }
+};
+
+} // namespace
+
+TreeNode *RunTreeModel::AddRunNode(const QString &path, const QString &origin)
+{
+    return AddRunNodes(QStringList{path}, origin).front();
+}
+
+std::vector<TreeNode *> RunTreeModel::AddRunNodes(const QStringList &paths, const QString &origin)
+{
+    std::vector<TreeNode *> result;
+    result.reserve(static_cast<std::size_t>(paths.size()));
+    std::vector<TreeNode *> created;
+    QHash<QString, TreeNode *> topLevel;
+    for (auto it = m_root->children.rbegin(); it != m_root->children.rend(); ++it)
+        topLevel.insert((*it)->text, it->get()); // the first of equal texts wins, as a search would
+    std::vector<TreeNode *> folderOrder; // folder nodes with new runs, in first-use order
+    std::unordered_map<TreeNode *, FolderRuns> runsOf;
+
+    for (const QString &path : paths) {
+        const RunPlace place = placeOf(path);
+        TreeNode *folderNode = topLevel.value(place.parentName);
+        if (!folderNode) {
+            auto n = std::make_unique<TreeNode>();
+            n->text = place.parentName;
+            n->image = n->selectedImage = imgFolder;
+            folderNode = n.get();
+            insertChild(m_root.get(), std::move(n));
+            topLevel.insert(place.parentName, folderNode);
+        }
+        auto [entry, isNew] = runsOf.try_emplace(folderNode);
+        FolderRuns &runs = entry->second;
+        if (isNew) {
+            folderOrder.push_back(folderNode);
+            for (const auto &child : folderNode->children)
+                runs.take(child.get());
+        }
+        if (TreeNode *same = runs.byFolder.value(place.folder)) {
+            result.push_back(same);
+            continue;
+        }
+        // An equal name from another folder (another archive): listed beside it.
+        QString text = place.runName;
+        if (runs.byText.contains(text)) {
+            const QString base = origin.isEmpty() ? text : text + QStringLiteral(" (%1)").arg(origin);
+            text = base;
+            for (int k = 2; runs.byText.contains(text); ++k)
+                text = base + QStringLiteral(" (%1)").arg(k);
+        }
+        auto run = newRunNode(text, place.parentName + QLatin1Char('/') + text, place.folder);
+        run->parent = folderNode;
+        TreeNode *node = run.get();
+        runs.take(node);
+        runs.added.push_back(std::move(run));
+        created.push_back(node);
+        result.push_back(node);
     }
 
+    for (TreeNode *folderNode : folderOrder) {
+        FolderRuns &runs = runsOf[folderNode];
+        if (runs.added.empty())
+            continue;
+        const int first = static_cast<int>(folderNode->children.size());
+        beginInsertRows(indexOf(folderNode), first, first + static_cast<int>(runs.added.size()) - 1);
+        for (auto &run : runs.added)
+            folderNode->children.push_back(std::move(run));
+        endInsertRows();
+        folderNode->image = folderNode->selectedImage = imgFolder;
+        nodeChanged(folderNode);
+        SortChildren(folderNode);
+    }
+    for (TreeNode *node : created)
+        Q_EMIT runNodeAdded(node);
+    return result;
+}
+
+std::unique_ptr<TreeNode> RunTreeModel::newRunNode(const QString &text, const QString &name, const QString &folder) const
+{
     auto record = std::make_unique<TViewNodeData>();
     record->state = NodeState::Off;
-    record->name = parentName + QLatin1Char('/') + runName;
+    record->name = name;
     record->folder = folder;
-    auto runNode = std::make_unique<TreeNode>();
-    runNode->text = runName;
-    record->node = runNode.get();
-    runNode->data = std::move(record);
-    TreeNode *run = runNode.get();
-    insertChild(folderNode, std::move(runNode));
-
-    folderNode->image = folderNode->selectedImage = imgFolder;
-    nodeChanged(folderNode);
+    auto run = std::make_unique<TreeNode>();
+    run->text = text;
+    record->node = run.get();
+    run->data = std::move(record);
     run->image = imgRunNoWindow;
     run->selectedImage = imgRunActive;
 
@@ -135,13 +221,22 @@ TreeNode *RunTreeModel::AddRunNode(const QString &path)
         const bool wanted = info.shownIn == ChannelShownIn::Always
                             || (info.shownIn == ChannelShownIn::ExpertMode && m_modes.expertMode)
                             || (info.shownIn == ChannelShownIn::DtfMode && m_modes.dtfMode);
-        if (wanted) {
-            const auto c = static_cast<std::size_t>(info.channel);
-            AddChannelNode(run, QLatin1String(info.caption), m_profile.color[c], m_profile.shown[c], info.channel);
-        }
+        if (!wanted)
+            continue;
+        const auto c = static_cast<std::size_t>(info.channel);
+        auto channel = std::make_unique<TChildNodeData>();
+        const bool shown = m_profile.shown[c];
+        channel->state = shown ? NodeState::On : NodeState::Off;
+        channel->name = QLatin1String(info.caption);
+        channel->channel = info.channel;
+        channel->color = m_profile.color[c];
+        auto node = std::make_unique<TreeNode>();
+        node->text = channel->name;
+        node->image = node->selectedImage = ChannelImage(channel->state);
+        node->data = std::move(channel);
+        node->parent = run.get();
+        run->children.push_back(std::move(node));
     }
-    SortChildren(folderNode);
-    Q_EMIT runNodeAdded(run);
     return run;
 }
 

@@ -54,8 +54,14 @@ public:
     static TreeNode *nodeOf(const QModelIndex &index);
 
     // --- building ---
-    // The run node of the folder holding the file; an already listed run is returned as it is.
-    TreeNode *AddRunNode(const QString &path);
+    // The run node of the folder holding the file; an already listed run (the same folder)
+    // is returned as it is. A run of another folder with the same parent and run names is a
+    // run of its own: its node text gets " (" + origin + ")" (or a number) after the name.
+    TreeNode *AddRunNode(const QString &path, const QString &origin = {});
+    // The same for many files at once (an archive's runs): each folder node's runs are
+    // inserted and sorted once. Returns the run node of each path, in order; runNodeAdded
+    // comes for the new ones in the order of their paths.
+    std::vector<TreeNode *> AddRunNodes(const QStringList &paths, const QString &origin = {});
     TreeNode *AddChannelNode(TreeNode *runNode, const QString &caption, std::uint32_t color, bool shown, int channel);
     // A compare group under the top-level "Compare" node (created when missing), with one
     // child per run.
@@ -115,6 +121,8 @@ Q_SIGNALS:
 private:
     // At `row`; at the end when it is -1.
     void insertChild(TreeNode *parent, std::unique_ptr<TreeNode> child, int row = -1);
+    // A run node with its channel nodes, not yet in the tree.
+    std::unique_ptr<TreeNode> newRunNode(const QString &text, const QString &name, const QString &folder) const;
     void nodeChanged(TreeNode *node);
 
     const StartupModes &m_modes;

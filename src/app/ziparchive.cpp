@@ -1,11 +1,14 @@
 #include "ziparchive.h"
 
+#include "memberfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <minizip/unzip.h>
+
+#include <algorithm>
 
 namespace runscope {
 
@@ -28,7 +31,7 @@ std::unique_ptr<ZipArchive> ZipArchive::open(const QString &path)
     const QByteArray encoded = QFile::encodeName(path);
     unzFile zf = unzOpen64(encoded.constData());
     if (!zf)
-        return nullptr;
+        return salvage(path);
     std::unique_ptr<ZipArchive> archive(new ZipArchive(zf));
     // Read the central directory once, so every later look-up by index is direct.
     for (int rc = unzGoToFirstFile(zf); rc == UNZ_OK; rc = unzGoToNextFile(zf)) {
@@ -48,12 +51,39 @@ std::unique_ptr<ZipArchive> ZipArchive::open(const QString &path)
         m.method = static_cast<int>(info.compression_method);
         archive->m_members.push_back(std::move(m));
     }
+    unz_global_info64 global{};
+    const int members = static_cast<int>(archive->m_members.size());
+    archive->m_listed = unzGetGlobalInfo64(zf, &global) == UNZ_OK ? static_cast<int>(std::min<ZPOS64_T>(global.number_entry, 1u << 30)) : members;
+    archive->m_listed = std::max(archive->m_listed, members);
+    return archive;
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::salvage(const QString &path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return nullptr;
+    const std::vector<LocalMember> found = ScanLocalHeaders(*file);
+    if (found.empty())
+        return nullptr;
+    std::unique_ptr<ZipArchive> archive(new ZipArchive(nullptr));
+    for (const LocalMember &l : found) {
+        Member m;
+        m.name = l.utf8Name ? QString::fromUtf8(l.name) : QString::fromLatin1(l.name);
+        m.size = l.size;
+        m.encrypted = l.encrypted;
+        m.method = l.method;
+        m.local = l;
+        archive->m_members.push_back(std::move(m));
+    }
+    archive->m_listed = static_cast<int>(archive->m_members.size());
+    archive->m_file = std::move(file);
     return archive;
 }
 
 std::uint32_t ZipArchive::setBaseFolder(const QString &folder)
 {
-    if (!m_handle)
+    if (!usable())
         return ZipResult::BadHandle;
     m_baseFolder = folder;
     return ZipResult::Ok;
@@ -81,7 +111,7 @@ bool IsUnsafeMemberName(const QString &storedName)
 
 std::uint32_t ZipArchive::extract(int index, const QString &storedName)
 {
-    if (!m_handle || index < 0 || index >= entryCount())
+    if (!usable() || index < 0 || index >= entryCount())
         return ZipResult::BadHandle;
     if (IsUnsafeMemberName(storedName))
         return ZipResult::UnsafeName;
@@ -94,31 +124,34 @@ std::uint32_t ZipArchive::extract(int index, const QString &storedName)
 
     unzFile zf = static_cast<unzFile>(m_handle);
     unz64_file_pos pos{m.directoryPos, m.fileNumber};
-    if (unzGoToFilePos64(zf, &pos) != UNZ_OK)
+    if (!m.local && unzGoToFilePos64(zf, &pos) != UNZ_OK)
         return ZipResult::ReadFailed;
 
     const QString target = m_baseFolder + QLatin1Char('/') + storedName;
     const QFileInfo targetInfo(target);
     if (!QDir().mkpath(targetInfo.absolutePath()) || targetInfo.isDir())
         return ZipResult::CannotCreate;
-    // Written under a temporary name beside the target, which it replaces only when whole:
-    // a damaged member in a later copy of an archive must not cut the copy extracted before.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    // A damaged member in a later copy of an archive must not cut the copy extracted before.
+    MemberFile out(target);
+    if (!out.open())
         return ZipResult::CannotCreate;
-    if (unzOpenCurrentFile(zf) != UNZ_OK)
+    std::optional<LocalMemberReader> local;
+    if (m.local)
+        local.emplace(*m_file, *m.local);
+    else if (unzOpenCurrentFile(zf) != UNZ_OK)
         return ZipResult::ReadFailed;
 
     static thread_local std::vector<char> buffer(kBufferSize);
     std::uint32_t result = ZipResult::Ok;
     std::uint64_t written = 0;
     for (;;) {
-        const int n = unzReadCurrentFile(zf, buffer.data(), static_cast<unsigned>(buffer.size()));
+        const int n = local ? static_cast<int>(local->read(buffer.data(), static_cast<qint64>(buffer.size())))
+                            : unzReadCurrentFile(zf, buffer.data(), static_cast<unsigned>(buffer.size()));
         if (n == 0)
             break;
         if (n < 0) {
-            result = (n == Z_DATA_ERROR || n == Z_BUF_ERROR || n == UNZ_CRCERROR) ? ZipResult::CorruptData
-                                                                                   : ZipResult::ReadFailed;
+            result = (local || n == Z_DATA_ERROR || n == Z_BUF_ERROR || n == UNZ_CRCERROR) ? ZipResult::CorruptData
+                                                                                            : ZipResult::ReadFailed;
             break;
         }
         // A stream that inflates to more than the member claims is corrupt (and would
@@ -127,13 +160,13 @@ std::uint32_t ZipArchive::extract(int index, const QString &storedName)
             result = ZipResult::CorruptData;
             break;
         }
-        if (out.write(buffer.data(), n) != n) {
+        if (!out.write(buffer.data(), n)) {
             result = ZipResult::WriteFailed;
             break;
         }
         written += static_cast<std::uint64_t>(n);
     }
-    const int closeRc = unzCloseCurrentFile(zf);
+    const int closeRc = local ? (local->whole() ? UNZ_OK : UNZ_CRCERROR) : unzCloseCurrentFile(zf);
     if (result == ZipResult::Ok) {
         // A damaged deflate stream may simply end early; the CRC is checked on close.
         if (written != m.size || closeRc == UNZ_CRCERROR)
@@ -142,7 +175,7 @@ std::uint32_t ZipArchive::extract(int index, const QString &storedName)
             result = ZipResult::ReadFailed;
     }
     if (result != ZipResult::Ok) {
-        out.cancelWriting(); // the temporary file goes, the target stays as it was
+        out.discard(); // what was written goes, the target stays as it was
         return result;
     }
     // Output errors may surface only when the data reach the disk.
@@ -151,6 +184,10 @@ std::uint32_t ZipArchive::extract(int index, const QString &storedName)
 
 std::uint32_t ZipArchive::close()
 {
+    if (m_file) {
+        m_file.reset();
+        return ZipResult::Ok;
+    }
     if (!m_handle)
         return ZipResult::BadHandle;
     const int rc = unzClose(static_cast<unzFile>(m_handle));

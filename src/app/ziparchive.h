@@ -2,10 +2,14 @@
 // The archive layer: reading zip archives with minizip, behind six operations and result
 // codes that the program shows to the user (so their values are fixed).
 
+#include "localheaders.h"
+
+#include <QFile>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace runscope {
@@ -35,11 +39,15 @@ public:
     ZipArchive(const ZipArchive &) = delete;
     ZipArchive &operator=(const ZipArchive &) = delete;
 
-    // Opens the archive (no password); nothing when the file is not a readable archive.
+    // Opens the archive (no password); nothing when the file is not a readable archive. An
+    // archive without its directory at the end is opened from its members' own headers.
     static std::unique_ptr<ZipArchive> open(const QString &path);
 
     std::uint32_t setBaseFolder(const QString &folder);
     int entryCount() const { return static_cast<int>(m_members.size()); }
+    // The member count the archive's directory announces; more than entryCount() when the
+    // directory is damaged part way through (the members before the damage are readable).
+    int listedCount() const { return m_listed; }
     ZipEntry entry(int index) const;
     // Writes base folder + "/" + storedName, creating missing folders and replacing an
     // existing file only when the member was extracted whole (checksum verified). On any
@@ -47,6 +55,9 @@ public:
     // is left beside it.
     std::uint32_t extract(int index, const QString &storedName);
     std::uint32_t close();
+    // True when the archive's directory was missing or unreadable and its members were
+    // found from the start of the file instead (an archive cut short).
+    bool salvaged() const { return m_file != nullptr; }
 
 private:
     struct Member {
@@ -56,12 +67,17 @@ private:
         std::uint64_t size = 0;
         bool encrypted = false;
         int method = 0;
+        std::optional<LocalMember> local; // found from its header (salvaged archives)
     };
     explicit ZipArchive(void *handle);
+    static std::unique_ptr<ZipArchive> salvage(const QString &path);
+    bool usable() const { return m_handle || m_file; }
 
     void *m_handle = nullptr;
     QString m_baseFolder;
     std::vector<Member> m_members;
+    int m_listed = 0;
+    std::unique_ptr<QFile> m_file; // the archive itself, when salvaged
 };
 
 // Entry count of a possibly missing archive (0 without a handle), as the opening code uses it.

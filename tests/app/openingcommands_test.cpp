@@ -58,9 +58,9 @@ TEST_F(MainFormFixture, ArchiveMadeByZipListsFilteredRunsAndReportsEncryption)
     TreeNode *logFiles = form->treeModel().findTopLevel(QStringLiteral("LogFiles"));
     ASSERT_TRUE(logFiles);
     ASSERT_EQ(logFiles->children.size(), 2u);
-    EXPECT_EQ(logFiles->children[0]->record<TViewNodeData>()->folder, form->tempFolder() + "/LogFiles/Run1");
-    EXPECT_TRUE(QFileInfo::exists(form->tempFolder() + "/LogFiles/Run1/commandLog.txt"));
-    EXPECT_FALSE(QFileInfo::exists(form->tempFolder() + "/LogFiles/Run1/notes.doc"));
+    EXPECT_EQ(logFiles->children[0]->record<TViewNodeData>()->folder, form->tempFolder() + "/runs/LogFiles/Run1");
+    EXPECT_TRUE(QFileInfo::exists(form->tempFolder() + "/runs/LogFiles/Run1/commandLog.txt"));
+    EXPECT_FALSE(QFileInfo::exists(form->tempFolder() + "/runs/LogFiles/Run1/notes.doc"));
     EXPECT_TRUE(form->TreeView->isEnabled());
     EXPECT_EQ(form->UnZipProgressBar->value(), 0);
 

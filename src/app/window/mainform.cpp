@@ -117,9 +117,12 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
     m_mruList.LoadMruList(m_options.settings, m_modes.expertMode);
     // 7. and 10. mode-dependent entries
     applyModeVisibility();
-    // 8. temporary folder; 9. the style sheets, read where they were shipped (a copy in the
-    // temporary folder could be replaced by an archive's member of the same name)
-    m_tempFolder = PrepareTempFolder(m_programFolder).tempFolder;
+    // 8. temporary folder, one of this running copy's own; 9. the style sheets, read where
+    // they were shipped (a copy in the temporary folder could be replaced by an archive's
+    // member of the same name)
+    const TempFolderSetup temp = PrepareTempFolder(m_programFolder);
+    m_session = std::make_unique<SessionFolder>(temp.tempFolder);
+    m_tempFolder = m_session->path().isEmpty() ? temp.tempFolder : m_session->path();
     const QString dataFolder = m_options.dataFolder.isEmpty() ? ProgramDataFolder() : m_options.dataFolder;
     const StyleSheetPaths sheets = findStyleSheets(dataFolder);
     m_batchStyleSheetPath = sheets.batch;
@@ -129,6 +132,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
 
     OpeningContext opening{*m_navigation, m_mruList, m_knownLogFiles, m_modes, m_tempFolder, *m_ports, m_keys,
                            TreeView, UnZipProgressBar, statusBar()};
+    opening.limits = ReadUnzipLimits(m_options.settings);
     m_opening = new OpeningCommands(std::move(opening), this, m_menus.file, m_menus.mruPlace, m_menus.mruEnd);
     buildRemote();
 
@@ -518,7 +522,9 @@ void TMainForm::closeEvent(QCloseEvent *event)
     m_treeModel->ReleaseRecords();
     SetStatusText(QStringLiteral("Deleting temporary files, please wait..."));
     statusBar()->repaint();
-    DeleteFolderTree(m_tempFolder);
+    if (m_session->path().isEmpty())
+        DeleteFolderTree(m_tempFolder);
+    m_session.reset(); // this copy's folder, and "temp" itself when no other copy runs
     event->accept();
 }
 

@@ -9,6 +9,7 @@
 #include "mrulist.h"
 #include "profile.h"
 #include "runwindowhost.h"
+#include "sessionfolder.h"
 #include "settingsstore.h"
 
 #include <QMainWindow>
@@ -132,6 +133,7 @@ private:
     MruList m_mruList;
     ColorProfile m_profile;
     QString m_programFolder;
+    std::unique_ptr<SessionFolder> m_session; // this copy's own temporary folder
     QString m_tempFolder;
     QString m_batchStyleSheetPath;
     QString m_configStyleSheetPath;

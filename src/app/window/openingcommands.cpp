@@ -45,7 +45,7 @@ void OpeningCommands::OpenDataSet(const QString &path, const QString &entry)
         ~Reset() { flag = false; }
     } reset{m_opening};
     DataSetOpener opener(OpenContext{m_ctx.tree, m_ctx.mru, m_ctx.knownLogFiles, m_ctx.modes.expertMode,
-                                     m_ctx.tempFolder, m_ctx.ports, *this, m_ctx.keys.ctrl});
+                                     m_ctx.tempFolder, m_ctx.ports, *this, m_ctx.keys.ctrl, m_ctx.limits});
     opener.OpenDataSet(path, entry);
 }
 

@@ -39,6 +39,7 @@ struct OpeningContext {
     QWidget *treeView = nullptr;
     QProgressBar *progressBar = nullptr;
     QStatusBar *statusBar = nullptr;
+    UnzipLimits limits = {};
 };
 
 class OpeningCommands : public QObject, private OpenHost {
