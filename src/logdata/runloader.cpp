@@ -4,6 +4,8 @@
 #include "loadahead.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 namespace runscope {
 
@@ -26,6 +28,11 @@ constexpr double kPressureForHighRange = 320.0;
 
 } // namespace
 
+QString RunTooLargeText(const QString &folder)
+{
+    return QStringLiteral("The run in %1 is too large for the memory available; it was not loaded.").arg(folder);
+}
+
 RunLoader::RunLoader(RunData &run, LoadHooks &hooks) : m_run(run), m_hooks(hooks) {}
 
 void RunLoader::LoadRun(const QString &folder)
@@ -36,7 +43,14 @@ void RunLoader::LoadRun(const QString &folder)
     m_run.yRangeHigh = 389;
     m_run.timeRangeLow = 0;
     m_run.timeRangeHigh = 0;
-    m_run.dataLoaded = ReadRunFiles();
+    try {
+        m_run.dataLoaded = ReadRunFiles();
+    } catch (const std::bad_alloc &) {
+        // What was read goes first: telling the user needs memory too.
+        m_run.releaseAll();
+        m_run.dataLoaded = false;
+        throw std::runtime_error(RunTooLargeText(folder).toStdString());
+    }
     if (m_run.dataLoaded) {
         m_run.totalSeconds = 0;
         for (int ch = 0; ch < kChannelCount; ++ch) {
