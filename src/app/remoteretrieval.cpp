@@ -22,6 +22,13 @@ const QString kConnectionError = QStringLiteral("Remote connection error!\n");
 const QString kDownloadError = QStringLiteral("Download error!\n");
 // A second remote command is not started while one runs (the session serves one at a time).
 const QString kBusy = QStringLiteral("A remote command is running: wait for its end or cancel the download.");
+// The customer message is a few lines typed by the customer; only this much of it is read.
+constexpr std::uint64_t kMessageLimit = 1024 * 1024;
+const QString kNoKeychain = QStringLiteral(
+    "No keychain answered, so the password cannot be kept safely on this computer.\n\n"
+    "Keep the password for this session only?\n\n"
+    "Yes: it is forgotten when the program ends.\n"
+    "No: it is stored enciphered in the settings file, where anyone who can read that file can recover it.");
 
 } // namespace
 
@@ -74,6 +81,8 @@ void RemoteBrowse::ListViewSelectItem(int index, bool nowSelected)
         cancelPressed = true;
         return;
     }
+    if (cancelPressed)
+        return; // the dialog was cancelled meanwhile: fetch nothing more
     openEnabled = true;
     const QString messageFile = MessageFileName(items[static_cast<std::size_t>(index)].name);
     if (!messageFile.isEmpty())
@@ -87,7 +96,11 @@ RemoteRetrieval::RemoteRetrieval(RemoteEnvironment environment) : m_env(std::mov
     m_config = m_env.config ? *m_env.config : RemoteConfig::Load(*m_env.settings.open());
 }
 
-RemoteRetrieval::~RemoteRetrieval() { m_session.close(true); }
+RemoteRetrieval::~RemoteRetrieval()
+{
+    m_session.close(true);
+    WipeBytes(m_sessionPassword);
+}
 
 template <typename F> auto RemoteRetrieval::blocking(F &&work, bool download)
 {
@@ -129,6 +142,8 @@ void RemoteRetrieval::readSettings(ConnectionSettings &values)
         QByteArray stored = *o.password;
         if (EncryptText(stored, m_config.cipherKeyText))
             values.password = stored;
+    } else if (!m_sessionPassword.isEmpty()) {
+        values.password = m_sessionPassword; // typed earlier, kept for this session only
     }
     remoteUser = values.user;
 }
@@ -151,7 +166,21 @@ void RemoteRetrieval::ConnectRemote(ConnectionSettings settings)
         QByteArray &bytes;
         ~Wipe() { WipeBytes(bytes); }
     } wipe{options.password};
-    blocking([&] { m_session.open(options); });
+    // A key recorded on first contact is told about even when the log-in then fails.
+    const auto tellNewHostKey = [&] {
+        if (const QString &fingerprint = m_session.newHostKeyFingerprint(); !fingerprint.isEmpty()) {
+            const QString text = HostKeyTrustedText(options.host, options.port, fingerprint);
+            m_env.ports.setStatusText(text);
+            m_env.ui.notice(text);
+        }
+    };
+    try {
+        blocking([&] { m_session.open(options); });
+    } catch (const SftpError &) {
+        tellNewHostKey();
+        throw;
+    }
+    tellNewHostKey();
 }
 
 void RemoteRetrieval::OpenRemoteRun(const QString &root)
@@ -181,7 +210,7 @@ void RemoteRetrieval::OpenRemoteRun(const QString &root)
             ConnectRemote(settings);
         } catch (const SftpError &e) {
             if (e.code() != sftpcode::kNoMessage)
-                m_env.ports.message(kConnectionError + e.text());
+                m_env.ports.errorMessage(kConnectionError + e.text());
             if (EditConnectionSettings()) {
                 readSettings(settings);
                 close(false);
@@ -196,16 +225,16 @@ void RemoteRetrieval::OpenRemoteRun(const QString &root)
             const std::vector<SftpEntry> listing = blocking([&] { return m_session.listDirectory(root); });
             result = ShowRemoteDialog(listing, root);
         } catch (const SftpError &e) {
-            m_env.ports.message(kConnectionError + e.text());
+            m_env.ports.errorMessage(kConnectionError + e.text());
             close(false);
             return;
         }
         switch (result) {
         case RemoteDialogResult::Open:
             if (m_browse.selected >= 0 && m_browse.selected < static_cast<int>(m_browse.items.size())) {
-                const QString fileName = m_browse.items[static_cast<std::size_t>(m_browse.selected)].name;
+                const SftpEntry &chosen = m_browse.items[static_cast<std::size_t>(m_browse.selected)];
                 const QString folder = root + QLatin1Char('/') + m_browse.customerText;
-                const QString local = DownloadRemoteFile(fileName, folder);
+                const QString local = DownloadRemoteFile(chosen.name, folder, chosen.rawName);
                 close(false);
                 if (!local.isEmpty())
                     OpenDownloadedRun(local, folder);
@@ -271,10 +300,10 @@ QString RemoteRetrieval::FetchRemoteText(const QString &fileName, const QString 
         if (localName.isEmpty() || !QDir().mkpath(m_env.tempFolder))
             return {};
         const QString localPath = m_env.tempFolder + QLatin1Char('/') + localName;
-        const QString remotePath = absolute + QLatin1Char('/') + fileName;
-        if (!blocking([&] { return m_session.fileExists(remotePath); }))
+        const QByteArray remotePath = absolute.toUtf8() + '/' + serverName(remoteFolder, fileName, {});
+        if (!blocking([&] { return m_session.fileExists(QString::fromUtf8(remotePath)); }))
             return {};
-        blocking([&] { m_session.downloadFile(remotePath, localPath); });
+        blocking([&] { m_session.downloadFile(remotePath, localPath, {}, kMessageLimit); });
         if (const std::optional<LogFile> file = LogFile::open(localPath)) {
             LineReader lines(file->text());
             std::string_view line;
@@ -287,7 +316,25 @@ QString RemoteRetrieval::FetchRemoteText(const QString &fileName, const QString 
     return text;
 }
 
-QString RemoteRetrieval::DownloadRemoteFile(const QString &fileName, const QString &remoteFolder)
+QByteArray RemoteRetrieval::serverName(const QString &remoteFolder, const QString &fileName, const QByteArray &rawName)
+{
+    if (!rawName.isEmpty())
+        return rawName;
+    // A name that came back with replacement characters was not UTF-8 on the server: ask
+    // for the bytes of the listed entry it stands for.
+    if (fileName.contains(QChar::ReplacementCharacter)) {
+        try {
+            for (const SftpEntry &e : blocking([&] { return m_session.listDirectory(remoteFolder); }))
+                if (e.name == fileName)
+                    return e.rawName;
+        } catch (const SftpError &) {
+            // the download below reports what is wrong
+        }
+    }
+    return fileName.toUtf8();
+}
+
+QString RemoteRetrieval::DownloadRemoteFile(const QString &fileName, const QString &remoteFolder, const QByteArray &rawName)
 {
     QString localPath;
     if (m_session.active()) {
@@ -301,14 +348,14 @@ QString RemoteRetrieval::DownloadRemoteFile(const QString &fileName, const QStri
             localPath = m_env.tempFolder + QLatin1Char('/') + localName;
             m_env.ports.setStatusText(QStringLiteral("Downloading Remote:") + remoteFolder + QLatin1Char('/') + fileName +
                                       QStringLiteral(", please wait..."));
-            const QString remotePath = absolute + QLatin1Char('/') + fileName;
+            const QByteArray remotePath = absolute.toUtf8() + '/' + serverName(remoteFolder, fileName, rawName);
             blocking([&] {
                 m_session.downloadFile(remotePath, localPath, [this](std::uint64_t total, std::uint64_t current) {
                     m_env.ui.progress(total, current);
                 });
             }, true);
         } catch (const SftpError &e) {
-            m_env.ports.message(kDownloadError + e.text());
+            m_env.ports.errorMessage(kDownloadError + e.text());
             localPath.clear();
         }
         m_env.ui.progress(0, 0);
@@ -334,7 +381,7 @@ bool RemoteRetrieval::ReconnectRemote(const QString &root)
             ConnectRemote(settings);
             return true;
         } catch (const SftpError &e) {
-            m_env.ports.message(kConnectionError + e.text());
+            m_env.ports.errorMessage(kConnectionError + e.text());
             if (EditConnectionSettings()) {
                 readSettings(settings);
                 close(false);
@@ -380,9 +427,11 @@ bool RemoteRetrieval::EditConnectionSettings()
     remoteUser = values.user;
     QByteArray password = answer->password;
     WipeBytes(answer->password);
+    WipeBytes(m_sessionPassword);
     const auto settings = m_env.settings.open();
     // A typed password goes to the system keychain when there is one; the settings then
-    // keep an empty value. Otherwise it is stored enciphered, as it always was.
+    // keep an empty value. Without a keychain the user chooses between this session only
+    // and the enciphered form earlier versions stored (its key is in the program).
     if (!password.isEmpty() && m_env.vault && m_env.vault->write(password)) {
         WipeBytes(password);
         values.password.clear();
@@ -391,8 +440,14 @@ bool RemoteRetrieval::EditConnectionSettings()
     }
     if (password.isEmpty() && m_env.vault)
         m_env.vault->remove();
+    const bool sessionOnly = !password.isEmpty() && m_env.ports.confirm(kNoKeychain);
     if (EncryptText(password, m_config.cipherKeyText)) {
-        values.password = password;
+        if (sessionOnly) {
+            m_sessionPassword = password;
+            values.password.clear(); // an older stored password is not kept beside the new one
+        } else {
+            values.password = password;
+        }
         WriteConnectionSettings(*settings, values, false);
     } else {
         traceLine(QStringLiteral("|      Encryption error:%1       |").arg(errno));

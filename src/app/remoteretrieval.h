@@ -69,6 +69,8 @@ public:
         (void)download;
         work();
     }
+    // A notice beside the status text (a host key trusted on first contact).
+    virtual void notice(const QString &text) { (void)text; }
     // A download's progress, on the thread that runs the work.
     virtual void progress(std::uint64_t total, std::uint64_t current)
     {
@@ -101,6 +103,8 @@ class RemoteRetrieval {
 public:
     explicit RemoteRetrieval(RemoteEnvironment environment);
     ~RemoteRetrieval();
+    RemoteRetrieval(const RemoteRetrieval &) = delete;
+    RemoteRetrieval &operator=(const RemoteRetrieval &) = delete;
 
     // The open commands. Refused with a message while another remote command runs.
     void OpenRemoteRun(const QString &root);
@@ -111,7 +115,8 @@ public:
     RemoteDialogResult ShowRemoteDialog(const std::vector<SftpEntry> &listing, const QString &root);
     void FillLogList(RemoteBrowse &browse);
     QString FetchRemoteText(const QString &fileName, const QString &remoteFolder);
-    QString DownloadRemoteFile(const QString &fileName, const QString &remoteFolder);
+    // `rawName`: the server's bytes of the file name when known (from the listing).
+    QString DownloadRemoteFile(const QString &fileName, const QString &remoteFolder, const QByteArray &rawName = {});
     void OpenDownloadedRun(const QString &localPath, const QString &remoteFolder);
     bool ReconnectRemote(const QString &root);
     bool EnsureRemoteConnection(const QString &rootFolder);
@@ -130,12 +135,14 @@ private:
     void readSettings(ConnectionSettings &values);
     void close(bool silent);
     template <typename F> auto blocking(F &&work, bool download = false);
+    QByteArray serverName(const QString &remoteFolder, const QString &fileName, const QByteArray &rawName);
 
     RemoteEnvironment m_env;
     RemoteConfig m_config;
     SftpSession m_session;
     RemoteBrowse m_browse;
     bool m_running = false;
+    QByteArray m_sessionPassword; // enciphered; typed and kept for this session only
 };
 
 } // namespace runscope

@@ -22,6 +22,8 @@ class NoDialogs : public RemoteUi {
 public:
     std::optional<ConnectionFields> askConnection(const ConnectionFields &) override { return std::nullopt; }
     RemoteDialogResult showRemoteDialog(RemoteBrowse &) override { return RemoteDialogResult::Cancel; }
+    // stdout carries the JSON answer; notices go to stderr.
+    void notice(const QString &text) override { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); }
 };
 
 int printError(const QString &text)

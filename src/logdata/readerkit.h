@@ -100,7 +100,7 @@ void readProtected(std::string_view text, const std::string_view &current, Parse
     } catch (const ConversionError &e) {
         stop(e.message());
     } catch (const std::bad_alloc &) {
-        stop(QStringLiteral("Out of memory"));
+        stop(QStringLiteral("Out of memory: the run is too large for the memory available"));
     } catch (const std::exception &e) {
         stop(QString::fromLocal8Bit(e.what()));
     }

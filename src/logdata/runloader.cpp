@@ -3,6 +3,8 @@
 #include "loadahead.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 namespace runscope {
 
@@ -25,6 +27,11 @@ constexpr double kPressureForHighRange = 320.0;
 
 } // namespace
 
+QString RunTooLargeText(const QString &folder)
+{
+    return QStringLiteral("The run in %1 is too large for the memory available; it was not loaded.").arg(folder);
+}
+
 RunLoader::RunLoader(RunData &run, LoadHooks &hooks, const RunFiles &files)
     : m_run(run), m_hooks(hooks), m_files(files)
 {
@@ -38,7 +45,14 @@ void RunLoader::LoadRun(const QString &folder)
     m_run.yRangeHigh = 389;
     m_run.timeRangeLow = 0;
     m_run.timeRangeHigh = 0;
-    m_run.dataLoaded = ReadRunFiles();
+    try {
+        m_run.dataLoaded = ReadRunFiles();
+    } catch (const std::bad_alloc &) {
+        // What was read goes first: telling the user needs memory too.
+        m_run.releaseAll();
+        m_run.dataLoaded = false;
+        throw std::runtime_error(RunTooLargeText(folder).toStdString());
+    }
     if (m_run.dataLoaded) {
         m_run.totalSeconds = 0;
         for (int ch = 0; ch < kChannelCount; ++ch) {

@@ -20,6 +20,9 @@ namespace runscope {
 
 class LoadAhead;
 
+// The message for a run that does not fit in the memory the process may use.
+QString RunTooLargeText(const QString &folder);
+
 class RunLoader {
 public:
     // `files` answers where the run's logs are: the disk unless told otherwise.
@@ -27,7 +30,8 @@ public:
 
     // Loads everything, sets the ranges and, when data were loaded, signals ready.
     // A parser's error ends its file with the prompt; a log that exists but cannot be
-    // opened escapes as FileOpenError (a std::runtime_error).
+    // opened escapes as FileOpenError (a std::runtime_error); a run that does not fit in
+    // memory escapes as a std::runtime_error with RunTooLargeText, its data released.
     void LoadRun(const QString &folder);
     // The file sequence; false only for the older file set.
     bool ReadRunFiles();

@@ -4,6 +4,7 @@
 #include "tcrypt.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -82,10 +83,15 @@ void ReadConnectionSettings(QSettings &settings, ConnectionSettings &values, Pas
         }
         values.port = QString::number(number);
     }
-    if (settings.contains(QStringLiteral("Password")))
+    bool secretInFile = false;
+    if (settings.contains(QStringLiteral("Password"))) {
         values.password = storedBytes(settings.value(QStringLiteral("Password")));
+        secretInFile = !values.password.isEmpty();
+    }
     const bool inKeychain = settings.value(kInKeychain, false).toBool();
     settings.endGroup();
+    if (secretInFile)
+        KeepSettingsPrivate(settings); // a file written by an earlier version may be readable by all
     if (inKeychain && values.password.isEmpty() && vault) {
         QByteArray plain;
         if (vault->read(plain) && EncryptText(plain, cipherKeyText))
@@ -116,6 +122,18 @@ void WriteConnectionSettings(QSettings &settings, const ConnectionSettings &valu
         settings.remove(kInKeychain);
     settings.endGroup();
     settings.sync();
+    if (!inKeychain && !values.password.isEmpty())
+        KeepSettingsPrivate(settings);
+}
+
+void KeepSettingsPrivate(QSettings &settings)
+{
+    // Only the owner may read a file that holds a password, even an enciphered one: the key
+    // is built into the program. Later writes replace the file and keep these permissions.
+    const QString file = settings.fileName();
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (QFile::exists(file) && (QFile::permissions(file) & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)))
+        QFile::setPermissions(file, ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 
 } // namespace runscope

@@ -42,6 +42,8 @@ void ReadConnectionSettings(QSettings &settings, ConnectionSettings &values, Pas
 // "'<text>' is not a valid integer value" after "Host" was written. `inKeychain`: the
 // password lives in the keychain and "Password" is stored empty.
 void WriteConnectionSettings(QSettings &settings, const ConnectionSettings &values, bool inKeychain = false);
+// Makes the settings file readable and writable by its owner only (it holds a secret).
+void KeepSettingsPrivate(QSettings &settings);
 
 // The port text as a whole number; throws the conversion error for anything else.
 int PortNumber(const QString &text);

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <deque>
 #include <fcntl.h>
@@ -88,14 +90,44 @@ QString hostLabel(const QString &host, int port)
 
 } // namespace
 
-QString HostKeyRefusedText(const QString &host, int port, const QString &fingerprint, bool otherType)
+QString HostKeyRefusedText(const QString &host, int port, const QString &fingerprint, bool otherType,
+                           const QString &knownHostsFile, int line)
 {
+    const QString where = line > 0 ? QStringLiteral("delete line %1 of %2").arg(line).arg(QDir::toNativeSeparators(knownHostsFile))
+                                   : QStringLiteral("delete the host's line in %1").arg(QDir::toNativeSeparators(knownHostsFile));
     return QStringLiteral("The host key of %1 %2. The server now presents the key %3. "
-                          "The connection was refused; if the new key is right, remove the host's old entry "
-                          "from the known hosts file.")
+                          "The connection was refused; if the new key is right, %4.")
         .arg(hostLabel(host, port),
              otherType ? QStringLiteral("is of a different type than the one recorded") : QStringLiteral("has changed"),
-             fingerprint);
+             fingerprint, where);
+}
+
+int KnownHostsLine(const QString &knownHostsFile, const QString &host, int port)
+{
+    QFile file(knownHostsFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray label = hostLabel(host, port).toUtf8();
+    int number = 0;
+    while (!file.atEnd()) {
+        ++number;
+        const QByteArray line = file.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        // "[@marker] hosts keytype key": hosts is a comma-separated list
+        QList<QByteArray> fields = line.split(' ');
+        fields.removeAll(QByteArray());
+        if (!fields.isEmpty() && fields.first().startsWith('@'))
+            fields.removeFirst();
+        if (!fields.isEmpty() && fields.first().split(',').contains(label))
+            return number;
+    }
+    return 0;
+}
+
+QString HostKeyTrustedText(const QString &host, int port, const QString &fingerprint)
+{
+    return QStringLiteral("First connection to %1: its host key %2 is now trusted.").arg(hostLabel(host, port), fingerprint);
 }
 
 SftpSession::SftpSession() = default;
@@ -140,6 +172,7 @@ void SftpSession::open(const SftpOptions &options)
     m_options.password.clear(); // no copy of the password stays with the session
     m_cancel = false;
     m_stalled = false;
+    m_newHostKey.clear();
     {
         std::lock_guard lock(m_socketMutex);
         m_ssh = ssh_new();
@@ -195,21 +228,25 @@ void SftpSession::open(const SftpOptions &options)
     }
     ssh_key_free(key);
     QDir().mkpath(QFileInfo(options.knownHostsFile).absolutePath());
-    switch (ssh_session_is_known_server(m_ssh)) {
+    const ssh_known_hosts_e known = ssh_session_is_known_server(m_ssh);
+    switch (known) {
     case SSH_KNOWN_HOSTS_OK:
         break;
     case SSH_KNOWN_HOSTS_CHANGED:
-        failOpen(HostKeyRefusedText(options.host, port, fingerprint, false), sftpcode::kHostKeyRefused);
+    case SSH_KNOWN_HOSTS_OTHER: {
+        const bool otherType = known == SSH_KNOWN_HOSTS_OTHER;
+        failOpen(HostKeyRefusedText(options.host, port, fingerprint, otherType, options.knownHostsFile,
+                                    KnownHostsLine(options.knownHostsFile, options.host, port)),
+                 sftpcode::kHostKeyRefused);
         break;
-    case SSH_KNOWN_HOSTS_OTHER:
-        failOpen(HostKeyRefusedText(options.host, port, fingerprint, true), sftpcode::kHostKeyRefused);
-        break;
+    }
     case SSH_KNOWN_HOSTS_NOT_FOUND:
     case SSH_KNOWN_HOSTS_UNKNOWN:
         if (ssh_session_update_known_hosts(m_ssh) != SSH_OK)
             failOpen(QStringLiteral("The host key of %1 could not be recorded: %2")
                          .arg(hostLabel(options.host, port), fromSsh(ssh_get_error(m_ssh))),
                      sftpcode::kHostKeyRefused);
+        m_newHostKey = fingerprint;
         break;
     case SSH_KNOWN_HOSTS_ERROR:
         failOpen(QStringLiteral("The host key of %1 could not be checked: %2")
@@ -273,7 +310,8 @@ std::vector<SftpEntry> SftpSession::listDirectory(const QString &path)
     while (sftp_attributes a = sftp_readdir(m_sftp, dir)) {
         watch.moved();
         SftpEntry e;
-        e.name = fromSsh(a->name);
+        e.rawName = QByteArray(a->name ? a->name : "");
+        e.name = QString::fromUtf8(e.rawName);
         e.size = (a->flags & SSH_FILEXFER_ATTR_SIZE) ? a->size : 0;
         e.directory = a->type == SSH_FILEXFER_TYPE_DIRECTORY;
         sftp_attributes_free(a);
@@ -319,35 +357,52 @@ bool SftpSession::fileExists(const QString &path)
     fail(QStringLiteral("Cannot test %1").arg(path));
 }
 
-void SftpSession::downloadFile(const QString &remotePath, const QString &localPath, const Progress &progress)
+void SftpSession::downloadFile(const QByteArray &remotePath, const QString &localPath, const Progress &progress,
+                               std::uint64_t maxBytes)
 {
     if (!m_sftp)
         throw SftpError(QStringLiteral("Not connected."), sftpcode::kConnectionReset);
-    m_cancel = false;
+    const QString shownPath = QString::fromUtf8(remotePath);
+    const auto localError = [&](const QString &reason) {
+        return SftpError(QStringLiteral("Cannot write %1: %2").arg(localPath, reason), sftpcode::kLocalFile);
+    };
+    // A short hidden name beside the target: the target's own name may already be as long as
+    // the file system allows.
     const QFileInfo target(localPath);
-    QTemporaryFile part(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX.part"));
+    QTemporaryFile part(target.absolutePath() + QStringLiteral("/.rs-XXXXXX"));
     if (!part.open())
-        throw SftpError(QStringLiteral("Cannot write %1: %2").arg(localPath, part.errorString()), sftpcode::kLocalFile);
+        throw localError(part.errorString());
 
     Watch watch(*this);
-    const QByteArray p = remotePath.toUtf8();
-    sftp_file file = sftp_open(m_sftp, p.constData(), O_RDONLY, 0);
+    sftp_file file = sftp_open(m_sftp, remotePath.constData(), O_RDONLY, 0);
     if (!file)
-        fail(QStringLiteral("Cannot open %1").arg(remotePath));
+        fail(QStringLiteral("Cannot open %1").arg(shownPath));
     struct Closer {
         sftp_file f;
         ~Closer() { sftp_close(f); }
     } closer{file};
 
+    // Only a regular file with an announced size: a link to /dev/zero or a pipe would
+    // otherwise be read for ever.
     std::uint64_t total = 0;
-    bool sizeKnown = false;
-    if (sftp_attributes a = sftp_fstat(file)) {
-        if ((a->flags & SSH_FILEXFER_ATTR_SIZE) && a->size > 0) {
-            total = a->size;
-            sizeKnown = true;
-        }
+    {
+        sftp_attributes a = sftp_fstat(file);
+        if (!a)
+            fail(QStringLiteral("Cannot read the size of %1").arg(shownPath));
+        const bool regular = a->type == SSH_FILEXFER_TYPE_REGULAR;
+        const bool sized = (a->flags & SSH_FILEXFER_ATTR_SIZE) != 0;
+        total = a->size;
         sftp_attributes_free(a);
+        if (!regular)
+            throw SftpError(QStringLiteral("%1 is not a regular file; it was not downloaded.").arg(shownPath),
+                            sftpcode::kNotARegularFile);
+        if (!sized)
+            throw SftpError(QStringLiteral("The server does not tell the size of %1; it was not downloaded.").arg(shownPath),
+                            sftpcode::kNotARegularFile);
     }
+    const std::uint64_t announced = total;
+    if (maxBytes > 0)
+        total = std::min(total, maxBytes);
 
     // Many reads in flight: one round trip per block would leave the line idle most of the time.
     struct Request {
@@ -368,15 +423,16 @@ void SftpSession::downloadFile(const QString &remotePath, const QString &localPa
     bool atEnd = false;
     auto writeAt = [&](std::uint64_t offset, const char *data, qint64 length) {
         if (!part.seek(static_cast<qint64>(offset)) || part.write(data, length) != length)
-            throw SftpError(QStringLiteral("Cannot write %1: %2").arg(localPath, part.errorString()), sftpcode::kLocalFile);
+            throw localError(part.errorString());
     };
+    // Never past the announced size: a file that grows meanwhile is taken as it was listed.
     auto issue = [&] {
-        while (!atEnd && static_cast<int>(inFlight.size()) < m_options.requestsInFlight && (!sizeKnown || next < total)) {
-            const std::uint32_t length = sizeKnown ? static_cast<std::uint32_t>(std::min<std::uint64_t>(block, total - next)) : block;
+        while (!atEnd && static_cast<int>(inFlight.size()) < m_options.requestsInFlight && next < total) {
+            const auto length = static_cast<std::uint32_t>(std::min<std::uint64_t>(block, total - next));
             sftp_seek64(file, next);
             const int id = sftp_async_read_begin(file, length);
             if (id < 0)
-                fail(QStringLiteral("Cannot read %1").arg(remotePath));
+                fail(QStringLiteral("Cannot read %1").arg(shownPath));
             inFlight.push_back({id, next, length});
             next += length;
         }
@@ -389,24 +445,22 @@ void SftpSession::downloadFile(const QString &remotePath, const QString &localPa
         inFlight.pop_front();
         const int n = sftp_async_read(file, buffer.data(), r.length, static_cast<std::uint32_t>(r.id));
         if (n < 0)
-            fail(QStringLiteral("Cannot read %1").arg(remotePath));
+            fail(QStringLiteral("Cannot read %1").arg(shownPath));
         watch.moved();
         if (n == 0) {
-            // The end of the file came earlier than announced; later answers are empty too.
-            atEnd = true;
-            if (sizeKnown)
-                total = std::min(total, r.offset);
+            atEnd = true; // the end came earlier than announced; later answers are empty too
             continue;
         }
-        writeAt(r.offset, buffer.data(), n);
-        received += static_cast<std::uint64_t>(n);
-        if (static_cast<std::uint32_t>(n) < r.length && (!sizeKnown || r.offset + static_cast<std::uint64_t>(n) < total)) {
-            gaps.push_back({r.offset + static_cast<std::uint64_t>(n), r.length - static_cast<std::uint32_t>(n)});
+        const auto got = std::min<std::uint64_t>(static_cast<std::uint64_t>(n), r.length);
+        writeAt(r.offset, buffer.data(), static_cast<qint64>(got));
+        received += got;
+        if (got < r.length) {
+            gaps.push_back({r.offset + got, r.length - static_cast<std::uint32_t>(got)});
             // The server answers less than asked: ask no more than it gives from here on.
-            block = std::max<std::uint32_t>(4096, static_cast<std::uint32_t>(n));
+            block = std::max<std::uint32_t>(4096, static_cast<std::uint32_t>(got));
         }
         if (progress)
-            progress(sizeKnown ? total : received, received);
+            progress(total, received);
         issue();
     }
     for (std::size_t g = 0; g < gaps.size(); ++g) {
@@ -415,25 +469,33 @@ void SftpSession::downloadFile(const QString &remotePath, const QString &localPa
             sftp_seek64(file, gap.offset);
             const ssize_t n = sftp_read(file, buffer.data(), gap.length);
             if (n < 0)
-                fail(QStringLiteral("Cannot read %1").arg(remotePath));
+                fail(QStringLiteral("Cannot read %1").arg(shownPath));
             if (n == 0)
                 break;
             watch.moved();
-            writeAt(gap.offset, buffer.data(), n);
-            received += static_cast<std::uint64_t>(n);
-            gap.offset += static_cast<std::uint64_t>(n);
-            gap.length -= static_cast<std::uint32_t>(n);
+            const auto got = std::min<std::uint64_t>(static_cast<std::uint64_t>(n), gap.length);
+            writeAt(gap.offset, buffer.data(), static_cast<qint64>(got));
+            received += got;
+            gap.offset += got;
+            gap.length -= static_cast<std::uint32_t>(got);
             if (progress)
-                progress(sizeKnown ? total : received, received);
+                progress(total, received);
         }
     }
     if (m_cancel || m_stalled)
-        fail(QStringLiteral("Cannot read %1").arg(remotePath));
+        fail(QStringLiteral("Cannot read %1").arg(shownPath));
+    if (received != total)
+        throw SftpError(QStringLiteral("%1 changed on the server while it was downloaded: %2 of the announced %3 bytes "
+                                       "arrived. Nothing was kept; try again.")
+                            .arg(shownPath)
+                            .arg(received)
+                            .arg(announced),
+                        sftpcode::kChangedOnServer);
     if (!part.flush())
-        throw SftpError(QStringLiteral("Cannot write %1: %2").arg(localPath, part.errorString()), sftpcode::kLocalFile);
+        throw localError(part.errorString());
     // The whole file arrived: it takes the place of an older one in one step.
     if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(localPath).constData()) != 0)
-        throw SftpError(QStringLiteral("Cannot write %1").arg(localPath), sftpcode::kLocalFile);
+        throw localError(QString::fromLocal8Bit(std::strerror(errno)));
     part.setAutoRemove(false);
 }
 

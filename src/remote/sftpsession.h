@@ -43,10 +43,13 @@ constexpr int kTimedOut = 10060;
 constexpr int kCancelled = 10102;
 constexpr int kLocalFile = 10103;
 constexpr int kProtocol = 10104;
+constexpr int kNotARegularFile = 10105; // a device, a folder, a link to one, or no size announced
+constexpr int kChangedOnServer = 10106; // fewer bytes arrived than the server announced
 }
 
 struct SftpEntry {
-    QString name;
+    QString name;       // as shown; a name that is not valid UTF-8 shows replacement characters
+    QByteArray rawName; // the server's bytes, for asking for the file again
     std::uint64_t size = 0;
     bool directory = false;
 };
@@ -83,11 +86,28 @@ public:
     using Progress = std::function<void(std::uint64_t total, std::uint64_t current)>;
     // Copies the remote file to `localPath`, replacing a file of that name only when the
     // whole file arrived: the bytes go to a hidden partial file beside it first, which is
-    // removed on any failure.
-    void downloadFile(const QString &remotePath, const QString &localPath, const Progress &progress = {});
+    // removed on any failure. Only a regular file whose size the server announces is
+    // fetched, and never more than that size: a link to a device, or a file that grows while
+    // it is read, cannot fill the disk. A file that arrives shorter than announced changed on
+    // the server and fails with kChangedOnServer. `maxBytes` (0: no cap) fetches only the
+    // start of a longer file, which then counts as whole.
+    void downloadFile(const QByteArray &remotePath, const QString &localPath, const Progress &progress = {},
+                      std::uint64_t maxBytes = 0);
+    void downloadFile(const QString &remotePath, const QString &localPath, const Progress &progress = {},
+                      std::uint64_t maxBytes = 0)
+    {
+        downloadFile(remotePath.toUtf8(), localPath, progress, maxBytes);
+    }
 
-    // Ends a running operation (from any thread): it fails with kCancelled.
+    // Ends a running operation, or the next one when none runs (from any thread): it fails
+    // with kCancelled.
     void cancel();
+    // Forgets a cancel given for an earlier operation (before a new one the user starts).
+    void resetCancel() { m_cancel = false; }
+
+    // The fingerprint recorded when the last open() met the host for the first time; empty
+    // when the host was known.
+    const QString &newHostKeyFingerprint() const { return m_newHostKey; }
 
 private:
     class Watch;
@@ -100,9 +120,18 @@ private:
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_stalled{false};
     std::mutex m_socketMutex;
+    QString m_newHostKey;
 };
 
-// The SHA-256 fingerprint of the key text the host-key check reports ("SHA256:...").
-QString HostKeyRefusedText(const QString &host, int port, const QString &fingerprint, bool otherType);
+// The refusal of a changed host key: the host, the new key's SHA-256 fingerprint
+// ("SHA256:..."), and the known-hosts file with the line (1-based; 0: none found) to delete
+// when the change is expected.
+QString HostKeyRefusedText(const QString &host, int port, const QString &fingerprint, bool otherType,
+                           const QString &knownHostsFile, int line);
+// The 1-based line of `knownHostsFile` that records `host` at `port` (OpenSSH's form,
+// "[host]:port" unless the port is 22); 0 when none does.
+int KnownHostsLine(const QString &knownHostsFile, const QString &host, int port);
+// The notice of a host key trusted on first contact.
+QString HostKeyTrustedText(const QString &host, int port, const QString &fingerprint);
 
 } // namespace runscope

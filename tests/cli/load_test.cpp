@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -177,6 +179,33 @@ TEST_F(CliLoad, NamedPipesAreNoLogs)
     const QJsonObject opened = QJsonDocument::fromJson(open.out).object();
     EXPECT_TRUE(opened["tree"].toArray().isEmpty());
     EXPECT_EQ(opened["mru"].toArray().size(), 1);
+}
+
+// A run larger than the memory the process may use (a week of logs under an address-space
+// limit of 256 MiB, set by prlimit for the child alone) is refused with a reason, not with
+// the allocator's "std::bad_alloc".
+TEST(CliLoadMemory, RunTooLargeForTheMemoryAvailableSaysSo)
+{
+    const QString prlimit = QStandardPaths::findExecutable(QStringLiteral("prlimit"));
+    if (prlimit.isEmpty())
+        GTEST_SKIP() << "prlimit (util-linux) is not installed";
+    QTemporaryDir dir;
+    const QString run = dir.path() + QStringLiteral("/week");
+    QProcess gen;
+    gen.start(binDir() + QStringLiteral("/runscope-rungen"),
+              {run, QStringLiteral("--hours"), QStringLiteral("168"), QStringLiteral("--quiet"), QStringLiteral("--no-autosampler"),
+               QStringLiteral("--no-commandlog")});
+    ASSERT_TRUE(gen.waitForFinished(120000));
+    ASSERT_EQ(gen.exitCode(), 0);
+    QProcess load;
+    load.start(prlimit, {QStringLiteral("--as=268435456"), binDir() + QStringLiteral("/runscope-cli"), QStringLiteral("load"), run,
+                         QStringLiteral("--summary")});
+    ASSERT_TRUE(load.waitForFinished(120000));
+    const QJsonObject o = QJsonDocument::fromJson(load.readAllStandardOutput()).object();
+    EXPECT_FALSE(o.value(QStringLiteral("dataLoaded")).toBool());
+    EXPECT_EQ(o.value(QStringLiteral("error")).toString(),
+              QStringLiteral("The run in %1 is too large for the memory available; it was not loaded.").arg(run))
+        << load.readAllStandardError().toStdString();
 }
 
 TEST_P(CliLoadUsage, IsRefused) { expectUsageError(GetParam()); }

@@ -3,6 +3,7 @@
 #include "remotefixture.h"
 #include "testfiles.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,6 +62,28 @@ TEST_F(CliRemote, FetchDownloadsOpensAndGivesTheMessage)
     EXPECT_EQ(o.value("local").toString(), temp + QStringLiteral("/2024-05-01_10-20-30.zip"));
     EXPECT_EQ(o.value("message").toString(), QStringLiteral("Pump A leaks\r\nsince Monday\r\nplease check\r\n"));
     EXPECT_EQ(readFile(temp + QStringLiteral("/2024-05-01_10-20-30.zip")), RemoteServer::instance().runArchiveBytes);
+}
+
+// The first contact names the key being trusted on stderr (stdout keeps the JSON answer);
+// a customer message that is a link to /dev/zero is not read and the fetch ends.
+TEST_F(CliRemote, FirstContactNamesTheKeyAndAnEndlessMessageIsNotRead)
+{
+    const QString folder = RemoteServer::instance().tree + QStringLiteral("/cust/99/");
+    writeFile(folder, QStringLiteral("2024-07-01_10-20-30.zip"), RemoteServer::instance().runArchiveBytes);
+    QFile::setPermissions(folder + QStringLiteral("2024-07-01_10-20-30.zip"), QFile::ReadOwner | QFile::ReadOther);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("UserMessage-2024-07-01_10-20-30.txt")));
+    const QString temp = dir.path() + QStringLiteral("/temp");
+    const CliResult r = runCli(QStringList{"remote", "fetch", "cust/99/2024-07-01_10-20-30.zip", "--temp", temp} + server());
+    QFile::remove(folder + QStringLiteral("UserMessage-2024-07-01_10-20-30.txt"));
+    QFile::remove(folder + QStringLiteral("2024-07-01_10-20-30.zip"));
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(json(r).value("message").toString(), QString());
+    EXPECT_TRUE(r.err.contains(RemoteServer::instance().server.fingerprint().toUtf8())) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("now trusted")) << r.err.toStdString();
+
+    const CliResult again = runCli(QStringList{"remote", "list", "cust"} + server());
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_FALSE(again.err.contains("now trusted")) << again.err.toStdString(); // known since
 }
 
 TEST_F(CliRemote, FailuresPrintTheProgramsTextAndNeverThePassword)

@@ -172,9 +172,13 @@ TEST_F(StoredSettings, TypedPasswordGoesToTheKeychainWhenOneAnswersElseEnciphere
     EXPECT_EQ(read.password, QByteArray("typed-pass"));
     EXPECT_EQ(read.port, QStringLiteral("2200"));
 
-    // no keychain: the enciphered form, as before
+    // no keychain: asked; "No" stores the enciphered form, as before, in a file only its owner reads
     RemoteRetrieval without(RemoteEnvironment{SettingsStore(ini), nullptr, ports, ui, dir.path(), {}, {}, config});
+    ports.confirmAnswers.push_back(false);
     ASSERT_TRUE(without.EditConnectionSettings());
+    EXPECT_EQ(ports.confirmations.size(), 1);
+    EXPECT_EQ(QFile::permissions(ini), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                           QFileDevice::WriteUser);
     QSettings again(ini, QSettings::IniFormat);
     QByteArray cipher = "typed-pass";
     EncryptText(cipher, kKeyText);

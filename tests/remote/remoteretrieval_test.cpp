@@ -17,7 +17,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <QProcess>
+#include <QSettings>
+
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <deque>
 
 using namespace runscope;
@@ -212,7 +217,11 @@ TEST_F(Retrieval, WrongPasswordShowsTheErrorThenTheSettingsDialogAndTheTypedOneI
 {
     storePassword("wrong-password");
     ui.connectionAnswers.push_back(rightFields());
+    ports.confirmAnswers.push_back(false); // no keychain: store it enciphered rather than for this session only
     retrieval->OpenRemoteRun(QStringLiteral("cust"));
+    ASSERT_EQ(ports.confirmations.size(), 1);
+    EXPECT_TRUE(ports.confirmations[0].startsWith(QStringLiteral("No keychain answered"))) << ports.confirmations[0].toStdString();
+    EXPECT_EQ(ports.errors, ports.messages); // shown with the error icon
     ASSERT_EQ(ports.messages.size(), 1);
     EXPECT_TRUE(ports.messages[0].startsWith(QStringLiteral("Remote connection error!\nAuthentication failed")))
         << ports.messages[0].toStdString();
@@ -230,6 +239,137 @@ TEST_F(Retrieval, WrongPasswordShowsTheErrorThenTheSettingsDialogAndTheTypedOneI
     EXPECT_EQ(stored, expected);
     EXPECT_FALSE(QFile(store.open()->fileName()).open(QIODevice::ReadOnly) &&
                  readFile(store.open()->fileName()).contains(remote().server.password().toLatin1()));
+    // a file that holds a secret is for its owner's eyes only, also after later writes
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                               QFileDevice::WriteUser;
+    EXPECT_EQ(QFile::permissions(store.open()->fileName()), ownerOnly);
+    store.open()->setValue(QStringLiteral("Other/Value"), 1);
+    EXPECT_EQ(QFile::permissions(store.open()->fileName()), ownerOnly);
+}
+
+TEST_F(Retrieval, WithoutAKeychainATypedPasswordIsKeptForThisSessionByDefault)
+{
+    storePassword("wrong-password");
+    ui.connectionAnswers.push_back(rightFields());
+    ui.dialogScript.push_back([&](RemoteBrowse &) { return RemoteDialogResult::Cancel; });
+    retrieval->OpenRemoteRun(QStringLiteral("cust"));
+    ASSERT_EQ(ports.confirmations.size(), 1); // answered with the default
+    EXPECT_EQ(ui.dialogs, 1);
+    // nothing of the password on disk, the old one gone too
+    QSettings settings(store.open()->fileName(), QSettings::IniFormat);
+    EXPECT_TRUE(settings.value(QStringLiteral("RSConnectionProperties/Password")).toByteArray().isEmpty());
+    EXPECT_EQ(settings.value(QStringLiteral("RSConnectionProperties/Port")).toInt(), remote().server.port());
+    // yet this session connects with it again without asking
+    ports.messages.clear();
+    retrieval->OpenRemoteRun(QStringLiteral("cust"));
+    EXPECT_EQ(ui.connectionShown.size(), 1u);
+    EXPECT_EQ(ui.dialogs, 2);
+    EXPECT_TRUE(ports.messages.isEmpty()) << ports.messages.join('|').toStdString();
+}
+
+TEST_F(Retrieval, FirstContactShowsTheTrustedFingerprint)
+{
+    storePassword(remote().server.password().toLatin1());
+    ASSERT_TRUE(retrieval->ReconnectRemote(QStringLiteral("cust")));
+    retrieval->session().close(false);
+    ASSERT_FALSE(ports.status.isEmpty());
+    EXPECT_TRUE(ports.status.last().contains(remote().server.fingerprint())) << ports.status.last().toStdString();
+    EXPECT_TRUE(ports.status.last().contains(QStringLiteral("now trusted"))) << ports.status.last().toStdString();
+    ports.status.clear();
+    ASSERT_TRUE(retrieval->ReconnectRemote(QStringLiteral("cust")));
+    retrieval->session().close(false);
+    EXPECT_TRUE(ports.status.isEmpty()); // known since
+}
+
+// A customer message with no end (a link to /dev/zero) or a very long one: the list shows
+// at once, with nothing or the first mebibyte.
+TEST_F(Retrieval, CustomerMessageIsNeverReadPastItsCap)
+{
+    storePassword(remote().server.password().toLatin1());
+    const QString folder = remote().tree + QStringLiteral("/cust/99/");
+    writeFile(folder, QStringLiteral("2024-06-01_10-20-30.zip"), "a");
+    writeFile(folder, QStringLiteral("2024-06-02_10-20-30.zip"), "b");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("UserMessage-2024-06-01_10-20-30.txt")));
+    QByteArray longMessage;
+    while (longMessage.size() < 3 * 1024 * 1024)
+        longMessage += "a line of the customer's message\n";
+    writeFile(folder, QStringLiteral("UserMessage-2024-06-02_10-20-30.txt"), longMessage);
+    QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), folder});
+    ui.dialogScript.push_back([&](RemoteBrowse &b) {
+        b.CboCustomersChange(QStringLiteral("99"));
+        b.ListViewSelectItem(indexOf(b, QStringLiteral("2024-06-01_10-20-30.zip")), true);
+        EXPECT_EQ(b.memo, QString());
+        EXPECT_TRUE(b.openEnabled);
+        b.ListViewSelectItem(indexOf(b, QStringLiteral("2024-06-02_10-20-30.zip")), true);
+        EXPECT_GT(b.memo.size(), 900 * 1024);
+        EXPECT_LT(b.memo.size(), 1100 * 1024); // one mebibyte, with CR LF line ends
+        EXPECT_TRUE(b.memo.startsWith(QStringLiteral("a line of the customer's message\r\n")));
+        return RemoteDialogResult::Cancel;
+    });
+    retrieval->OpenRemoteRun(QStringLiteral("cust"));
+    EXPECT_EQ(ui.dialogs, 1);
+    EXPECT_TRUE(ports.messages.isEmpty()) << ports.messages.join('|').toStdString();
+    EXPECT_TRUE(QDir(temp).entryList(QDir::Files | QDir::Hidden).size() <= 1); // the capped message only
+    for (const char *name : {"2024-06-01_10-20-30.zip", "2024-06-02_10-20-30.zip", "UserMessage-2024-06-01_10-20-30.txt",
+                             "UserMessage-2024-06-02_10-20-30.txt"})
+        QFile::remove(folder + QLatin1String(name));
+}
+
+TEST_F(Retrieval, ArchiveCutShortOnTheServerIsADownloadErrorAndLeavesNoFile)
+{
+    storePassword(remote().server.password().toLatin1());
+    const QString file = remote().tree + QStringLiteral("/cust/99/shrinks.zip");
+    writeFile(remote().tree, QStringLiteral("cust/99/shrinks.zip"), QByteArray(32 * 1024 * 1024, 's'));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    bool cut = false;
+    ui.onProgress = [&](std::uint64_t, std::uint64_t current) {
+        if (current > 0 && !cut) {
+            cut = true;
+            QFile::resize(file, 50 * 1024);
+        }
+    };
+    retrieval->ReopenRemoteEntry(QStringLiteral("Remote:cust/99/shrinks.zip"));
+    EXPECT_TRUE(cut);
+    ASSERT_EQ(ports.errors.size(), 1);
+    EXPECT_TRUE(ports.errors[0].startsWith(QStringLiteral("Download error!\n"))) << ports.errors[0].toStdString();
+    EXPECT_TRUE(ports.errors[0].contains(QStringLiteral("changed on the server"))) << ports.errors[0].toStdString();
+    EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(',').toStdString();
+    EXPECT_TRUE(mru.entries().isEmpty());
+    QFile::remove(file);
+}
+
+// A name that is not UTF-8 on the server: listed with replacement characters, fetched by
+// the server's own bytes.
+TEST_F(Retrieval, NameThatIsNotUtf8IsFetchedByItsListedBytes)
+{
+    storePassword(remote().server.password().toLatin1());
+    const QByteArray raw = QFile::encodeName(remote().tree) + "/cust/99/run-\xe9t\xe9.zip"; // Latin-1 "été"
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, remote().runArchiveBytes.constData(), static_cast<size_t>(remote().runArchiveBytes.size())),
+              remote().runArchiveBytes.size());
+    ::close(fd);
+    QString shown;
+    ui.dialogScript.push_back([&](RemoteBrowse &b) {
+        b.CboCustomersChange(QStringLiteral("99"));
+        EXPECT_EQ(b.items.size(), 1u);
+        if (b.items.size() != 1)
+            return RemoteDialogResult::Cancel;
+        shown = b.items[0].name;
+        b.ListViewSelectItem(0, true);
+        return RemoteDialogResult::Open;
+    });
+    retrieval->OpenRemoteRun(QStringLiteral("cust"));
+    EXPECT_TRUE(ports.messages.isEmpty()) << ports.messages.join('|').toStdString();
+    EXPECT_TRUE(shown.contains(QChar::ReplacementCharacter));
+    EXPECT_EQ(readFile(temp + QLatin1Char('/') + shown), remote().runArchiveBytes);
+    // the recently-used entry holds the shown name; it finds the same file again
+    QFile::remove(temp + QLatin1Char('/') + shown);
+    ASSERT_EQ(mru.entries().size(), 1);
+    retrieval->ReopenRemoteEntry(mru.entries().first());
+    EXPECT_TRUE(ports.messages.isEmpty()) << ports.messages.join('|').toStdString();
+    EXPECT_EQ(readFile(temp + QLatin1Char('/') + shown), remote().runArchiveBytes);
+    ::unlink(raw.constData());
 }
 
 TEST_F(Retrieval, ServerFileNamesNeverLeaveTheTemporaryFolder)

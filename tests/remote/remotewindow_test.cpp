@@ -10,11 +10,16 @@
 #include "remoteretrieval.h"
 #include "remotewindowui.h"
 #include "tcrypt.h"
+#include "widgetseams.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -110,7 +115,7 @@ struct RemoteWindow : MainFormFixture {
         const auto found = dialog().ListView->findItems(name, Qt::MatchExactly, 0);
         return found.isEmpty() ? nullptr : found.first();
     }
-    bool dialogReady() const { return dialog().isVisible() && dialog().isEnabled() && dialog().ListView->topLevelItemCount() > 0; }
+    bool dialogReady() const { return dialog().isVisible() && !dialog().busy() && dialog().ListView->topLevelItemCount() > 0; }
 };
 
 TEST_F(RemoteWindow, BrowseDownloadOpenAndReopenFromTheRecentList)
@@ -133,14 +138,14 @@ TEST_F(RemoteWindow, BrowseDownloadOpenAndReopenFromTheRecentList)
         EXPECT_FALSE(dialog().BtnOpen->isEnabled());
         dialog().CboCustomers->setEditText(QStringLiteral("12")); // as typed
     });
-    steps.add([&] { return dialog().isEnabled() && dialog().ListView->topLevelItemCount() == 4; }, [&] {
+    steps.add([&] { return !dialog().busy() && dialog().ListView->topLevelItemCount() == 4; }, [&] {
         EXPECT_EQ(rows(), QStringList({"2024-05-01_10-20-30.zip 0", "ABCDEFGHIJKLMNOPQR.zip 0", "small-1023.ZIP 0",
                                        "small-1024.zip 1"}));
         Q_EMIT dialog().ListView->header()->sectionClicked(1); // sizes, descending after the first click
         EXPECT_EQ(rows().first(), QStringLiteral("small-1024.zip 1"));
         row(run)->setSelected(true);
     });
-    steps.add([&] { return dialog().isEnabled() && dialog().BtnOpen->isEnabled(); }, [&] {
+    steps.add([&] { return !dialog().busy() && dialog().BtnOpen->isEnabled(); }, [&] {
         EXPECT_EQ(dialog().Memo->toPlainText(), QStringLiteral("Pump A leaks\nsince Monday\nplease check\n"));
         dialog().BtnOpen->click();
     });
@@ -183,7 +188,76 @@ TEST_F(RemoteWindow, WrongPasswordShowsTheErrorAndTheSettingsDialog)
     EXPECT_TRUE(steps.allDone());
     ASSERT_EQ(script.messages.size(), 1);
     EXPECT_TRUE(script.messages[0].startsWith(QStringLiteral("Remote connection error!\n")));
+    EXPECT_EQ(script.errors, script.messages); // with the error icon
     EXPECT_TRUE(connection().TxtPassword->text().isEmpty());
+    // no keychain here: asked whether to keep the password for this session only
+    ASSERT_EQ(script.confirmations.size(), 1);
+    EXPECT_TRUE(script.confirmations[0].startsWith(QStringLiteral("No keychain answered")));
+}
+
+TEST_F(RemoteWindow, ErrorBoxesCarryTheErrorIcon)
+{
+    startExpert();
+    WindowPorts ports(form.get()); // the real message boxes
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    QTimer::singleShot(0, form.get(), [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            icon = box->icon();
+            text = box->text();
+            box->accept();
+        }
+    });
+    ports.errorMessage(QStringLiteral("Download error!\nThe transfer was cancelled."));
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(text, QStringLiteral("Download error!\nThe transfer was cancelled."));
+}
+
+// Clicking an archive fetches its customer message; a server that stops answering then
+// must not hold the dialog: Esc (or Cancel) ends the read and closes it.
+TEST_F(RemoteWindow, DialogStaysCancellableWhileTheMessageIsFetched)
+{
+    SshServer server;
+    ASSERT_TRUE(server.start(RemoteServer::instance().tree));
+    storePassword(server.password().toLatin1());
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue(QStringLiteral("RSConnectionProperties/Port"), server.port());
+        s.setValue(QStringLiteral("RemoteDefaults/StallSeconds"), 60); // far beyond the steps' 20 s
+    }
+    startExpert();
+    const QString run = RemoteServer::runArchive();
+    bool escPressed = false;
+    QElapsedTimer sinceEsc;
+    Steps steps;
+    steps.add([&] { return dialogReady(); }, [&] { dialog().CboCustomers->setEditText(QStringLiteral("12")); });
+    steps.add([&] { return !dialog().busy() && dialog().ListView->topLevelItemCount() == 4; }, [&] {
+        server.signalConnections(SIGSTOP);
+        QTimer::singleShot(0, form.get(), [&] { row(run)->setSelected(true); }); // starts the fetch
+    });
+    steps.add([&] { return dialog().busy(); }, [&] {
+        EXPECT_TRUE(dialog().isEnabled());
+        EXPECT_TRUE(dialog().BtnCancel->isEnabled());
+        EXPECT_FALSE(dialog().BtnOpen->isEnabled());
+        EXPECT_FALSE(dialog().ListView->isEnabled());
+        escPressed = true;
+        sinceEsc.start();
+        QTest::keyClick(&dialog(), Qt::Key_Escape);
+    });
+    steps.start();
+    form->action(Act::FileOpenRemote1)->trigger();
+    // The server stays stopped until here: only the cancel could end the read before the
+    // 60 s stall limit.
+    const qint64 afterEsc = sinceEsc.isValid() ? sinceEsc.elapsed() : -1;
+    server.signalConnections(SIGCONT);
+    EXPECT_TRUE(steps.allDone());
+    EXPECT_TRUE(escPressed);
+    EXPECT_GE(afterEsc, 0);
+    EXPECT_LT(afterEsc, 30000); // ended by Esc, not by the stall limit
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_TRUE(script.messages.isEmpty()) << script.messages.join('|').toStdString();
+    EXPECT_FALSE(form->remote().session().active());
+    EXPECT_TRUE(form->mruList().entries().isEmpty());
 }
 
 TEST_F(RemoteWindow, DownloadKeepsTheWindowAliveRefusesASecondCommandAndCancels)
@@ -214,8 +288,9 @@ TEST_F(RemoteWindow, DownloadKeepsTheWindowAliveRefusesASecondCommandAndCancels)
     EXPECT_TRUE(steps.allDone());
     ASSERT_EQ(script.messages.size(), 2);
     EXPECT_EQ(script.messages[1], QStringLiteral("Download error!\nThe transfer was cancelled."));
+    EXPECT_EQ(script.errors, QStringList({script.messages[1]}));
     EXPECT_FALSE(QDir(form->tempFolder()).entryList(QDir::Files | QDir::Hidden).contains(QStringLiteral("slow.zip")));
-    EXPECT_TRUE(QDir(form->tempFolder()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(form->tempFolder()).entryList({QStringLiteral(".rs-*")}, QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_FALSE(form->CancelDownloadButton->isVisible());
     EXPECT_TRUE(form->mruList().entries().isEmpty());
     QFile::remove(RemoteServer::instance().tree + QStringLiteral("/cust/99/slow.zip"));

@@ -104,18 +104,36 @@ RemoteDialogResult TRemoteDialog::showFor(RemoteBrowse &browse)
 // "pressed Cancel" closes it, an error closes it and is handed to the caller.
 template <typename F> void TRemoteDialog::handle(F &&handler)
 {
-    if (!m_browse || !isEnabled())
+    if (!m_browse || m_busy)
         return;
-    setEnabled(false);
+    m_busy = true;
+    for (QWidget *w : {static_cast<QWidget *>(GroupBox), static_cast<QWidget *>(CboCustomers),
+                       static_cast<QWidget *>(BtnOpen), static_cast<QWidget *>(BtnReconnect)})
+        w->setEnabled(false);
     try {
         handler(*m_browse);
     } catch (...) {
         m_error = std::current_exception();
     }
-    setEnabled(true);
+    GroupBox->setEnabled(true);
+    CboCustomers->setEnabled(true);
+    BtnReconnect->setEnabled(true);
+    m_busy = false;
     refresh();
     if (m_error || m_browse->cancelPressed)
         reject();
+}
+
+void TRemoteDialog::reject()
+{
+    if (m_busy && m_browse) {
+        // The handler's read ends with an error; the dialog closes when the handler returns.
+        m_browse->cancelPressed = true;
+        if (m_browse->mainWindow)
+            m_browse->mainWindow->CancelDownload();
+        return;
+    }
+    QDialog::reject();
 }
 
 void TRemoteDialog::FormShow()

@@ -2,7 +2,8 @@
 // "Open remote log files": the connection IDs of a remote root, the log archives of the
 // chosen one (sortable by name and size) and the customer message of the selected archive.
 // The state and the handlers are RemoteBrowse's; this window shows them and passes the
-// user's actions on. While a handler reads from the server the dialog takes no input.
+// user's actions on. While a handler reads from the server the dialog takes no input but
+// Cancel (and Esc), which ends the read and closes the dialog as cancelled.
 
 #include "remoteretrieval.h"
 
@@ -45,6 +46,10 @@ public:
     void ListViewColumnClick(int column);
     void ListViewSelectionChanged();
     void ListViewDblClick();
+    // A handler is reading from the server.
+    bool busy() const { return m_busy; }
+    // Cancel, Esc and the close button: while busy, the read is ended first.
+    void reject() override;
 
 private:
     template <typename F> void handle(F &&handler);
@@ -52,6 +57,7 @@ private:
 
     RemoteBrowse *m_browse = nullptr;
     bool m_refreshing = false;
+    bool m_busy = false;
     std::exception_ptr m_error;
 };
 

@@ -70,6 +70,13 @@ void WindowPorts::message(const QString &text)
     QMessageBox::information(m_parent, kDialogTitle, text);
 }
 
+void WindowPorts::errorMessage(const QString &text)
+{
+    if (m_script)
+        return m_script->errorMessage(text);
+    QMessageBox::critical(m_parent, kDialogTitle, text);
+}
+
 bool WindowPorts::confirm(const QString &text)
 {
     if (m_script)

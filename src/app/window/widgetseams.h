@@ -32,6 +32,7 @@ public:
     void beginBusy() override;
     void endBusy() override;
     void message(const QString &text) override;
+    void errorMessage(const QString &text) override;
     bool confirm(const QString &text) override;
     bool warnOkCancel(const QString &text) override;
     std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &value) override;
