@@ -4,6 +4,8 @@
 
 #include "pagecommands.h"
 
+#include <QDirIterator>
+
 using namespace runscope;
 using namespace runscope::test;
 
@@ -33,6 +35,12 @@ TEST_F(MainFormFixture, AnArchiveCannotReplaceTheStyleSheetOfMethodPages)
     form->action(Act::ViewMethodParameters)->trigger();
     QApplication::processEvents();
 
+    // The forged sheet was unpacked into the temporary folder...
+    QDirIterator unpacked(form->tempFolder(), {QStringLiteral("vireolc-batch.xsl")}, QDir::Files,
+                          QDirIterator::Subdirectories);
+    ASSERT_TRUE(unpacked.hasNext());
+    EXPECT_TRUE(readFile(unpacked.next()).contains("FORGED"));
+    // ...and the page is still made with the program's own.
     const QString page = form->tempFolder() + QStringLiteral("/method.xml.html");
     ASSERT_EQ(opener.opened, QStringList{page});
     const QByteArray html = readFile(page);
