@@ -175,12 +175,11 @@ void readErrorLogs(const QString &folder, const RunFiles &files, RunRecord &reco
 QString firstXmlValue(const QByteArray &bytes, QLatin1String element, QLatin1String attribute = {})
 {
     QXmlStreamReader xml(bytes);
-    while (xml.readNextStartElement() || (!xml.atEnd() && !xml.hasError())) {
-        if (xml.isStartElement() && xml.name() == element)
-            return attribute.isEmpty() ? xml.readElementText(QXmlStreamReader::SkipChildElements)
-                                       : xml.attributes().value(attribute).toString();
-        if (!xml.isStartElement())
-            xml.readNext();
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != element)
+            continue;
+        return attribute.isEmpty() ? xml.readElementText(QXmlStreamReader::SkipChildElements)
+                                   : xml.attributes().value(attribute).toString();
     }
     return {};
 }
