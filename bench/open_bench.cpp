@@ -1,6 +1,7 @@
 // Opening an archive through OpenDataSet, timed against `unzip -q -o` of the same archive
 // into an empty folder, in the same process run (warm page cache, interleaved repeats).
 // Usage: runscope-bench-open ARCHIVE.zip [REPEATS]
+//        runscope-bench-open --tree RUNS   (listing RUNS runs in the tree, nothing unzipped)
 #include "mrulist.h"
 #include "opendataset.h"
 #include "profile.h"
@@ -36,6 +37,21 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--tree")) {
+        // The tree alone: N runs of one folder node listed in one go, as an archive's are.
+        const int n = args[2].toInt();
+        QStringList paths;
+        for (int i = n; i >= 1; --i) // the archive's order need not be the tree's
+            paths << QStringLiteral("/t/a/LogFiles/Run%1/Pump A.txt").arg(i, 6, 10, QLatin1Char('0'));
+        const StartupModes modes;
+        const ColorProfile profile = ColorProfile::Defaults();
+        RunTreeModel model(modes, profile);
+        QElapsedTimer t;
+        t.start();
+        model.AddRunNodes(paths, QStringLiteral("a.zip"));
+        std::printf("listing %d runs  %8.1f ms\n", n, static_cast<double>(t.nsecsElapsed()) / 1e6);
+        return 0;
+    }
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: runscope-bench-open ARCHIVE.zip [REPEATS]\n");
         return 2;

@@ -8,9 +8,9 @@
 
 namespace runscope {
 
-bool MemberFile::open()
+bool MemberFile::open(bool targetExists)
 {
-    if (QFileInfo::exists(m_target)) {
+    if (targetExists) {
         const QFileInfo info(m_target);
         // Short, so a long member name does not grow past the name limit.
         m_writing = info.absolutePath() + QStringLiteral("/.rs")

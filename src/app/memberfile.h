@@ -16,7 +16,8 @@ public:
     MemberFile(const MemberFile &) = delete;
     MemberFile &operator=(const MemberFile &) = delete;
 
-    bool open();
+    // `targetExists`: whether a file is there to be replaced (the caller has just looked).
+    bool open(bool targetExists);
     bool write(const char *data, qint64 size);
     // Closes the file and puts it in place; false (and nothing changed) on failure.
     bool commit();

@@ -217,7 +217,16 @@ std::unique_ptr<TreeNode> RunTreeModel::newRunNode(const QString &text, const QS
     run->image = imgRunNoWindow;
     run->selectedImage = imgRunActive;
 
+    // The captions once, shared by every channel node (an archive may list 100,000 runs).
+    static const std::vector<QString> captions = [] {
+        std::vector<QString> c;
+        for (const ChannelInfo &info : kChannelCatalogue)
+            c.emplace_back(QLatin1String(info.caption));
+        return c;
+    }();
+    std::size_t k = 0;
     for (const ChannelInfo &info : kChannelCatalogue) {
+        const QString &caption = captions[k++];
         const bool wanted = info.shownIn == ChannelShownIn::Always
                             || (info.shownIn == ChannelShownIn::ExpertMode && m_modes.expertMode)
                             || (info.shownIn == ChannelShownIn::DtfMode && m_modes.dtfMode);
@@ -227,7 +236,7 @@ std::unique_ptr<TreeNode> RunTreeModel::newRunNode(const QString &text, const QS
         auto channel = std::make_unique<TChildNodeData>();
         const bool shown = m_profile.shown[c];
         channel->state = shown ? NodeState::On : NodeState::Off;
-        channel->name = QLatin1String(info.caption);
+        channel->name = caption;
         channel->channel = info.channel;
         channel->color = m_profile.color[c];
         auto node = std::make_unique<TreeNode>();

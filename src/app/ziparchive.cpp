@@ -86,6 +86,7 @@ std::uint32_t ZipArchive::setBaseFolder(const QString &folder)
     if (!usable())
         return ZipResult::BadHandle;
     m_baseFolder = folder;
+    m_lastFolder.clear();
     return ZipResult::Ok;
 }
 
@@ -128,12 +129,20 @@ std::uint32_t ZipArchive::extract(int index, const QString &storedName)
         return ZipResult::ReadFailed;
 
     const QString target = m_baseFolder + QLatin1Char('/') + storedName;
+    const QString folder = target.left(target.lastIndexOf(QLatin1Char('/')));
+    // Members of one folder come together: the folder is made once for them.
+    if (folder != m_lastFolder) {
+        if (!QDir().mkpath(folder))
+            return ZipResult::CannotCreate;
+        m_lastFolder = folder;
+    }
     const QFileInfo targetInfo(target);
-    if (!QDir().mkpath(targetInfo.absolutePath()) || targetInfo.isDir())
+    const bool exists = targetInfo.exists();
+    if (exists && targetInfo.isDir())
         return ZipResult::CannotCreate;
     // A damaged member in a later copy of an archive must not cut the copy extracted before.
     MemberFile out(target);
-    if (!out.open())
+    if (!out.open(exists))
         return ZipResult::CannotCreate;
     std::optional<LocalMemberReader> local;
     if (m.local)

@@ -78,6 +78,7 @@ private:
     std::vector<Member> m_members;
     int m_listed = 0;
     std::unique_ptr<QFile> m_file; // the archive itself, when salvaged
+    QString m_lastFolder;          // made for the member before
 };
 
 // Entry count of a possibly missing archive (0 without a handle), as the opening code uses it.
