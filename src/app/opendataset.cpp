@@ -155,7 +155,7 @@ void DataSetOpener::openArchive(const QString &path)
         && !m_ctx.ports.confirm(QStringLiteral("The archive %1 unzips to %2 MB of log files, more than %3 MB. Unzip it?")
                                     .arg(archiveName, megabytes(total), megabytes(limits.askAboveBytes))))
         return;
-    const QString base = ArchiveFolder(m_ctx.tempFolder, path);
+    const QString base = m_ctx.folderPerArchive ? ArchiveFolder(m_ctx.tempFolder, path) : m_ctx.tempFolder;
     if (base.isEmpty()) {
         m_ctx.ports.message(QStringLiteral("Cannot create a folder for %1 in %2.").arg(archiveName, m_ctx.tempFolder));
         return;

@@ -44,6 +44,9 @@ struct OpenContext {
     OpenHost &host;
     bool ctrlHeld = false; // Ctrl in the frame's last key event (a second window of a listed run)
     UnzipLimits limits = {};
+    // Off where one call opens one archive into a folder of its own (runscope-cli): the
+    // members then go straight into `tempFolder`, as the command's output has always shown.
+    bool folderPerArchive = true;
 };
 
 // The folder inside `tempFolder` that the archive at `archivePath` is unzipped into: named

@@ -9,6 +9,7 @@
 #include "treenavigation.h"
 #include "seams.h"
 
+#include <limits>
 #include <QDir>
 #include <QFileInfo>
 
@@ -65,7 +66,12 @@ int openAndPrint(const QString &path, const QString &entry, const QString &temp,
     ports.confirmByDefault = false;
     ports.okByDefault = false;
     OpenHost host; // no tree, progress bar or event loop to serve
-    DataSetOpener opener(OpenContext{tree, mru, known, expert, temp, ports, host});
+    OpenContext context{tree, mru, known, expert, temp, ports, host};
+    context.folderPerArchive = false; // one archive per call: DIR is its folder
+    // Nobody to ask about a large archive: the command was asked to open it, and the
+    // free-space margin still stops it before the disk fills.
+    context.limits.askAboveBytes = std::numeric_limits<std::uint64_t>::max();
+    DataSetOpener opener(context);
     opener.OpenDataSet(path, entry);
 
     JsonWriter json(stdout);

@@ -51,10 +51,10 @@ TEST(CliOpen, ArchivePrintsTheObjectInOrder)
     ASSERT_EQ(records.size(), 3);
     EXPECT_EQ(records[0].toObject().value("name").toString(), "Other/R");
     EXPECT_EQ(records[1].toObject().value("name").toString(), "LogFiles/Run2");
-    EXPECT_EQ(records[1].toObject().value("folder").toString(), temp + "/runs/LogFiles/Run2"); // the archive's own folder
+    EXPECT_EQ(records[1].toObject().value("folder").toString(), temp + "/LogFiles/Run2");
     EXPECT_EQ(o.value("extracted").toArray(),
               QJsonArray({"Other/R/Pump A.txt", "LogFiles/Run2/pressureALog.txt", "LogFiles/Run1/Pump A.txt"}));
-    EXPECT_EQ(readFile(temp + "/runs/LogFiles/Run2/pressureALog.txt"), QByteArray("p\r\n"));
+    EXPECT_EQ(readFile(temp + "/LogFiles/Run2/pressureALog.txt"), QByteArray("p\r\n"));
     EXPECT_EQ(o.value("messages").toArray(), QJsonArray());
     EXPECT_EQ(o.value("status").toArray(), QJsonArray({"Unzipping file 0 of 3, please wait...", "Ready."}));
     EXPECT_EQ(o.value("mru").toArray(), QJsonArray({zip}));
