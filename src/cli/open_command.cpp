@@ -9,11 +9,11 @@
 #include "treenavigation.h"
 #include "seams.h"
 
-#include <limits>
 #include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <limits>
 
 namespace runscope::cli {
 
