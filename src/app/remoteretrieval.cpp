@@ -301,7 +301,7 @@ QString RemoteRetrieval::FetchRemoteText(const QString &fileName, const QString 
             return {};
         const QString localPath = m_env.tempFolder + QLatin1Char('/') + localName;
         const QByteArray remotePath = absolute.toUtf8() + '/' + serverName(remoteFolder, fileName, {});
-        if (!blocking([&] { return m_session.fileExists(QString::fromUtf8(remotePath)); }))
+        if (!blocking([&] { return m_session.fileExists(remotePath); }))
             return {};
         blocking([&] { m_session.downloadFile(remotePath, localPath, {}, kMessageLimit); });
         if (const std::optional<LogFile> file = LogFile::open(localPath)) {

@@ -339,13 +339,12 @@ QString SftpSession::requestAbsolutePath(const QString &path)
     return result;
 }
 
-bool SftpSession::fileExists(const QString &path)
+bool SftpSession::fileExists(const QByteArray &path)
 {
     if (!m_sftp)
         throw SftpError(QStringLiteral("Not connected."), sftpcode::kConnectionReset);
     Watch watch(*this);
-    const QByteArray p = path.toUtf8();
-    sftp_attributes a = sftp_stat(m_sftp, p.constData());
+    sftp_attributes a = sftp_stat(m_sftp, path.constData());
     if (a) {
         const bool file = a->type != SSH_FILEXFER_TYPE_DIRECTORY;
         sftp_attributes_free(a);
@@ -354,7 +353,7 @@ bool SftpSession::fileExists(const QString &path)
     const int status = sftp_get_error(m_sftp);
     if (status == SSH_FX_NO_SUCH_FILE || status == SSH_FX_PERMISSION_DENIED)
         return false;
-    fail(QStringLiteral("Cannot test %1").arg(path));
+    fail(QStringLiteral("Cannot test %1").arg(QString::fromUtf8(path)));
 }
 
 void SftpSession::downloadFile(const QByteArray &remotePath, const QString &localPath, const Progress &progress,

@@ -81,7 +81,8 @@ public:
 
     std::vector<SftpEntry> listDirectory(const QString &path);
     QString requestAbsolutePath(const QString &path);
-    bool fileExists(const QString &path);
+    bool fileExists(const QByteArray &path); // the server's bytes
+    bool fileExists(const QString &path) { return fileExists(path.toUtf8()); }
     // (total, current) after each block; called on the downloading thread.
     using Progress = std::function<void(std::uint64_t total, std::uint64_t current)>;
     // Copies the remote file to `localPath`, replacing a file of that name only when the

@@ -240,6 +240,10 @@ TEST_F(RemoteWindow, DialogStaysCancellableWhileTheMessageIsFetched)
         EXPECT_TRUE(dialog().BtnCancel->isEnabled());
         EXPECT_FALSE(dialog().BtnOpen->isEnabled());
         EXPECT_FALSE(dialog().ListView->isEnabled());
+        // the busy dialog as the user sees it, for a look by eye
+        const QString shots = QDir(binDir() + QStringLiteral("/../test-output/remote_window")).absolutePath();
+        QDir().mkpath(shots);
+        dialog().grab().save(shots + QStringLiteral("/dialog_busy.png"));
         escPressed = true;
         sinceEsc.start();
         QTest::keyClick(&dialog(), Qt::Key_Escape);
