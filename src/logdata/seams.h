@@ -25,8 +25,10 @@ public:
     virtual void beginBusy() = 0;
     virtual void endBusy() = 0;
 
-    // Plain message box with OK (notices and errors).
+    // Plain message box with OK (notices).
     virtual void message(const QString &text) = 0;
+    // Error box with OK: as a message, with the error icon on the screen.
+    virtual void error(const QString &text) { message(text); }
     // Confirmation with Yes and No; true for Yes.
     virtual bool confirm(const QString &text) = 0;
     // Warning with OK and Cancel; true for OK.
@@ -89,6 +91,11 @@ public:
         asked.append(text);
         messages.append(text);
     }
+    void error(const QString &text) override
+    {
+        message(text);
+        errors.append(text);
+    }
     bool confirm(const QString &text) override
     {
         asked.append(text);
@@ -127,7 +134,8 @@ public:
     // What was shown.
     QStringList status;
     QStringList asked;         // every question's text or prompt, in order
-    QStringList messages;      // message boxes
+    QStringList messages;      // message boxes, error boxes included
+    QStringList errors;        // error boxes
     QStringList confirmations; // Yes/No questions
     QStringList warnings;      // OK/Cancel warnings
     QStringList saveSuggestions; // the names the save dialogs started with
