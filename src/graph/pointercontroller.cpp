@@ -213,11 +213,13 @@ void PointerController::MoveEvent(int x, int y, PointerModifiers mods)
 
 void PointerController::ReleaseEvent(PointerButton button, int x, int y, PointerModifiers mods)
 {
+    const ViewParams before = m_canvas.requestedView();
     if (Release(button, x, y, mods))
         m_canvas.RequestRedraw(RedrawRequest::All().WithRecalc().Now());
     m_shape = PointerShape::Cross;
     // A rubber band's zoom changed the scales under a pointer that has not moved.
-    UpdateReadout();
+    if (!(m_canvas.requestedView() == before))
+        UpdateReadout();
 }
 
 bool PointerController::WheelEvent(int delta, PointerModifiers mods)
