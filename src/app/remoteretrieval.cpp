@@ -210,7 +210,7 @@ void RemoteRetrieval::OpenRemoteRun(const QString &root)
             ConnectRemote(settings);
         } catch (const SftpError &e) {
             if (e.code() != sftpcode::kNoMessage)
-                m_env.ports.errorMessage(kConnectionError + e.text());
+                m_env.ports.error(kConnectionError + e.text());
             if (EditConnectionSettings()) {
                 readSettings(settings);
                 close(false);
@@ -225,7 +225,7 @@ void RemoteRetrieval::OpenRemoteRun(const QString &root)
             const std::vector<SftpEntry> listing = blocking([&] { return m_session.listDirectory(root); });
             result = ShowRemoteDialog(listing, root);
         } catch (const SftpError &e) {
-            m_env.ports.errorMessage(kConnectionError + e.text());
+            m_env.ports.error(kConnectionError + e.text());
             close(false);
             return;
         }
@@ -355,7 +355,7 @@ QString RemoteRetrieval::DownloadRemoteFile(const QString &fileName, const QStri
                 });
             }, true);
         } catch (const SftpError &e) {
-            m_env.ports.errorMessage(kDownloadError + e.text());
+            m_env.ports.error(kDownloadError + e.text());
             localPath.clear();
         }
         m_env.ui.progress(0, 0);
@@ -381,7 +381,7 @@ bool RemoteRetrieval::ReconnectRemote(const QString &root)
             ConnectRemote(settings);
             return true;
         } catch (const SftpError &e) {
-            m_env.ports.errorMessage(kConnectionError + e.text());
+            m_env.ports.error(kConnectionError + e.text());
             if (EditConnectionSettings()) {
                 readSettings(settings);
                 close(false);

@@ -26,8 +26,9 @@ public:
         if (printService().ShowDialog(this))
             PrintPage();
     }
-    // One print job of one page with the window's picture.
-    virtual void PrintPage() = 0;
+    // One print job of one page with the window's picture; false when the printer refused
+    // to start it (the print service has reported why).
+    virtual bool PrintPage() = 0;
 
     // The frame's print dialog and printer; a window on its own has one of its own.
     void SetPrintService(PrintService *service) { m_print = service; }

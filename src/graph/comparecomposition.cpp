@@ -44,8 +44,13 @@ void CompareComposition::SetPictureSize(QSize size)
     if (size.isEmpty())
         size = QSize(1, 1);
     if (size != m_picture.size()) {
-        m_picture = QImage(size, QImage::Format_RGB32);
-        m_picture.fill(Qt::white);
+        // Until the members are sized and have drawn (DrawResizeTimer), the last picture
+        // shows stretched to the new size rather than a blank window.
+        QImage resized(size, QImage::Format_RGB32);
+        QPainter p(&resized);
+        p.drawImage(QRect(QPoint(0, 0), size), m_picture);
+        p.end();
+        m_picture = resized;
     }
     restartTimer(500);
 }
@@ -147,6 +152,8 @@ CompareComposition::Handed CompareComposition::HandToActiveMembers(const Compare
             if (redrawAtOnce)
                 w->RequestRedraw(RedrawRequest::All().Now());
         }
+        if (w && m_shapeHook && !handed.shape)
+            handed.shape = m_shapeHook(*w);
     }
     return handed;
 }
@@ -155,7 +162,8 @@ void CompareComposition::Press(const ComparePointerEvent &event)
 {
     if (m_compareClosing)
         return;
-    const auto [redraw, allActive] = HandToActiveMembers(event, false);
+    const auto [redraw, allActive, shape] = HandToActiveMembers(event, false);
+    m_dragShape = shape;
     m_buttonDown = true;
     m_down = m_prev = event.pos;
     m_leftBand = event.button == Qt::LeftButton;
@@ -170,7 +178,9 @@ void CompareComposition::Move(const ComparePointerEvent &event)
 {
     if (!m_buttonDown || m_compareClosing)
         return;
-    const auto [redraw, allActive] = HandToActiveMembers(event, true);
+    const auto [redraw, allActive, shape] = HandToActiveMembers(event, true);
+    if (shape)
+        m_dragShape = shape;
     if (!m_host.labelMode() && m_leftBand && !event.modifiers.testFlag(Qt::ControlModifier) && event.pos != m_down) {
         m_band = QRect(m_down, event.pos).normalized();
         Q_EMIT PictureChanged();
@@ -184,8 +194,9 @@ void CompareComposition::Release(const ComparePointerEvent &event)
 {
     if (m_compareClosing)
         return;
-    const auto [redraw, allActive] = HandToActiveMembers(event, true);
+    const auto [redraw, allActive, shape] = HandToActiveMembers(event, true);
     m_buttonDown = false;
+    m_dragShape.reset();
     if (!m_band.isNull()) {
         m_band = QRect();
         Q_EMIT PictureChanged();
@@ -196,6 +207,7 @@ void CompareComposition::Release(const ComparePointerEvent &event)
 
 void CompareComposition::Leave()
 {
+    m_dragShape.reset();
     m_buttonDown = false;
     m_leftBand = false;
 }

@@ -7,6 +7,7 @@
 
 #include "comparecolors.h"
 #include "graphcanvas.h"
+#include "pointercontroller.h"
 
 #include <QImage>
 #include <QObject>
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace runscope {
@@ -60,6 +62,9 @@ struct ComparePointerEvent {
 // Hands one event to one member's pointer handling; true when the member reports that it
 // needs a redraw. Connected to the graph window's pointer controller by the window.
 using MemberPointerHook = std::function<bool(GraphCanvas &member, const ComparePointerEvent &event)>;
+// The pointer shape a member shows after taking an event (hand, move or resize arrows);
+// nothing when it has none to tell.
+using MemberShapeHook = std::function<std::optional<PointerShape>(GraphCanvas &member)>;
 
 class CompareComposition : public QObject {
     Q_OBJECT
@@ -69,6 +74,7 @@ public:
     ~CompareComposition() override;
 
     void SetPointerHook(MemberPointerHook hook) { m_pointerHook = std::move(hook); }
+    void SetShapeHook(MemberShapeHook hook) { m_shapeHook = std::move(hook); }
 
     // Opening the window: one cleared drawn flag per member, the colours assigned, ready.
     void Open();
@@ -98,6 +104,9 @@ public:
     bool buttonDown() const { return m_buttonDown; }
     // The rubber band the window shows over the picture (empty when none).
     QRect band() const { return m_band; }
+    // While a button is held: the pointer shape of the first active member, which the
+    // window shows; nothing otherwise (the window shows the shape it had before the press).
+    std::optional<PointerShape> dragShape() const { return m_dragShape; }
 
     // FormClose: no more composing; the tree record forgets the window.
     void Close();
@@ -114,11 +123,14 @@ private:
     struct Handed {
         bool redraw = false;
         bool allActive = true;
+        std::optional<PointerShape> shape; // the first active member's
     };
     Handed HandToActiveMembers(const ComparePointerEvent &event, bool redrawAtOnce);
 
     CompareHost &m_host;
     MemberPointerHook m_pointerHook;
+    MemberShapeHook m_shapeHook;
+    std::optional<PointerShape> m_dragShape;
     QImage m_picture;
     std::vector<bool> m_memberDrawn;
     bool m_notReady = true;

@@ -47,23 +47,38 @@ void TCompareImage::paintEvent(QPaintEvent *)
 
 void TCompareImage::resizeEvent(QResizeEvent *) { m_composition.SetPictureSize(size()); }
 
+void TCompareImage::applyShape()
+{
+    // During a drag the members' shapes (hand, move, resize arrows); the cross-hair the
+    // window had before the press once the button is released.
+    const auto shape = m_composition.dragShape();
+    setCursor(CursorShapeOf(shape ? *shape : PointerShape::Cross));
+}
+
 void TCompareImage::mousePressEvent(QMouseEvent *e)
 {
     Q_EMIT pressed();
     m_composition.Press(pointerEvent(ComparePointerEvent::Kind::Press, e));
+    applyShape();
 }
 
 void TCompareImage::mouseMoveEvent(QMouseEvent *e)
 {
     m_composition.Move(pointerEvent(ComparePointerEvent::Kind::Move, e));
+    applyShape();
 }
 
 void TCompareImage::mouseReleaseEvent(QMouseEvent *e)
 {
     m_composition.Release(pointerEvent(ComparePointerEvent::Kind::Release, e));
+    applyShape();
 }
 
-void TCompareImage::leaveEvent(QEvent *) { m_composition.Leave(); }
+void TCompareImage::leaveEvent(QEvent *)
+{
+    m_composition.Leave();
+    applyShape();
+}
 
 TCompareForm::TCompareForm(CompareHost &host, QWidget *parent)
     : TBaseForm(parent), m_host(host), m_composition(host, this), m_image(new TCompareImage(m_composition, this))
@@ -88,7 +103,7 @@ void TCompareForm::ActivationChanged(bool gaining)
 
 void TCompareForm::CopyToClipboard() { QGuiApplication::clipboard()->setImage(CopyPicture()); }
 
-void TCompareForm::PrintPage() { printService().PrintPicture(m_composition.picture()); }
+bool TCompareForm::PrintPage() { return printService().PrintPicture(m_composition.picture()); }
 
 void TCompareForm::closeEvent(QCloseEvent *event)
 {

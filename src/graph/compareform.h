@@ -35,6 +35,8 @@ Q_SIGNALS:
     void pressed();
 
 private:
+    void applyShape();
+
     CompareComposition &m_composition;
 };
 
@@ -52,7 +54,7 @@ public:
     bool IsCompareWindow() const override { return true; }
     QImage CopyPicture() override { return Picture(); }
     void CopyToClipboard() override;
-    void PrintPage() override;
+    bool PrintPage() override;
     // The picture Copy puts on the clipboard.
     QImage Picture() const { return m_composition.picture(); }
 

@@ -19,8 +19,12 @@ bool ForwardToMember(PointerController &member, const ComparePointerEvent &event
         return button && member.Press(*button, x, y, mods, event.seconds);
     case ComparePointerEvent::Kind::Move:
         return member.Move(x, y, mods);
-    case ComparePointerEvent::Kind::Release:
-        return button && member.Release(*button, x, y, mods);
+    case ComparePointerEvent::Kind::Release: {
+        const bool redraw = button && member.Release(*button, x, y, mods);
+        // The member's own window shows the cross-hair again when the pointer comes back.
+        member.ResetShape();
+        return redraw;
+    }
     }
     return false;
 }

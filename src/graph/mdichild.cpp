@@ -3,11 +3,14 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
 #include <QWheelEvent>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace runscope {
 
@@ -26,18 +29,6 @@ PointerModifiers ModifiersOf(Qt::KeyboardModifiers m)
 }
 
 double SecondsOf(const QInputEvent *event) { return event->timestamp() / 1000.0; }
-
-Qt::CursorShape CursorOf(PointerShape shape)
-{
-    switch (shape) {
-    case PointerShape::Hand: return Qt::OpenHandCursor;
-    case PointerShape::Move: return Qt::SizeAllCursor;
-    case PointerShape::SizeNeSw: return Qt::SizeBDiagCursor;
-    case PointerShape::SizeNwSe: return Qt::SizeFDiagCursor;
-    case PointerShape::Cross: break;
-    }
-    return Qt::CrossCursor;
-}
 } // namespace
 
 TImagePanel::TImagePanel(GraphCanvas &canvas, PointerController &pointer, QWidget *parent)
@@ -58,7 +49,7 @@ void TImagePanel::paintEvent(QPaintEvent *)
 
 void TImagePanel::resizeEvent(QResizeEvent *) { m_canvas.SetPanelSize(size()); }
 
-void TImagePanel::applyShape() { setCursor(CursorOf(m_pointer.shape())); }
+void TImagePanel::applyShape() { setCursor(CursorShapeOf(m_pointer.shape())); }
 
 void TImagePanel::mousePressEvent(QMouseEvent *event)
 {
@@ -106,9 +97,11 @@ void TImagePanel::mouseReleaseEvent(QMouseEvent *event)
 
 void TImagePanel::leaveEvent(QEvent *) { m_pointer.Leave(); }
 
+int WheelDeltaOf(const QWheelEvent &event) { return WheelTurn(event.angleDelta().x(), event.angleDelta().y()); }
+
 void TImagePanel::wheelEvent(QWheelEvent *event)
 {
-    if (m_pointer.WheelEvent(event->angleDelta().y(), ModifiersOf(event->modifiers())))
+    if (m_pointer.WheelEvent(WheelDeltaOf(*event), ModifiersOf(event->modifiers())))
         event->accept();
     else
         event->ignore();
@@ -139,10 +132,35 @@ bool TMDIChild::FormMouseWheel(int delta, Qt::KeyboardModifiers modifiers)
 
 void TMDIChild::wheelEvent(QWheelEvent *event)
 {
-    if (FormMouseWheel(event->angleDelta().y(), event->modifiers()))
+    if (FormMouseWheel(WheelDeltaOf(*event), event->modifiers()))
         event->accept();
     else
         event->ignore();
+}
+
+void TMDIChild::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    std::optional<GraphKey> key;
+    switch (event->key()) {
+    case Qt::Key_Left: key = GraphKey::PanLeft; break;
+    case Qt::Key_Right: key = GraphKey::PanRight; break;
+    case Qt::Key_Up: key = GraphKey::PanUp; break;
+    case Qt::Key_Down: key = GraphKey::PanDown; break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: key = GraphKey::ZoomIn; break;
+    case Qt::Key_Minus: key = GraphKey::ZoomOut; break;
+    case Qt::Key_Home: key = GraphKey::Fit; break;
+    default: break;
+    }
+    // Alt with the arrows steps through the views left behind (the window's shortcuts).
+    const bool arrow = key && *key <= GraphKey::PanDown;
+    if (!key || (arrow && mods != Qt::NoModifier)) {
+        TBaseForm::keyPressEvent(event);
+        return;
+    }
+    m_pointer.KeyCommand(*key, ModifiersOf(mods));
+    event->accept();
 }
 
 TMDIChild::~TMDIChild() { m_canvas.Close(); }
@@ -168,11 +186,12 @@ QImage TMDIChild::CopyPicture()
 
 void TMDIChild::CopyToClipboard() { QGuiApplication::clipboard()->setImage(CopyPicture()); }
 
-void TMDIChild::PrintPage()
+bool TMDIChild::PrintPage()
 {
-    printService().PrintPicture(m_canvas.FlattenLayers(GraphCanvas::FlattenFor::Print));
+    const bool started = printService().PrintPicture(m_canvas.FlattenLayers(GraphCanvas::FlattenFor::Print));
     // The background holds the flattened picture until this redraw.
     m_canvas.RequestRedraw(RedrawRequest::All());
+    return started;
 }
 
 void TMDIChild::ActivationChanged(bool gaining)

@@ -22,7 +22,12 @@
 
 #include <memory>
 
+class QWheelEvent;
+
 namespace runscope {
+
+// The wheel's turn of a wheel event as the pointer controller takes it (see WheelTurn).
+int WheelDeltaOf(const QWheelEvent &event);
 
 // The client area: paints the canvas's visible layers in their on-screen order and
 // reports its size to the canvas.
@@ -61,7 +66,7 @@ public:
     bool IsCompareWindow() const override { return false; }
     QImage CopyPicture() override;
     void CopyToClipboard() override;
-    void PrintPage() override;
+    bool PrintPage() override;
 
     // Loading (the loader talks to the user through the host).
     void LoadRun(const QString &runFolder) { m_canvas.LoadRun(runFolder); }
@@ -101,6 +106,8 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    // The arrows pan, + and - zoom, Home fits the run.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::unique_ptr<StandaloneGraphHost> m_ownHost;

@@ -14,6 +14,18 @@ double ClampY(double scale) { return std::clamp(scale, kMinScale, kMaxYScale); }
 std::int64_t Trunc(double d) { return static_cast<std::int64_t>(std::trunc(d)); }
 } // namespace
 
+Qt::CursorShape CursorShapeOf(PointerShape shape)
+{
+    switch (shape) {
+    case PointerShape::Hand: return Qt::OpenHandCursor;
+    case PointerShape::Move: return Qt::SizeAllCursor;
+    case PointerShape::SizeNeSw: return Qt::SizeBDiagCursor;
+    case PointerShape::SizeNwSe: return Qt::SizeFDiagCursor;
+    case PointerShape::Cross: break;
+    }
+    return Qt::CrossCursor;
+}
+
 bool PointerController::labelMode() const { return m_canvas.host().labelMode() || m_shiftHeld; }
 
 double PointerController::TimeAt(int x) const
@@ -201,9 +213,13 @@ void PointerController::MoveEvent(int x, int y, PointerModifiers mods)
 
 void PointerController::ReleaseEvent(PointerButton button, int x, int y, PointerModifiers mods)
 {
+    const ViewParams before = m_canvas.requestedView();
     if (Release(button, x, y, mods))
         m_canvas.RequestRedraw(RedrawRequest::All().WithRecalc().Now());
     m_shape = PointerShape::Cross;
+    // A rubber band's zoom changed the scales under a pointer that has not moved.
+    if (!(m_canvas.requestedView() == before))
+        UpdateReadout();
 }
 
 bool PointerController::WheelEvent(int delta, PointerModifiers mods)
@@ -211,7 +227,12 @@ bool PointerController::WheelEvent(int delta, PointerModifiers mods)
     if (!m_pointerInside)
         return false;
     m_shiftHeld = mods.shift;
-    const double f = delta <= 0 ? 2.0 : 0.5;
+    ZoomAbout(m_prevX, m_prevY, delta <= 0 ? 2.0 : 0.5, mods);
+    return true;
+}
+
+void PointerController::ZoomAbout(int x, int y, double f, PointerModifiers mods)
+{
     const ViewParams before = m_canvas.requestedView();
     ViewParams v = before;
     if (!mods.ctrl) {
@@ -221,20 +242,44 @@ bool PointerController::WheelEvent(int delta, PointerModifiers mods)
             v.xOffset = 0;
             scale = m_canvas.fitXScale();
         }
-        v.xOffset = std::max(0.0, m_prevX * (old - scale) + v.xOffset);
+        v.xOffset = std::max(0.0, x * (old - scale) + v.xOffset);
         v.xScale = scale;
     }
     if (!mods.alt) {
         const double old = v.yScale;
         const double scale = ClampY(old * f);
-        v.yOffset = (Hc() - m_prevY) * (old - scale) + v.yOffset;
+        v.yOffset = (Hc() - y) * (old - scale) + v.yOffset;
         v.yScale = scale;
     }
     m_canvas.SetRequestedView(v);
     m_history.Record(before, v);
     m_canvas.RequestRedraw(RedrawRequest::All().WithRecalc().Now());
     UpdateReadout();
-    return true;
+}
+
+void PointerController::KeyCommand(GraphKey key, PointerModifiers mods)
+{
+    if (m_canvas.notReady())
+        return;
+    const int stepX = std::max(1, Wc() / 10);
+    const int stepY = std::max(1, Hc() / 10);
+    const auto pan = [this](int dx, int dy) {
+        const ViewParams before = m_canvas.requestedView();
+        PanBy(dx, dy);
+        m_panned = false; // no drag to end: the redraw is asked for here
+        m_history.Record(before, m_canvas.requestedView());
+        m_canvas.RequestRedraw(RedrawRequest::All().Now());
+        UpdateReadout();
+    };
+    switch (key) {
+    case GraphKey::PanLeft: return pan(-stepX, 0);
+    case GraphKey::PanRight: return pan(stepX, 0);
+    case GraphKey::PanUp: return pan(0, stepY);
+    case GraphKey::PanDown: return pan(0, -stepY);
+    case GraphKey::ZoomIn: return ZoomAbout(Wc() / 2, Hc() / 2, 0.5, mods);
+    case GraphKey::ZoomOut: return ZoomAbout(Wc() / 2, Hc() / 2, 2.0, mods);
+    case GraphKey::Fit: return ScaleCommand([this] { m_canvas.ScaleToFitWindow(); });
+    }
 }
 
 // ---------------------------------------------------------------- view

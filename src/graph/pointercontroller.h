@@ -35,8 +35,18 @@ struct PointerModifiers {
 // The platform's standard shapes: cross-hair, hand, four-way move, and the two diagonal
 // resize arrows (north-east/south-west, north-west/south-east).
 enum class PointerShape { Cross, Hand, Move, SizeNeSw, SizeNwSe };
+// The platform's cursor of a shape.
+Qt::CursorShape CursorShapeOf(PointerShape shape);
 
 enum class ZoomAxis { Time, Value };
+
+// The view commands of the keyboard: the arrows pan, + and - zoom, Home fits the run.
+enum class GraphKey { PanLeft, PanRight, PanUp, PanDown, ZoomIn, ZoomOut, Fit };
+
+// The wheel's turn in a wheel event's angle delta: the vertical amount, or the horizontal
+// one when there is none, because Qt's X11 and Windows platforms deliver Alt with the
+// vertical wheel as a horizontal turn.
+constexpr int WheelTurn(int horizontal, int vertical) { return vertical != 0 ? vertical : horizontal; }
 
 class PointerController {
 public:
@@ -59,6 +69,10 @@ public:
     // The wheel (delta as the platform reports it, 120 = one notch away from the user).
     // Returns whether the event was handled (only while the pointer is over the graph).
     bool WheelEvent(int delta, PointerModifiers mods);
+    // A view command of the keyboard, through the same view arithmetic as the pointer:
+    // the arrows pan by a tenth of the graph, + and - zoom about its centre as one notch of
+    // the wheel does there (Ctrl: values only, Alt: time only), Home fits the run.
+    void KeyCommand(GraphKey key, PointerModifiers mods);
 
     // --- view ---
     void PanBy(int dx, int dy);
@@ -98,6 +112,8 @@ public:
     bool bandShown() const { return m_bandShown; }
     bool panned() const { return m_panned; }
     PointerShape shape() const { return m_shape; }
+    // The drag another window handed over has ended: the cross-hair again.
+    void ResetShape() { m_shape = PointerShape::Cross; }
     int areaChannel() const { return m_areaChannel; }
     QPoint prev() const { return {m_prevX, m_prevY}; }
     GraphCanvas &canvas() { return m_canvas; }
@@ -118,6 +134,8 @@ private:
     double ValueAt(int y) const;
     std::int32_t WholeSecondAt(int x) const;
     void RubberBand(int x, int y);
+    // The wheel's zoom by `f` about (x, y): Ctrl keeps the time axis, Alt the value axis.
+    void ZoomAbout(int x, int y, double f, PointerModifiers mods);
     void AreaStart(int x, int y);
     void AreaEnd(int x, int y);
     void PanAllWindows(int dx, int dy);

@@ -25,10 +25,10 @@ public:
     virtual void beginBusy() = 0;
     virtual void endBusy() = 0;
 
-    // Plain message box with OK (notices and errors).
+    // Plain message box with OK (notices).
     virtual void message(const QString &text) = 0;
-    // The same with the error icon, for a failure the user has to know about.
-    virtual void errorMessage(const QString &text) { message(text); }
+    // Error box with OK: as a message, with the error icon on the screen.
+    virtual void error(const QString &text) { message(text); }
     // Confirmation with Yes and No; true for Yes.
     virtual bool confirm(const QString &text) = 0;
     // Warning with OK and Cancel; true for OK.
@@ -91,7 +91,7 @@ public:
         asked.append(text);
         messages.append(text);
     }
-    void errorMessage(const QString &text) override
+    void error(const QString &text) override
     {
         message(text);
         errors.append(text);

@@ -76,9 +76,14 @@ TEST(ActionTable, NamesAndShortcutsAsTheMenusShowThem)
         {Act::FilePrint, "Ctrl+P"},  {Act::CopyGraph, "Ctrl+C"},         {Act::EditDelete1, "Del"},
         {Act::EditDeleteAll, "Ctrl+Del"}, {Act::Scale1to1, "Ctrl+T"},    {Act::ScaleToFit, "Ctrl+F"},
         {Act::ScaleToMax, "Ctrl+M"}, {Act::CreateSummeryReport1, "Ctrl+S"}, {Act::HelpAbout1, ""},
+        {Act::FileClose1, ""}, {Act::CompareGraphs1, ""},
     };
     for (const auto &[act, keys] : shortcuts)
         EXPECT_EQ(actions[act]->shortcut(), QKeySequence(QString::fromLatin1(keys))) << EntryOf(act).name;
+    // "Compare" shows the key of "&Open" in the menu's key column without taking it.
+    EXPECT_EQ(actions[Act::CompareGraphs1]->text(), QStringLiteral("Compare\tCtrl+O"));
+    // "&Close" shows Ctrl+F4, which the frame's key preview takes.
+    EXPECT_EQ(actions[Act::FileClose1]->text(), QStringLiteral("&Close\tCtrl+F4"));
     for (const Act checkable : {Act::ApplyCoordinate1, Act::ChangeLineColor1, Act::TotalFlow1})
         EXPECT_TRUE(actions[checkable]->isCheckable());
     EXPECT_FALSE(actions[Act::FileOpen1]->isCheckable());
@@ -126,7 +131,7 @@ TEST(ActionTable, MenusAndToolBarComeFromTheTable)
     EXPECT_EQ(captions(owner.menuBar()->actions()),
               QStringList({"&File", "&Edit", "&Graph", "&View", "Automation", "&Window", "&Help"}));
     EXPECT_EQ(captions(menus.file->actions()),
-              QStringList({"&Open", "Open Internal...", "Open Internal SJ...", "Open Remote...", "-", "&Close", "-",
+              QStringList({"&Open", "Open Internal...", "Open Internal SJ...", "Open Remote...", "-", "&Close\tCtrl+F4", "-",
                            "Save Picture As...", "Export Visible Data...", "-", "Print...", "Print All...", "-", "-", "E&xit"}));
     EXPECT_EQ(menus.file->actions().indexOf(menus.mruPlace) + 1, menus.file->actions().indexOf(menus.mruEnd));
     EXPECT_FALSE(menus.mruPlace->isVisible());
@@ -141,7 +146,7 @@ TEST(ActionTable, MenusAndToolBarComeFromTheTable)
         EXPECT_TRUE(a->isSeparator() || !a->icon().isNull()) << a->objectName().toStdString(); // pictures, no text buttons
     EXPECT_EQ(bar.toolButtonStyle(), Qt::ToolButtonIconOnly);
     EXPECT_EQ(captions(bar.actions()),
-              QStringList({"&Open", "Open Remote...", "-", "&Copy Graph", "-", "&Remove", "-", "Compare", "-",
+              QStringList({"&Open", "Open Remote...", "-", "&Copy Graph", "-", "&Remove", "-", "Compare\tCtrl+O", "-",
                            "Method Parameters...", "-", "&Scale 1 to 1", "Scale To Fit Window", "Scale To Max Y", "-",
                            "Apply Coordinates", "Change Line Color", "Calculate area", "-", "&Cascade",
                            "Tile &Horizontally", "Tile &Vertically", "-", "Print..."}));

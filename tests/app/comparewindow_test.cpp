@@ -7,6 +7,8 @@
 #include "pdfpages.h"
 #include "printservice.h"
 
+#include <QPrinter>
+
 #include "graphtestutil.h"
 
 using namespace runscope;
@@ -305,4 +307,61 @@ TEST_F(CompareFixture, PrintAllPrintsEveryWindowAfterOneDialog)
     form->action(Act::FilePrint)->trigger();
     EXPECT_EQ(service.dialogs, 3);
     EXPECT_EQ(service.files.size(), 5u);
+}
+
+namespace {
+// A printer that refuses every job, as on a machine without a printer queue.
+struct RefusingPrintService : PrintService {
+    int dialogs = 0;
+    bool ShowDialog(QWidget *) override
+    {
+        ++dialogs;
+        printer().setOutputFormat(QPrinter::PdfFormat);
+        printer().setOutputFileName(QString());
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(CompareFixture, APrintJobThatCannotStartShowsOneErrorBox)
+{
+    RefusingPrintService service;
+    printing = &service;
+    start();
+    openRuns({QStringLiteral("d/A/Run1"), QStringLiteral("d/B/Run2")});
+    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    form->UpdateActions();
+    form->action(Act::FilePrint)->trigger();
+    ASSERT_EQ(script.errors.size(), 1);
+    EXPECT_TRUE(script.errors[0].contains(QStringLiteral("Print to File (PDF)"))) << script.errors[0].toStdString();
+
+    // Print All stops at the first refused job: one box, not one per window.
+    form->action(Act::FilePrintAll)->trigger();
+    EXPECT_EQ(service.dialogs, 2);
+    EXPECT_EQ(script.errors.size(), 2);
+    EXPECT_EQ(service.jobsPrinted(), 2);
+}
+
+TEST_F(CompareFixture, DuringADragTheCompareWindowShowsTheMembersPointerShape)
+{
+    start();
+    openRuns({QStringLiteral("d/A/Run1"), QStringLiteral("d/B/Run2")});
+    form->action(Act::CompareGraphs1)->trigger();
+    QApplication::processEvents();
+    TCompareForm *w = compareWindow(*compareNode(0)->record<TCompareNodeData>());
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    QWidget *image = w->ImageControl();
+    EXPECT_EQ(image->cursor().shape(), Qt::CrossCursor);
+    QTest::mousePress(image, Qt::RightButton, {}, QPoint(100, 100));
+    EXPECT_EQ(image->cursor().shape(), Qt::OpenHandCursor); // panning, as in the member's own window
+    QMouseEvent move(QEvent::MouseMove, QPointF(80, 90), image->mapToGlobal(QPointF(80, 90)), Qt::NoButton,
+                     Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(image, &move);
+    EXPECT_EQ(image->cursor().shape(), Qt::OpenHandCursor);
+    QTest::mouseRelease(image, Qt::RightButton, {}, QPoint(80, 90));
+    EXPECT_EQ(image->cursor().shape(), Qt::CrossCursor);
+    // The member's own window shows the cross-hair again, not the drag's hand.
+    for (TMDIChild *g : form->windows().graphWindows())
+        EXPECT_EQ(g->pointer().shape(), PointerShape::Cross);
 }

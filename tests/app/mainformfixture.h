@@ -98,7 +98,15 @@ struct MainFormFixture : ::testing::Test {
     // Selecting through the tree control, as a click does.
     void clickNode(TreeNode *node)
     {
-        form->TreeView->setCurrentIndex(form->treeModel().indexOf(node));
+        const QModelIndex index = form->treeModel().indexOf(node);
+        if (form->TreeView->currentIndex() == index && form->treeModel().selected() != node) {
+            // The row is current without being selected (an archive's first run): a real
+            // click, since setting the current row again changes nothing.
+            form->TreeView->scrollTo(index);
+            QTest::mouseClick(form->TreeView->viewport(), Qt::LeftButton, {}, form->TreeView->visualRect(index).center());
+        } else {
+            form->TreeView->setCurrentIndex(index);
+        }
         QApplication::processEvents();
     }
     void rightClickNode(TreeNode *node)

@@ -51,6 +51,29 @@ TEST_F(MdiFixture, NewWindowsShowTheirGraphCascadedFromThePreviousOne)
         EXPECT_GE(sub(i)->width(), area().width() / 2) << i;
 }
 
+// A frame that starts maximized gets its size from the window manager after the first
+// window may already be placed: the window grows with the area until the user moves it.
+TEST_F(MdiFixture, AWindowPlacedBeforeTheFrameGrewGrowsWithIt)
+{
+    start();
+    const QString run = makeRun(QStringLiteral("d/L/Run1"));
+    open(run + QStringLiteral("/Pump A.txt"));
+    const QSize small = sub(0)->size();
+    form->resize(1600, 1000);
+    QApplication::processEvents();
+    EXPECT_GT(sub(0)->width(), small.width());
+    EXPECT_EQ(sub(0)->size(), QSize(area().width() * 7 / 8, area().height() * 7 / 8));
+    EXPECT_GE(window(0)->ImagePanel()->width(), 1000);
+
+    // Moved by the user: it stays as the user left it.
+    sub(0)->move(20, 20);
+    const QSize kept = sub(0)->size();
+    form->resize(1300, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(sub(0)->size(), kept);
+    EXPECT_EQ(sub(0)->pos(), QPoint(20, 20));
+}
+
 TEST_F(MdiFixture, ANewWindowIsMaximizedWhenTheActiveOneIs)
 {
     start();

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QDateTime>
+#include <QStandardPaths>
 #include <QTime>
 
 #include <set>
@@ -63,7 +64,6 @@ TEST_F(SaveExportFixture, SavePictureWritesTheCopiedPictureAsPng)
     trigger(Act::FileSavePicture);
     ASSERT_EQ(script.saveSuggestions.size(), 1);
     EXPECT_TRUE(script.saveSuggestions[0].endsWith(QStringLiteral(".png")));
-    EXPECT_FALSE(script.saveSuggestions[0].contains(QLatin1Char('/')));
     EXPECT_TRUE(script.messages.isEmpty()) << script.messages.join(QLatin1Char('|')).toStdString();
     const QImage saved(target + QStringLiteral(".png"));
     ASSERT_FALSE(saved.isNull());
@@ -82,6 +82,35 @@ TEST_F(SaveExportFixture, SavePictureWritesTheCopiedPictureAsPng)
     ASSERT_EQ(script.messages.size(), 1);
     EXPECT_TRUE(script.messages[0].startsWith(QStringLiteral("Could not write \""))) << script.messages[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing/folder/x.png"))));
+}
+
+TEST_F(SaveExportFixture, SaveDialogsStartInTheDocumentsFolderThenWhereTheUserLastSaved)
+{
+    ASSERT_TRUE(openRun());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    trigger(Act::FileSavePicture); // cancelled
+    ASSERT_EQ(script.saveSuggestions.size(), 1);
+    EXPECT_EQ(QFileInfo(script.saveSuggestions[0]).absolutePath(), QFileInfo(documents).absoluteFilePath());
+    EXPECT_FALSE(script.saveSuggestions[0].startsWith(program));
+
+    const QString pictures = dir.filePath(QStringLiteral("pictures"));
+    QDir().mkpath(pictures);
+    script.saveAnswers.push_back(pictures + QStringLiteral("/first.png"));
+    trigger(Act::FileSavePicture);
+    ASSERT_TRUE(QFileInfo::exists(pictures + QStringLiteral("/first.png")));
+    trigger(Act::FileExportVisibleData); // cancelled
+    ASSERT_EQ(script.saveSuggestions.size(), 3);
+    EXPECT_EQ(QFileInfo(script.saveSuggestions[2]).absolutePath(), pictures);
+    EXPECT_TRUE(script.saveSuggestions[2].endsWith(QStringLiteral(".csv")));
+
+    // Kept in the settings: the next start begins there too.
+    closeForm();
+    start();
+    open(dir.filePath(QStringLiteral("d/LogFiles/Run1/Pump A.txt")));
+    form->UpdateActions();
+    trigger(Act::FileSavePicture);
+    ASSERT_EQ(script.saveSuggestions.size(), 4);
+    EXPECT_EQ(QFileInfo(script.saveSuggestions[3]).absolutePath(), pictures);
 }
 
 TEST_F(SaveExportFixture, ExportWritesTheShownChannelsOverTheVisibleRange)

@@ -5,15 +5,20 @@
 #include "commandlogpage.h"
 #include "pageenvironment.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace runscope;
@@ -177,4 +182,43 @@ TEST(DesktopOpener, ALauncherThatFindsNoBrowserIsHeardWhenItEnds)
     ASSERT_EQ(ports.status.size(), 1);
     EXPECT_EQ(ports.status[0], QStringLiteral("No web browser could be started to show 'error.log.html'. Open it yourself: ")
                                    + QDir::toNativeSeparators(page));
+
+// The real dialogs: errors carry the error icon; an input dialog is wide enough for its title.
+TEST(WindowPorts, ErrorBoxesShowTheErrorIconAndNoticesTheInformationIcon)
+{
+    WindowPorts ports(nullptr);
+    std::vector<QMessageBox::Icon> icons;
+    const auto answer = [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                icons.push_back(box->icon());
+                box->accept();
+            }
+        });
+    };
+    answer();
+    ports.error(QStringLiteral("Remote connection error!\nrefused"));
+    answer();
+    ports.message(QStringLiteral("Ready to go."));
+    EXPECT_EQ(icons, (std::vector<QMessageBox::Icon>{QMessageBox::Critical, QMessageBox::Information}));
+}
+
+TEST(WindowPorts, InputDialogsAreWideEnoughForTheirTitle)
+{
+    WindowPorts ports(nullptr);
+    const QString title = QStringLiteral("Change Zoom level for time axis");
+    int width = 0, least = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+            width = dialog->width();
+            least = QFontMetrics(dialog->font()).horizontalAdvance(title);
+            dialog->setTextValue(QStringLiteral("250"));
+            dialog->accept();
+        }
+    });
+    EXPECT_EQ(ports.inputText(title, QStringLiteral("Please enter Zoom Level [%]:"), QStringLiteral("100")),
+              std::optional<QString>(QStringLiteral("250")));
+    ASSERT_GT(least, 0);
+    // The title's text and the title bar's icon and buttons.
+    EXPECT_GE(width, least + 100);
 }

@@ -424,3 +424,47 @@ TEST(CompareComposition, ClosingWhileMembersDrawIsSafe)
             m->canvas->Close();
     }
 }
+
+TEST(CompareComposition, WhileTheWindowIsResizedTheLastPictureShowsUntilTheMembersHaveDrawn)
+{
+    CompareRig rig(2);
+    ASSERT_TRUE(waitFor([&] { return rig.host.allDrawn(); }));
+    rig.composition->Open();
+    rig.composition->DrawResizeTimerTimer();
+    ASSERT_TRUE(waitFor([&] { return rig.host.allDrawn(); }));
+    rig.composition->Compose(nullptr);
+    const int lines = countColor(rig.composition->picture(), QColor(0, 0, 255));
+    ASSERT_GT(lines, 300);
+
+    // A resize: the members are sized only at the timer's tick, 500 ms after the last one.
+    rig.composition->SetPictureSize(QSize(600, 300));
+    EXPECT_TRUE(rig.composition->DrawResizeTimerActive());
+    EXPECT_EQ(rig.composition->PictureSize(), QSize(600, 300));
+    EXPECT_GT(countColor(rig.composition->picture(), QColor(0, 0, 255)), lines); // stretched, not blank
+}
+
+TEST(CompareComposition, DuringADragTheWindowShowsTheFirstActiveMembersPointerShape)
+{
+    CompareRig rig(2);
+    ASSERT_TRUE(waitFor([&] { return rig.host.allDrawn(); }));
+    rig.composition->Open();
+    RecordingPointer pointer;
+    rig.composition->SetPointerHook(pointer.hook());
+    std::vector<GraphCanvas *> asked;
+    rig.composition->SetShapeHook([&](GraphCanvas &member) -> std::optional<PointerShape> {
+        asked.push_back(&member);
+        return PointerShape::Hand;
+    });
+    EXPECT_FALSE(rig.composition->dragShape());
+    ComparePointerEvent e;
+    e.kind = ComparePointerEvent::Kind::Press;
+    e.button = Qt::RightButton;
+    e.pos = QPoint(50, 50);
+    rig.composition->Press(e);
+    EXPECT_EQ(rig.composition->dragShape(), std::optional<PointerShape>(PointerShape::Hand));
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), rig.host.openMember(0));
+    e.kind = ComparePointerEvent::Kind::Release;
+    rig.composition->Release(e);
+    EXPECT_FALSE(rig.composition->dragShape()); // the window's own shape again
+}

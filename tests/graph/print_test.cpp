@@ -10,7 +10,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +96,72 @@ INSTANTIATE_TEST_SUITE_P(Orientation, PrintGraph,
                          ::testing::Values(PrintCase{"wide", QSize(700, 300), true},
                                            PrintCase{"tall", QSize(300, 600), false}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Qt's own print dialog, as the program shows it: on a machine without a printer queue its
+// only way to print is the "Print to File (PDF)" entry, which must stay. The dialog is
+// answered as a user would: that entry, a file name, Print.
+TEST(PrintDialog, TheRealDialogOffersPrintToFileAndPrintsThere)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.path() + QStringLiteral("/picture.pdf");
+    PrintService service;
+    QStringList entries;
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        EXPECT_TRUE(dialog->testOption(QAbstractPrintDialog::PrintToFile));
+        EXPECT_FALSE(dialog->testOption(QAbstractPrintDialog::PrintPageRange));
+        for (QComboBox *combo : dialog->findChildren<QComboBox *>()) {
+            const int at = combo->findText(QStringLiteral("Print to File (PDF)"));
+            for (int i = 0; i < combo->count(); ++i)
+                entries << combo->itemText(i);
+            if (at >= 0)
+                combo->setCurrentIndex(at);
+        }
+        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+            if (edit->objectName() == QLatin1String("filename"))
+                edit->setText(pdf);
+        answered = true;
+        dialog->accept();
+    });
+    const bool confirmed = service.ShowDialog(nullptr);
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(entries.contains(QStringLiteral("Print to File (PDF)"))) << entries.join(u',').toStdString();
+    ASSERT_TRUE(confirmed);
+    ASSERT_TRUE(service.PrintPicture(QImage(300, 200, QImage::Format_RGB32)));
+    const std::vector<QSizeF> pages = pdfPageSizes(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_GT(pages[0].width(), pages[0].height());
+}
+
+// A job the printer will not start (here, as on a machine without a printer: PDF output
+// without a file) is reported, and the window's picture is whole again afterwards.
+TEST(PrintGraph, AJobThatCannotStartIsReportedAndLeavesNoFlattenedPicture)
+{
+    PrintService service;
+    service.printer().setOutputFormat(QPrinter::PdfFormat);
+    service.printer().setOutputFileName(QString());
+    QStringList reports;
+    service.SetFailureReport([&](const QString &text) { reports << text; });
+    TMDIChild window;
+    window.SetPrintService(&service);
+    showRun(window, QSize(500, 300));
+    EXPECT_FALSE(window.PrintPage());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("Print to File (PDF)"))) << reports[0].toStdString();
+    ASSERT_TRUE(waitDrawn(window.canvas()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(countColor(window.canvas().LayerImage(GraphCanvas::kBackgroundLayer), QColor(255, 0, 0)), 0);
+
+    // The next job, to a file, prints the run and not a flattened leftover.
+    QTemporaryDir dir;
+    service.printer().setOutputFileName(dir.path() + QStringLiteral("/after.pdf"));
+    EXPECT_TRUE(window.PrintPage());
+    EXPECT_EQ(pdfPageSizes(dir.path() + QStringLiteral("/after.pdf")).size(), 1u);
+    EXPECT_EQ(reports.size(), 1);
+}
 
 TEST(PrintGraph, ACancelledDialogPrintsNothing)
 {

@@ -208,7 +208,7 @@ TEST_F(RemoteWindow, ErrorBoxesCarryTheErrorIcon)
             box->accept();
         }
     });
-    ports.errorMessage(QStringLiteral("Download error!\nThe transfer was cancelled."));
+    ports.error(QStringLiteral("Download error!\nThe transfer was cancelled."));
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(text, QStringLiteral("Download error!\nThe transfer was cancelled."));
 }

@@ -22,7 +22,10 @@ constexpr ActionEntry kEntries[] = {
     {Act::FileOpenInternal1, "FileOpenInternal1", "Open Internal...", "Ctrl+I", "Remote Internal Open|Open an internal file on remote server", R::Always},
     {Act::FileOpenInternal2, "FileOpenInternal2", "Open Internal SJ...", "", "Remote Internal Open|Open an internal file on remote server", R::Always},
     {Act::FileOpenRemote1, "FileOpenRemote1", "Open Remote...", "Ctrl+R", "Remote Open|Open a file on remote server", R::Always},
-    {Act::FileClose1, "FileClose1", "&Close", "", "Close the active window", R::ActiveChild},
+    // Ctrl+F4 closes the active child window, as in every multiple-document frame; the
+    // frame's key preview takes the key (a child window's own Close key would make it
+    // ambiguous as a shortcut).
+    {Act::FileClose1, "FileClose1", "&Close", "", "Close the active window", R::ActiveChild, false, "Ctrl+F4"},
     {Act::FilePrint, "FilePrint", "Print...", "Ctrl+P", "Print...", R::ActiveChild},
     {Act::FilePrintAll, "FilePrintAll", "Print All...", "", "Print all graph windows", R::AnyChild},
     {Act::FileSavePicture, "FileSavePicture", "Save Picture As...", "", "Save Picture|Save the picture of the active window as a PNG file", R::ActiveChild},
@@ -34,8 +37,8 @@ constexpr ActionEntry kEntries[] = {
     {Act::Scale1to1, "Scale1to1", "&Scale 1 to 1", "Ctrl+T", "Scale 1 to 1", R::ActiveGraph},
     {Act::ScaleToFit, "ScaleToFit", "Scale To Fit Window", "Ctrl+F", "Scale To Fit Window", R::ActiveGraph},
     {Act::ScaleToMax, "ScaleToMax", "Scale To Max Y", "Ctrl+M", "Scale To Max Y", R::ActiveGraph},
-    // Shares Ctrl+O with "&Open" in the menu text; the key itself opens files.
-    {Act::CompareGraphs1, "CompareGraphs1", "Compare", "", "Compare Graphs|Compare two or more graphs in one window", R::Custom},
+    // Shows Ctrl+O, the key of "&Open", in the menu; the key itself opens files.
+    {Act::CompareGraphs1, "CompareGraphs1", "Compare", "", "Compare Graphs|Compare two or more graphs in one window", R::Custom, false, "Ctrl+O"},
     {Act::ApplyCoordinate1, "ApplyCoordinate1", "Apply Coordinates", "", "Apply Coordinate Label", R::ActiveGraph, true},
     {Act::ChangeLineColor1, "ChangeLineColor1", "Change Line Color", "", "Change the Color of Nearest Line", R::ActiveGraph, true},
     {Act::TotalFlow1, "TotalFlow1", "Calculate area", "", "Calculate the area", R::ActiveGraph, true},
@@ -106,6 +109,9 @@ ActionTable::ActionTable(QWidget *owner)
 {
     for (const ActionEntry &entry : kEntries) {
         auto *a = new QAction(latin(entry.caption), owner);
+        // The menu shows the text after a tab in its key column.
+        if (*entry.shownKey)
+            a->setText(latin(entry.caption) + QLatin1Char('\t') + latin(entry.shownKey));
         a->setObjectName(latin(entry.name));
         if (*entry.shortcut)
             a->setShortcut(QKeySequence(latin(entry.shortcut)));
@@ -125,6 +131,16 @@ ActionTable::ActionTable(QWidget *owner)
 void ActionTable::onTriggered(Act act, QObject *context, std::function<void()> handler) const
 {
     QObject::connect((*this)[act], &QAction::triggered, context, [handler = std::move(handler)] { handler(); });
+}
+
+void ActionTable::keyOnlyIn(Act act, QWidget *widget) const
+{
+    QAction *a = (*this)[act];
+    for (QObject *o : a->associatedObjects())
+        if (auto *w = qobject_cast<QWidget *>(o); w && !qobject_cast<QMenu *>(w) && !qobject_cast<QToolBar *>(w))
+            w->removeAction(a);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    widget->addAction(a);
 }
 
 ActionTable::Menus ActionTable::buildMenus(QMenuBar *bar) const

@@ -90,6 +90,9 @@ struct ActionEntry {
     const char *hint;     // "short|long": tool tip and status bar text; one text serves both
     UpdateRule rule;
     bool checkable = false;
+    // A key the menu shows beside the caption without the action taking it (another
+    // action has it); "" for none.
+    const char *shownKey = "";
 };
 
 const ActionEntry &EntryOf(Act act);
@@ -102,6 +105,9 @@ public:
     QAction *operator[](Act act) const { return m_actions[static_cast<std::size_t>(act)]; }
     // Calls `handler` when the action is triggered.
     void onTriggered(Act act, QObject *context, std::function<void()> handler) const;
+    // The action's key works only while the focus is in `widget` (or inside it); the menu
+    // still shows it and the menu entry and tool button still work everywhere.
+    void keyOnlyIn(Act act, QWidget *widget) const;
 
     // The menu bar. The recently-used entries go where `mruPlace` is (the File menu);
     // returns the submenus the modes show or hide.

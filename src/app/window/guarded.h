@@ -1,5 +1,5 @@
 #pragma once
-// Runs a handler; an error that escapes it is shown in a message box and the program goes
+// Runs a handler; an error that escapes it is shown in an error box and the program goes
 // on, as for every handler of the window.
 
 #include "seams.h"
@@ -13,7 +13,7 @@ template <typename F> void RunGuarded(UserPorts &ports, F &&handler)
     try {
         handler();
     } catch (const std::exception &e) {
-        ports.message(QString::fromLocal8Bit(e.what()));
+        ports.error(QString::fromLocal8Bit(e.what()));
     }
 }
 

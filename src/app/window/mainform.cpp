@@ -89,6 +89,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
         m_profileCommands->PickChannelColor(run, channel);
     };
     m_windows = new MdiWindows(MdiArea, std::move(windowContext), this);
+    m_windows->SetSettings(m_options.settings);
     m_navigation->setWindowOps(m_windows);
     if (m_options.printService)
         m_windows->SetPrintService(m_options.printService);
@@ -103,6 +104,10 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
     m_profileCommands = std::make_unique<ProfileCommands>(m_actions, *m_windows, *m_navigation, *m_ports,
                                                           m_options.settings, m_profile);
     TreeView->bind(*m_navigation, m_keys, *m_ports);
+    // Del and Ctrl+Del remove tree entries only while the tree has the focus: in a graph
+    // window they would take the whole run with its labels without a question.
+    m_actions.keyOnlyIn(Act::EditDelete1, TreeView);
+    m_actions.keyOnlyIn(Act::EditDeleteAll, TreeView);
     connectActions();
 
     // 5. profile (and the tree panel's width)
@@ -134,6 +139,10 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
                            TreeView, UnZipProgressBar, statusBar()};
     opening.limits = ReadUnzipLimits(m_options.settings);
     m_opening = new OpeningCommands(std::move(opening), this, m_menus.file, m_menus.mruPlace, m_menus.mruEnd);
+    m_opening->showListedRun = [this](TreeNode *node) {
+        TreeView->ShowCurrent(node);
+        TreeView->setFocus(Qt::OtherFocusReason);
+    };
     buildRemote();
 
     restoreWindowPlacement();
@@ -454,7 +463,39 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     // Key preview: the frame records the modifiers of every key event in its windows.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
         m_keys.ctrl = static_cast<QKeyEvent *>(event)->modifiers().testFlag(Qt::ControlModifier);
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && TabBetweenTreeAndWindow(static_cast<QWidget *>(watched), *static_cast<QKeyEvent *>(event)))
+        return true;
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        // Ctrl+F4 closes the active child window ("&Close" shows the key).
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F4 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                guarded([this] { m_windows->CloseActive(); });
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// Tab and Shift+Tab lead from a child window back to the tree, and from the tree to the
+// active child window (Ctrl+Tab stays the frame's way between child windows).
+bool TMainForm::TabBetweenTreeAndWindow(QWidget *watched, const QKeyEvent &key)
+{
+    if ((key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab)
+        || (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    if (MdiArea->isAncestorOf(watched)) {
+        TreeView->setFocus(key.key() == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    if (watched == TreeView && m_windows->hasActiveChild()) {
+        m_windows->FocusWindow(m_windows->activeWindow());
+        return true;
+    }
+    return false;
 }
 
 void TMainForm::StatusBarDblClick()
@@ -492,7 +533,7 @@ bool TMainForm::ForwardWheel(QWidget *watched, QWheelEvent *event)
     const QPoint at = mapFromGlobal(event->globalPosition().toPoint());
     if (at.x() <= LeftPanel->mapTo(this, QPoint(LeftPanel->width(), 0)).x())
         return false;
-    return w->FormMouseWheel(event->angleDelta().y(), event->modifiers());
+    return w->FormMouseWheel(WheelDeltaOf(*event), event->modifiers());
 }
 
 // The frame comes back where the user left it: size, position and maximized state. Not

@@ -22,6 +22,7 @@ class QMdiArea;
 class QProgressBar;
 class QSplitter;
 class QToolBar;
+class QKeyEvent;
 class QWheelEvent;
 class QToolButton;
 
@@ -126,6 +127,7 @@ private:
     void restoreWindowPlacement();
     template <typename F> void guarded(F &&handler);
     bool ForwardWheel(QWidget *watched, QWheelEvent *event);
+    bool TabBetweenTreeAndWindow(QWidget *watched, const QKeyEvent &key);
 
     MainFormOptions m_options;
     StartupModes m_modes;

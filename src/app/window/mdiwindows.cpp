@@ -9,9 +9,12 @@
 #include "visibledataexport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QStyle>
 
 #include <vector>
@@ -30,6 +33,36 @@ MdiWindows::MdiWindows(QMdiArea *area, RunWindowContext context, QObject *parent
         Q_EMIT drawingFinished(id);
     };
     connect(m_area, &QMdiArea::subWindowActivated, this, &MdiWindows::subWindowActivated);
+    // Closing the active window brings forward the one behind it (the one active before),
+    // not the next in creation order.
+    m_area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    m_area->viewport()->installEventFilter(this);
+}
+
+bool MdiWindows::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_area->viewport() && event->type() == QEvent::Resize)
+        refitPlacedWindows();
+    return QObject::eventFilter(watched, event);
+}
+
+void MdiWindows::refitPlacedWindows()
+{
+    const QSize area = m_area->viewport()->size();
+    for (auto &[id, child] : m_children) {
+        QMdiSubWindow *sub = child.sub;
+        if (!sub || child.placed.isNull())
+            continue;
+        if (sub->isMaximized() || sub->isMinimized() || sub->geometry() != child.placed) {
+            child.placed = QRect(); // the user's place from now on
+            continue;
+        }
+        const QRect fitted(child.placed.topLeft(), normalSize(0));
+        if (fitted.right() >= area.width() || fitted.bottom() >= area.height() || fitted == child.placed)
+            continue;
+        sub->setGeometry(fitted);
+        child.placed = sub->geometry();
+    }
 }
 
 MdiWindows::~MdiWindows()
@@ -60,7 +93,7 @@ WindowId MdiWindows::CreateRunWindow(TViewNodeData &run, int, const QString &cap
     QMdiSubWindow *sub = child.sub;
     m_children.emplace(id, std::move(child));
     w->SetShowDecorations(true);
-    placeNewWindow(sub, previous);
+    m_children[id].placed = placeNewWindow(sub, previous);
     Q_EMIT countChanged();
     return id;
 }
@@ -94,6 +127,12 @@ void MdiWindows::OpenCompareWindow(TCompareNodeData &record)
                 return ForwardToMember(c.graph->pointer(), e);
         return false;
     });
+    child.compare->composition().SetShapeHook([this](GraphCanvas &member) -> std::optional<PointerShape> {
+        for (const auto &[memberId, c] : m_children)
+            if (c.graph && &c.graph->canvas() == &member)
+                return c.graph->pointer().shape();
+        return std::nullopt;
+    });
     child.sub = m_area->addSubWindow(child.compare);
     child.sub->setAttribute(Qt::WA_DeleteOnClose);
     watchDestroyed(child.compare, id);
@@ -106,7 +145,7 @@ void MdiWindows::OpenCompareWindow(TCompareNodeData &record)
     m_children.emplace(id, std::move(child));
     record.window = id;
     record.state = NodeState::On;
-    placeNewWindow(sub, previous);
+    m_children[id].placed = placeNewWindow(sub, previous);
     w->Open();
     Q_EMIT countChanged();
 }
@@ -196,6 +235,7 @@ void MdiWindows::SizeGraphArea(WindowId window, QSize size)
 void MdiWindows::SetPrintService(PrintService *service)
 {
     m_print = service;
+    reportPrintFailures();
     for (const auto &[id, child] : m_children)
         if (TBaseForm *f = child.graph ? static_cast<TBaseForm *>(child.graph) : child.compare)
             f->SetPrintService(&printService());
@@ -206,8 +246,14 @@ PrintService &MdiWindows::printService()
     if (!m_print) {
         m_ownPrint = std::make_unique<PrintService>();
         m_print = m_ownPrint.get();
+        reportPrintFailures();
     }
     return *m_print;
+}
+
+void MdiWindows::reportPrintFailures()
+{
+    m_print->SetFailureReport([this](const QString &text) { m_ctx.ports.error(text); });
 }
 
 WindowId MdiWindows::idOf(const QMdiSubWindow *sub) const
@@ -288,6 +334,13 @@ void MdiWindows::subWindowActivated(QMdiSubWindow *window)
         w->ActivationChanged(true);
     else if (TCompareForm *c = compare(now))
         c->ActivationChanged(true);
+    // The read-outs speak of the active graph window; a compare window has none.
+    if (TMDIChild *w = graph(now)) {
+        w->pointer().UpdateReadout();
+    } else if (m_ctx.setReadout) {
+        m_ctx.setReadout(1, QString());
+        m_ctx.setReadout(2, QString());
+    }
     Q_EMIT activeChanged();
 }
 
@@ -322,11 +375,11 @@ QSize MdiWindows::normalSize(int cascaded) const
     return {fit(area.width(), 480), fit(area.height(), 320)};
 }
 
-void MdiWindows::placeNewWindow(QMdiSubWindow *sub, QMdiSubWindow *previous) const
+QRect MdiWindows::placeNewWindow(QMdiSubWindow *sub, QMdiSubWindow *previous) const
 {
     if (previous && previous->isMaximized()) {
         sub->showMaximized();
-        return;
+        return {};
     }
     const QSize area = m_area->viewport()->size();
     const QSize size = normalSize(0);
@@ -338,6 +391,7 @@ void MdiWindows::placeNewWindow(QMdiSubWindow *sub, QMdiSubWindow *previous) con
     }
     sub->setGeometry(QRect(at, size));
     sub->show();
+    return sub->geometry();
 }
 
 void MdiWindows::Cascade()
@@ -467,9 +521,9 @@ void MdiWindows::SavePictureActive()
     if (!w)
         return;
     const QImage picture = w->CopyPicture();
-    const auto name = m_ctx.ports.saveFileName(QStringLiteral("Save Picture As"),
-                                               WithSuffix(FileNameOfCaption(w->windowTitle()), QStringLiteral("png")),
-                                               QStringLiteral("PNG pictures (*.png)"));
+    const auto name = AskSaveFileName(QStringLiteral("Save Picture As"),
+                                      WithSuffix(FileNameOfCaption(w->windowTitle()), QStringLiteral("png")),
+                                      QStringLiteral("PNG pictures (*.png)"));
     if (!name)
         return;
     const QString problem = SavePicturePng(WithSuffix(*name, QStringLiteral("png")), picture);
@@ -493,9 +547,9 @@ void MdiWindows::ExportVisibleDataActive()
         m_ctx.ports.message(data.problem);
         return;
     }
-    const auto name = m_ctx.ports.saveFileName(QStringLiteral("Export Visible Data"),
-                                               WithSuffix(FileNameOfCaption(w->windowTitle()), QStringLiteral("csv")),
-                                               QStringLiteral("CSV files (*.csv)"));
+    const auto name = AskSaveFileName(QStringLiteral("Export Visible Data"),
+                                      WithSuffix(FileNameOfCaption(w->windowTitle()), QStringLiteral("csv")),
+                                      QStringLiteral("CSV files (*.csv)"));
     if (!name)
         return;
     const QString problem = SaveBytes(WithSuffix(*name, QStringLiteral("csv")), data.csv);
@@ -503,13 +557,35 @@ void MdiWindows::ExportVisibleDataActive()
         m_ctx.ports.message(problem);
 }
 
+namespace {
+constexpr auto kSaveFolderKey = "LastSaveFolder";
+} // namespace
+
+QString MdiWindows::SaveDialogFolder() const
+{
+    const QString last = m_settings.open()->value(QLatin1String(kSaveFolderKey)).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+std::optional<QString> MdiWindows::AskSaveFileName(const QString &title, const QString &name, const QString &filter)
+{
+    const auto chosen = m_ctx.ports.saveFileName(title, QDir(SaveDialogFolder()).filePath(name), filter);
+    if (chosen)
+        m_settings.open()->setValue(QLatin1String(kSaveFolderKey), QFileInfo(*chosen).absolutePath());
+    return chosen;
+}
+
 void MdiWindows::PrintAll()
 {
     if (!hasChildren() || !printService().ShowDialog(m_area->window()))
         return;
+    // A printer that refused one job refuses the next: one report is enough.
     for (const WindowId id : windowOrder())
-        if (TBaseForm *w = form(id))
-            w->PrintPage();
+        if (TBaseForm *w = form(id); w && !w->PrintPage())
+            return;
 }
 
 } // namespace runscope

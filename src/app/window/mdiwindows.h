@@ -5,12 +5,15 @@
 
 #include "comparewindowhost.h"
 #include "runwindowhost.h"
+#include "settingsstore.h"
 #include "treenavigation.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +58,11 @@ public:
     int GraphWindowCount() const;
     // Resizes a graph window so that its drawing area is `size`.
     void SizeGraphArea(WindowId window, QSize size);
+    // Where "Save Picture As..." and "Export Visible Data..." remember their last folder.
+    void SetSettings(SettingsStore settings) { m_settings = std::move(settings); }
+    // The folder the save dialogs start in: the last one saved into while it exists, else
+    // the user's documents folder (never the program's folder).
+    QString SaveDialogFolder() const;
     // The print dialog and printer of the frame (replaced by a scripted one in tests).
     void SetPrintService(PrintService *service);
     PrintService &printService();
@@ -103,16 +111,26 @@ private:
         TCompareForm *compare = nullptr;
         std::unique_ptr<RunWindowHost> host;
         std::unique_ptr<CompareWindowHost> compareHost;
+        // Where the frame placed it; empty once the user moved, sized or maximized it.
+        QRect placed;
     };
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void subWindowActivated(QMdiSubWindow *window);
     // A graph window has drawn: every open compare window hears of it.
     void memberDrawn(WindowId window);
     void watchDestroyed(QWidget *widget, WindowId id);
     WindowId idOf(const QMdiSubWindow *sub) const;
     // Where a new window goes: maximized when the active one is, else cascaded from it at
-    // most of the free area.
-    void placeNewWindow(QMdiSubWindow *sub, QMdiSubWindow *previous) const;
+    // most of the free area. Returns the place (empty when maximized).
+    QRect placeNewWindow(QMdiSubWindow *sub, QMdiSubWindow *previous) const;
+    // Windows still where the frame placed them follow the area's size: the first window of
+    // a frame that starts maximized is placed before the maximized layout has applied.
+    void refitPlacedWindows();
     QSize normalSize(int cascaded) const;
+    // The save dialog in the remembered folder; the folder saved into is remembered.
+    std::optional<QString> AskSaveFileName(const QString &title, const QString &name, const QString &filter);
+    // A print job that cannot start shows an error box.
+    void reportPrintFailures();
     int cascadeStep() const;
 
     QMdiArea *m_area;
@@ -124,6 +142,7 @@ private:
     std::vector<QPointer<QAction>> m_listEntries;
     std::unique_ptr<PrintService> m_ownPrint;
     PrintService *m_print = nullptr;
+    SettingsStore m_settings;
 };
 
 } // namespace runscope

@@ -7,6 +7,8 @@
 #include "treenavigation.h"
 
 #include <QAction>
+
+#include <algorithm>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
@@ -44,9 +46,17 @@ void OpeningCommands::OpenDataSet(const QString &path, const QString &entry)
         bool &flag;
         ~Reset() { flag = false; }
     } reset{m_opening};
+    const std::vector<TViewNodeData *> before = m_ctx.tree.model().runs();
     DataSetOpener opener(OpenContext{m_ctx.tree, m_ctx.mru, m_ctx.knownLogFiles, m_ctx.modes.expertMode,
                                      m_ctx.tempFolder, m_ctx.ports, *this, m_ctx.keys.ctrl, m_ctx.limits});
     opener.OpenDataSet(path, entry);
+    if (!showListedRun || m_ctx.tree.model().selected())
+        return;
+    for (TViewNodeData *run : m_ctx.tree.model().runs())
+        if (std::find(before.begin(), before.end(), run) == before.end() && run->node) {
+            showListedRun(run->node);
+            return;
+        }
 }
 
 void OpeningCommands::FileOpen1Execute()

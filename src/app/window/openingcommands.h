@@ -26,6 +26,7 @@ class RunTreeNavigation;
 class UserPorts;
 struct KeyState;
 struct StartupModes;
+struct TreeNode;
 
 struct OpeningContext {
     RunTreeNavigation &tree;
@@ -60,6 +61,9 @@ public:
     void MRUClick(int index);
     // Reopens a "Remote:" entry (the remote retrieval); unset: such entries do nothing.
     std::function<void(const QString &)> reopenRemote;
+    // An opening that listed runs without opening one (an archive): the first of them is
+    // shown as the tree's current node, ready for the keyboard.
+    std::function<void(TreeNode *)> showListedRun;
     QAction *mruAction(int index) const { return m_mruActions.at(static_cast<std::size_t>(index)); }
 
     // The path among the program's arguments (the first that is no switch), or "".

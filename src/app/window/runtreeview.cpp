@@ -6,6 +6,7 @@
 #include "treenavigation.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace runscope {
@@ -71,6 +72,29 @@ void RunTreeView::followSelection()
     m_following = false;
 }
 
+void RunTreeView::ShowCurrent(TreeNode *node)
+{
+    const QModelIndex index = m_tree ? m_tree->model().indexOf(node) : QModelIndex();
+    if (!index.isValid())
+        return;
+    m_following = true;
+    scrollTo(index);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_following = false;
+}
+
+void RunTreeView::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    TreeNode *node = RunTreeModel::nodeOf(currentIndex());
+    if (enter && m_tree && node && node != m_tree->model().selected()) {
+        RunGuarded(*m_ports, [&] { m_tree->Select(node, m_keys->ctrl); });
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
 void RunTreeView::userMovedCurrent(const QModelIndex &current)
 {
     if (m_following || m_tree->shuttingDown())
@@ -95,6 +119,11 @@ void RunTreeView::mousePressEvent(QMouseEvent *event)
     QTreeView::mousePressEvent(event);
     if (reselect && node == m_tree->model().selected())
         RunGuarded(*m_ports, [&] { m_tree->TreeViewChange(node, true); });
+    // A click on the current row that is not selected yet (the first run of an archive,
+    // shown ready for the keyboard) moves no current row, yet selects it.
+    else if (m_tree && event->button() == Qt::LeftButton && node && node == RunTreeModel::nodeOf(currentIndex())
+             && node != m_tree->model().selected())
+        RunGuarded(*m_ports, [&] { m_tree->Select(node, m_keys->ctrl); });
 }
 
 void RunTreeView::mouseReleaseEvent(QMouseEvent *event)

@@ -31,6 +31,9 @@ public:
     // Shows the navigation's model and passes selections and right clicks to it; an error
     // that escapes a handler is shown through `ports`.
     void bind(RunTreeNavigation &tree, const KeyState &keys, UserPorts &ports);
+    // Makes `node` the current row (shown and highlighted) without selecting it, which
+    // would open its window; Enter (or an arrow key moving on) selects as a click does.
+    void ShowCurrent(TreeNode *node);
 
 Q_SIGNALS:
     void rightClicked(runscope::TreeNode *node);
@@ -39,6 +42,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    // Enter selects the current row as a click does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void followSelection();

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QUrl>
 
 namespace runscope {
@@ -20,6 +21,18 @@ namespace runscope {
 namespace {
 const QString kDialogTitle = QStringLiteral("Runscope");
 } // namespace
+
+int TitleFittingWidth(const QWidget &dialog, const QString &title)
+{
+    // The window manager draws the title in its own font, often larger and bold, beside an
+    // icon and two or three buttons: room for that, or it cuts the title.
+    QFont titleFont = dialog.font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    const int text = QFontMetrics(titleFont).horizontalAdvance(title);
+    const int decorations = 4 * dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
+    return text + std::max(decorations, 120);
+}
 
 WindowPorts::~WindowPorts()
 {
@@ -70,10 +83,10 @@ void WindowPorts::message(const QString &text)
     QMessageBox::information(m_parent, kDialogTitle, text);
 }
 
-void WindowPorts::errorMessage(const QString &text)
+void WindowPorts::error(const QString &text)
 {
     if (m_script)
-        return m_script->errorMessage(text);
+        return m_script->error(text);
     QMessageBox::critical(m_parent, kDialogTitle, text);
 }
 
@@ -97,11 +110,18 @@ std::optional<QString> WindowPorts::inputText(const QString &caption, const QStr
 {
     if (m_script)
         return m_script->inputText(caption, prompt, value);
-    bool ok = false;
-    const QString text = QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal, value, &ok);
-    if (!ok)
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    // The dialog's layout sets its least size from the contents: the prompt holds the width.
+    if (auto *label = dialog.findChild<QLabel *>()) {
+        const int margins = 2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &dialog);
+        label->setMinimumWidth(TitleFittingWidth(dialog, caption) - margins);
+    }
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 std::optional<std::uint32_t> WindowPorts::pickColor(std::uint32_t current)

@@ -32,7 +32,7 @@ public:
     void beginBusy() override;
     void endBusy() override;
     void message(const QString &text) override;
-    void errorMessage(const QString &text) override;
+    void error(const QString &text) override;
     bool confirm(const QString &text) override;
     bool warnOkCancel(const QString &text) override;
     std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &value) override;
@@ -48,6 +48,9 @@ private:
     QString m_statusText;
     int m_busyDepth = 0;
 };
+
+// The least width of a dialog whose title must show whole in the window manager's title bar.
+int TitleFittingWidth(const QWidget &dialog, const QString &title);
 
 // Opens a file (or a web address) with the desktop's default application. Where the
 // desktop's launcher (xdg-open) runs it, it answers only once it has looked for a program:
