@@ -87,13 +87,16 @@ TEST(CliRender, EmptyFolderGivesTheDecorationsOnly)
 }
 
 namespace {
-// Black text pixels in a band across the middle of the picture.
+// Dark (text) pixels in a band across the middle of the picture; the text is smoothed, so
+// few of them are pure black.
 int blackInMiddleBand(const QImage &png)
 {
     int n = 0;
     for (int y = png.height() / 2 - 12; y <= png.height() / 2 + 12; ++y)
-        for (int x = png.width() / 4; x < png.width() * 3 / 4; ++x)
-            n += png.pixelColor(x, y) == kText;
+        for (int x = png.width() / 4; x < png.width() * 3 / 4; ++x) {
+            const QColor c = png.pixelColor(x, y);
+            n += c.red() < 96 && c.green() < 96 && c.blue() < 96;
+        }
     return n;
 }
 } // namespace
