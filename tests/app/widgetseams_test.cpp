@@ -114,8 +114,9 @@ TEST(DesktopOpener, WithoutABrowserTheCommandLogPageSaysSoAndGivesItsPath)
         QProcess p;
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(xvfbRun, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
-                          QStringLiteral("--gtest_filter=DesktopOpener.WithoutABrowserTheCommandLogPageSaysSoAndGivesItsPath")});
+        p.start(xvfbRun,
+                {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=DesktopOpener.WithoutABrowserTheCommandLogPageSaysSoAndGivesItsPath")});
         ASSERT_TRUE(p.waitForFinished(60000));
         const QByteArray out = p.readAll();
         EXPECT_EQ(p.exitCode(), 0) << out.constData();
@@ -145,8 +146,8 @@ TEST(DesktopOpener, WithoutABrowserTheCommandLogPageSaysSoAndGivesItsPath)
     viewCommandLog(env, QDir(folder).filePath(QStringLiteral("run")));
     ASSERT_FALSE(ports.status.isEmpty());
     EXPECT_EQ(ports.status.last(), QStringLiteral("No web browser could be started to show 'commandLog.html'. "
-                                                  "Open it yourself: ")
-                                       + QDir::toNativeSeparators(folder + QStringLiteral("/commandLog.html")));
+                                                  "Open it yourself: ") +
+                                       QDir::toNativeSeparators(folder + QStringLiteral("/commandLog.html")));
     EXPECT_FALSE(ports.status.join(QLatin1Char('|')).contains(QLatin1String("ShellExecute")));
 }
 
@@ -175,6 +176,7 @@ TEST(DesktopOpener, ALauncherThatFindsNoBrowserIsHeardWhenItEnds)
     }
     qputenv("PATH", path);
     ASSERT_EQ(ports.status.size(), 1);
-    EXPECT_EQ(ports.status[0], QStringLiteral("No web browser could be started to show 'error.log.html'. Open it yourself: ")
-                                   + QDir::toNativeSeparators(page));
+    EXPECT_EQ(ports.status[0],
+              QStringLiteral("No web browser could be started to show 'error.log.html'. Open it yourself: ") +
+                  QDir::toNativeSeparators(page));
 }

@@ -110,8 +110,8 @@ TEST(CliRender, AFolderWithoutDataShowsTheNoDataLineOnTheGrid)
     writeFile(dir.path(), "NoLog/notes.txt", "not a log\r\n");
     writeFile(dir.path(), "EmptyLog/Pump A.txt", "");
     for (const char *folder : {"Empty", "NoLog", "EmptyLog"}) {
-        const QImage png = render({dir.filePath(folder), "--out", dir.filePath(QString::fromLatin1(folder) + ".png"),
-                                   "--size", "640x480"});
+        const QImage png = render(
+            {dir.filePath(folder), "--out", dir.filePath(QString::fromLatin1(folder) + ".png"), "--size", "640x480"});
         ASSERT_EQ(png.size(), QSize(640, 480)) << folder;
         EXPECT_GT(blackInMiddleBand(png), 40) << folder;
         EXPECT_GT(countColor(png, kGrid), 200) << folder; // the grid stays
