@@ -23,7 +23,10 @@ int tableIndex(int index)
 
 // Black is the colour of the axis figures and of every channel no tree node has coloured;
 // white is the layers' transparent colour (and near-white stands in for it).
-bool drawable(std::uint32_t color) { return color != kBlack && color != 0xFFFFFF && color != 0xFEFEFE; }
+bool drawable(std::uint32_t color)
+{
+    return color != kBlack && color != 0xFFFFFF && color != 0xFEFEFE;
+}
 
 std::uint32_t fromQColor(const QColor &c)
 {

@@ -54,8 +54,8 @@ void DrawCentredLine(QImage &control, const QString &text, std::vector<QRect> *b
     p.setPen(Qt::black);
     const QFontMetrics fm = p.fontMetrics();
     const QColor ground = ToQColor(kNearWhite);
-    writeAt(p, (control.width() - fm.horizontalAdvance(text)) / 2, (control.height() - fm.height()) / 2, text,
-            &ground, true, boxes);
+    writeAt(p, (control.width() - fm.horizontalAdvance(text)) / 2, (control.height() - fm.height()) / 2, text, &ground,
+            true, boxes);
 }
 
 void DrawGrid(QImage &background, ViewParams view, int panelHeight, int panelWidth)

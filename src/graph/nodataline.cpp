@@ -16,8 +16,8 @@ bool holdsRunLog(const QString &folder)
     for (const QString &name : files) {
         const QString suffix = QFileInfo(name).suffix();
         // The method and configuration copies are wanted from archives but are no run log.
-        if (suffix.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0
-            || suffix.compare(QLatin1String("xsl"), Qt::CaseInsensitive) == 0)
+        if (suffix.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0 ||
+            suffix.compare(QLatin1String("xsl"), Qt::CaseInsensitive) == 0)
             continue;
         if (IsWantedLogFile(name, false))
             return true;

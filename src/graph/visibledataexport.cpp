@@ -18,7 +18,10 @@ namespace {
 
 constexpr std::int64_t kMsPerDay = 86'400'000;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 // Where a sample lies on the run's time axis, in milliseconds: the readers that count a
 // stamp from 500 ms on as the next second took that second; the millisecond part undoes it.
@@ -55,7 +58,10 @@ std::int64_t samplingInterval(const std::vector<std::vector<Point>> &columns)
     return std::max<std::int64_t>(median, 1);
 }
 
-QString twoDigits(std::int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString twoDigits(std::int64_t v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
 
 // The clock at `clockMs` (milliseconds after midnight of the run's first day).
 QString dateTimeText(std::int64_t clockMs, const std::optional<QDate> &date)
@@ -63,9 +69,8 @@ QString dateTimeText(std::int64_t clockMs, const std::optional<QDate> &date)
     const std::int64_t day = floorDiv(clockMs, kMsPerDay);
     const std::int64_t inDay = clockMs - day * kMsPerDay;
     const std::int64_t seconds = inDay / 1000;
-    QString text = twoDigits(seconds / 3600) + QLatin1Char(':') + twoDigits(seconds / 60 % 60) + QLatin1Char(':')
-                   + twoDigits(seconds % 60)
-                   + QStringLiteral(".%1").arg(inDay % 1000, 3, 10, QLatin1Char('0'));
+    QString text = twoDigits(seconds / 3600) + QLatin1Char(':') + twoDigits(seconds / 60 % 60) + QLatin1Char(':') +
+                   twoDigits(seconds % 60) + QStringLiteral(".%1").arg(inDay % 1000, 3, 10, QLatin1Char('0'));
     if (date)
         text = date->addDays(day).toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + text;
     return text;
@@ -91,8 +96,8 @@ QString CsvTextField(const QString &text)
     return CsvField(text);
 }
 
-VisibleDataExport BuildVisibleDataCsv(const RunData &run, const std::vector<ExportChannel> &shown,
-                                      std::int64_t first, std::int64_t last)
+VisibleDataExport BuildVisibleDataCsv(const RunData &run, const std::vector<ExportChannel> &shown, std::int64_t first,
+                                      std::int64_t last)
 {
     VisibleDataExport out;
     if (shown.empty()) {
@@ -170,8 +175,8 @@ VisibleDataExport BuildVisibleDataCsv(const RunData &run, const std::vector<Expo
         if (!any && rows.isEmpty())
             continue; // rows start at the first instant with a value
         const std::int64_t axisSecond = floorDiv(instant + 500, 1000);
-        rows << dateTimeText(std::int64_t(run.timeBase) * 1000 + instant, run.startDate) + QLatin1Char(',')
-                    + FormatSeconds(axisSecond) + cells;
+        rows << dateTimeText(std::int64_t(run.timeBase) * 1000 + instant, run.startDate) + QLatin1Char(',') +
+                    FormatSeconds(axisSecond) + cells;
         if (any)
             lastFilled = int(rows.size()) - 1;
     }

@@ -43,8 +43,8 @@ inline constexpr const char *kNothingVisible = "No data lies in the visible time
 
 // `first` and `last` are the visible range in seconds of the run's time axis (both kept).
 // The date comes from the run (`startDate`).
-VisibleDataExport BuildVisibleDataCsv(const RunData &run, const std::vector<ExportChannel> &shown,
-                                      std::int64_t first, std::int64_t last);
+VisibleDataExport BuildVisibleDataCsv(const RunData &run, const std::vector<ExportChannel> &shown, std::int64_t first,
+                                      std::int64_t last);
 
 // One field as RFC 4180 writes it.
 QString CsvField(const QString &text);

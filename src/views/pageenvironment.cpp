@@ -26,8 +26,8 @@ namespace {
 QString notStartedText(const QString &program, const QString &name, const QString &path, int code)
 {
     traceLine(QStringLiteral("Opening '%1' failed with code %2").arg(path).arg(code));
-    return QLatin1String("No ") + program + QLatin1String(" could be started to show '") + name
-           + QLatin1String("'. Open it yourself: ") + shownPath(path);
+    return QLatin1String("No ") + program + QLatin1String(" could be started to show '") + name +
+           QLatin1String("'. Open it yourself: ") + shownPath(path);
 }
 } // namespace
 

@@ -8,8 +8,8 @@
 #include "timeformat.h"
 
 #include <QClipboard>
-#include <QFile>
 #include <QDateTime>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTime>
 

@@ -119,8 +119,9 @@ TEST(DesktopOpener, WithoutABrowserTheCommandLogPageSaysSoAndGivesItsPath)
         QProcess p;
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(xvfbRun, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
-                          QStringLiteral("--gtest_filter=DesktopOpener.WithoutABrowserTheCommandLogPageSaysSoAndGivesItsPath")});
+        p.start(xvfbRun,
+                {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=DesktopOpener.WithoutABrowserTheCommandLogPageSaysSoAndGivesItsPath")});
         ASSERT_TRUE(p.waitForFinished(60000));
         const QByteArray out = p.readAll();
         EXPECT_EQ(p.exitCode(), 0) << out.constData();
@@ -150,8 +151,8 @@ TEST(DesktopOpener, WithoutABrowserTheCommandLogPageSaysSoAndGivesItsPath)
     viewCommandLog(env, QDir(folder).filePath(QStringLiteral("run")));
     ASSERT_FALSE(ports.status.isEmpty());
     EXPECT_EQ(ports.status.last(), QStringLiteral("No web browser could be started to show 'commandLog.html'. "
-                                                  "Open it yourself: ")
-                                       + QDir::toNativeSeparators(folder + QStringLiteral("/commandLog.html")));
+                                                  "Open it yourself: ") +
+                                       QDir::toNativeSeparators(folder + QStringLiteral("/commandLog.html")));
     EXPECT_FALSE(ports.status.join(QLatin1Char('|')).contains(QLatin1String("ShellExecute")));
 }
 
@@ -180,8 +181,10 @@ TEST(DesktopOpener, ALauncherThatFindsNoBrowserIsHeardWhenItEnds)
     }
     qputenv("PATH", path);
     ASSERT_EQ(ports.status.size(), 1);
-    EXPECT_EQ(ports.status[0], QStringLiteral("No web browser could be started to show 'error.log.html'. Open it yourself: ")
-                                   + QDir::toNativeSeparators(page));
+    EXPECT_EQ(ports.status[0],
+              QStringLiteral("No web browser could be started to show 'error.log.html'. Open it yourself: ") +
+                  QDir::toNativeSeparators(page));
+}
 
 // The real dialogs: errors carry the error icon; an input dialog is wide enough for its title.
 TEST(WindowPorts, ErrorBoxesShowTheErrorIconAndNoticesTheInformationIcon)

@@ -96,8 +96,8 @@ TEST(CliReports, SummaryAndFlushAir)
     EXPECT_FALSE(QFile::exists(a + "/Flushair report.txt"));
     EXPECT_EQ(printed({"report", "summary", root.path() + "/none", "--program-dir", program + "2"}),
               (QStringList{"No report created !",
-                           "No editor could be started to show 'SummaryReport_.txt'. Open it yourself: " + program
-                               + "2/SummaryReport_.txt"}));
+                           "No editor could be started to show 'SummaryReport_.txt'. Open it yourself: " + program +
+                               "2/SummaryReport_.txt"}));
 }
 
 class CliPageUsage : public ::testing::TestWithParam<UsageCase> {};

@@ -87,13 +87,16 @@ TEST(CliRender, EmptyFolderGivesTheDecorationsOnly)
 }
 
 namespace {
-// Black text pixels in a band across the middle of the picture.
+// Dark (text) pixels in a band across the middle of the picture; the text is smoothed, so
+// few of them are pure black.
 int blackInMiddleBand(const QImage &png)
 {
     int n = 0;
     for (int y = png.height() / 2 - 12; y <= png.height() / 2 + 12; ++y)
-        for (int x = png.width() / 4; x < png.width() * 3 / 4; ++x)
-            n += png.pixelColor(x, y) == kText;
+        for (int x = png.width() / 4; x < png.width() * 3 / 4; ++x) {
+            const QColor c = png.pixelColor(x, y);
+            n += c.red() < 96 && c.green() < 96 && c.blue() < 96;
+        }
     return n;
 }
 } // namespace
@@ -107,8 +110,8 @@ TEST(CliRender, AFolderWithoutDataShowsTheNoDataLineOnTheGrid)
     writeFile(dir.path(), "NoLog/notes.txt", "not a log\r\n");
     writeFile(dir.path(), "EmptyLog/Pump A.txt", "");
     for (const char *folder : {"Empty", "NoLog", "EmptyLog"}) {
-        const QImage png = render({dir.filePath(folder), "--out", dir.filePath(QString::fromLatin1(folder) + ".png"),
-                                   "--size", "640x480"});
+        const QImage png = render(
+            {dir.filePath(folder), "--out", dir.filePath(QString::fromLatin1(folder) + ".png"), "--size", "640x480"});
         ASSERT_EQ(png.size(), QSize(640, 480)) << folder;
         EXPECT_GT(blackInMiddleBand(png), 40) << folder;
         EXPECT_GT(countColor(png, kGrid), 200) << folder; // the grid stays

@@ -111,7 +111,7 @@ TEST(CompareColors, ManyEqualRunsWrapAndNeverTakeTheActivityColour)
 // gets a black channel, and no two members share a colour for one channel.
 TEST(CompareColors, PlainModeRunsNeverTakeBlackAndEqualChannelsDiffer)
 {
-    const ChannelColors plain = {0x0000FF, 0xFF0000, 0x3E8FFF, 0x000080, 0x800000, 0x000000, 0, 0,
+    const ChannelColors plain = {0x0000FF, 0xFF0000, 0x3E8FFF, 0x000080, 0x800000, 0x000000, 0,        0,
                                  0x008000, 0x00FF00, 0,        0,        0,        0,        0x900090, 0};
     const CompareColorResult r = AssignCompareColors({plain, plain, plain});
     std::vector<ChannelColors> after(3, plain);

@@ -60,43 +60,71 @@ TEST(VisibleDataExport, ChannelsShareOneRowPerSamplingInstant)
 {
     const std::vector<Line> pumpA = {{0, 33, 100}, {1, 41, 101}, {2, 29, 102}, {3, 37, 103}};
     const Case cases[] = {
-        {"jittered milliseconds", k0800, kMarch5,
-         {{chPumpAPressure, pumpA}, {chPumpBPressure, {{0, 412, 200}, {1, 430, 201}, {2, 455, 202}}}}, 0, 3,
+        {"jittered milliseconds",
+         k0800,
+         kMarch5,
+         {{chPumpAPressure, pumpA}, {chPumpBPressure, {{0, 412, 200}, {1, 430, 201}, {2, 455, 202}}}},
+         0,
+         3,
          "2024-03-05T08:00:00.033,00:00,100,200\r\n"
          "2024-03-05T08:00:01.033,00:01,101,201\r\n"
          "2024-03-05T08:00:02.033,00:02,102,202\r\n"
          "2024-03-05T08:00:03.033,00:03,103,\r\n"},
         // 08:00:00.640 was stored as second 1: it lies 393 ms before the second row.
-        {"stamps from 500 ms on", k0800, kMarch5,
-         {{chPumpAPressure, pumpA}, {chPumpBPressure, {{0, 640, 200}, {1, 655, 201}, {2, 610, 202}}}}, 0, 3,
+        {"stamps from 500 ms on",
+         k0800,
+         kMarch5,
+         {{chPumpAPressure, pumpA}, {chPumpBPressure, {{0, 640, 200}, {1, 655, 201}, {2, 610, 202}}}},
+         0,
+         3,
          "2024-03-05T08:00:00.033,00:00,100,\r\n"
          "2024-03-05T08:00:01.033,00:01,101,200\r\n"
          "2024-03-05T08:00:02.033,00:02,102,201\r\n"
          "2024-03-05T08:00:03.033,00:03,103,202\r\n"},
-        {"missing values and a missing second", k0800, kMarch5,
+        {"missing values and a missing second",
+         k0800,
+         kMarch5,
          {{chPumpAPressure, {{0, 100, 1}, {1, 100, kNaN}, {3, 100, 3}, {4, 100, 4}}},
           {chPumpBPressure, {{0, 200, 5}, {1, 200, 6}, {3, 200, kNaN}, {4, 200, 8}}}},
-         0, 4,
+         0,
+         4,
          "2024-03-05T08:00:00.100,00:00,1,5\r\n"
          "2024-03-05T08:00:01.100,00:01,,6\r\n"
          "2024-03-05T08:00:02.100,00:02,,\r\n"
          "2024-03-05T08:00:03.100,00:03,3,\r\n"
          "2024-03-05T08:00:04.100,00:04,4,8\r\n"},
-        {"past midnight", 23 * 3600 + 59 * 60 + 58, QDate(2026, 12, 31),
-         {{chPumpAPressure, {{0, 250, 1}, {1, 250, 2}, {2, 250, 3}, {3, 250, 4}}}}, 0, 3,
+        {"past midnight",
+         23 * 3600 + 59 * 60 + 58,
+         QDate(2026, 12, 31),
+         {{chPumpAPressure, {{0, 250, 1}, {1, 250, 2}, {2, 250, 3}, {3, 250, 4}}}},
+         0,
+         3,
          "2026-12-31T23:59:58.250,00:00,1\r\n"
          "2026-12-31T23:59:59.250,00:01,2\r\n"
          "2027-01-01T00:00:00.250,00:02,3\r\n"
          "2027-01-01T00:00:01.250,00:03,4\r\n"},
-        {"a week long", k0800, kMarch5,
-         {{chPumpAPressure, {{0, 0, 1}, {1, 0, 2}, {604799, 0, 3}, {604800, 0, 4}}}}, 604798, 604800,
+        {"a week long",
+         k0800,
+         kMarch5,
+         {{chPumpAPressure, {{0, 0, 1}, {1, 0, 2}, {604799, 0, 3}, {604800, 0, 4}}}},
+         604798,
+         604800,
          "2024-03-12T07:59:59.000,167:59:59,3\r\n"
          "2024-03-12T08:00:00.000,168:00:00,4\r\n"},
-        {"a week long without a date: the time of day", k0800, std::nullopt,
-         {{chPumpAPressure, {{0, 0, 1}, {1, 0, 2}, {604799, 0, 3}, {604800, 0, 4}}}}, 604798, 604800,
+        {"a week long without a date: the time of day",
+         k0800,
+         std::nullopt,
+         {{chPumpAPressure, {{0, 0, 1}, {1, 0, 2}, {604799, 0, 3}, {604800, 0, 4}}}},
+         604798,
+         604800,
          "07:59:59.000,167:59:59,3\r\n"
          "08:00:00.000,168:00:00,4\r\n"},
-        {"the view reaches past the run", k0800, kMarch5, {{chPumpAPressure, pumpA}}, -50, 5000,
+        {"the view reaches past the run",
+         k0800,
+         kMarch5,
+         {{chPumpAPressure, pumpA}},
+         -50,
+         5000,
          "2024-03-05T08:00:00.033,00:00,100\r\n"
          "2024-03-05T08:00:01.033,00:01,101\r\n"
          "2024-03-05T08:00:02.033,00:02,102\r\n"
@@ -149,16 +177,17 @@ TEST(VisibleDataExport, HeadingsAreQuotedAndNeverRunAsFormulas)
     addChannel(run, chPumpAPressure, true, {{0, 0, 1.5}, {1, 0, -2}});
     addChannel(run, chPumpBPressure, true, {{0, 0, 1e-7}});
     run.ensureAllSlots();
-    const VisibleDataExport out = BuildVisibleDataCsv(
-        run, {{chPumpAPressure, QStringLiteral("Pressure, \"A\" [bar]")}, {chPumpBPressure, QStringLiteral("=HYPERLINK(1)")}},
-        0, 1);
+    const VisibleDataExport out = BuildVisibleDataCsv(run,
+                                                      {{chPumpAPressure, QStringLiteral("Pressure, \"A\" [bar]")},
+                                                       {chPumpBPressure, QStringLiteral("=HYPERLINK(1)")}},
+                                                      0, 1);
     EXPECT_EQ(out.csv.toStdString(), "Date and time,Run time,\"Pressure, \"\"A\"\" [bar]\",'=HYPERLINK(1)\r\n"
                                      "2024-03-05T08:00:00.000,00:00,1.5,1e-07\r\n"
                                      "2024-03-05T08:00:01.000,00:01,-2,\r\n");
     EXPECT_EQ(out.rows, 2);
     for (const char *text : {"+1", "-1", "@A", "\tx"})
-        EXPECT_TRUE(CsvTextField(QString::fromLatin1(text)).startsWith(QLatin1Char('\''))
-                    || CsvTextField(QString::fromLatin1(text)).startsWith(QStringLiteral("\"'")))
+        EXPECT_TRUE(CsvTextField(QString::fromLatin1(text)).startsWith(QLatin1Char('\'')) ||
+                    CsvTextField(QString::fromLatin1(text)).startsWith(QStringLiteral("\"'")))
             << text;
 }
 

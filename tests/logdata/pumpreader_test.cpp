@@ -100,7 +100,8 @@ TEST(PumpLogParser, TheFirstStampedLineSetsTheTimeBase)
 // The date written in front of the first line's stamp goes with the time base it set.
 TEST(PumpLogParser, TheFirstLineGivesTheRunsDate)
 {
-    const QByteArray text = "date time\tflow\tpressure\r\n2026-12-31 23:59:59.600\t1\t2\r\n2027-01-01 00:00:00.600\t1\t2\r\n";
+    const QByteArray text =
+        "date time\tflow\tpressure\r\n2026-12-31 23:59:59.600\t1\t2\r\n2027-01-01 00:00:00.600\t1\t2\r\n";
     EXPECT_EQ(ParsePumpLog(asText(text), PumpForm::TwoValue).date, QDate(2026, 12, 31));
     EXPECT_FALSE(ParsePumpLog(asText("12/31/26 10:00:00.000\t1\t2\r\n"), PumpForm::TwoValue).date.has_value());
     EXPECT_FALSE(ParsePumpLog("", PumpForm::FourValue).date.has_value());

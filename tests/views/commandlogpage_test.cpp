@@ -177,11 +177,11 @@ TEST(CommandLogCommand, FailuresAreStatusTexts)
     test::writeFile(run, "commandLog.txt", "a\tb\r\n");
     rec.opener.result = 5;
     viewCommandLog(rec.env, run);
-    EXPECT_EQ(rec.failures, (QStringList{"Command Log could not open! File not found!",
-                                         "Command Log could not open! File not found!",
-                                         "Command Log could not open! File Empty!",
-                                         "No web browser could be started to show 'commandLog.html'. Open it yourself: "
-                                             + rec.tempFolder() + "/commandLog.html"}));
+    EXPECT_EQ(rec.failures,
+              (QStringList{"Command Log could not open! File not found!", "Command Log could not open! File not found!",
+                           "Command Log could not open! File Empty!",
+                           "No web browser could be started to show 'commandLog.html'. Open it yourself: " +
+                               rec.tempFolder() + "/commandLog.html"}));
     EXPECT_EQ(rec.ports.busyDepth, 0);
 }
 

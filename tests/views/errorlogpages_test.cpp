@@ -173,7 +173,7 @@ TEST(AllErrorLogs, ShellFailureCountsAsNotOpened)
     test::writeFile(run, "error.log.1", "x\r\n");
     rec.opener.result = 31;
     viewErrorLogs(rec.env, run, false);
-    EXPECT_EQ(rec.failures, QStringList{"No web browser could be started to show 'error.log.1'. Open it yourself: "
-                                        + rec.tempFolder() + "/error.log.1.html"});
+    EXPECT_EQ(rec.failures, QStringList{"No web browser could be started to show 'error.log.1'. Open it yourself: " +
+                                        rec.tempFolder() + "/error.log.1.html"});
     EXPECT_EQ(rec.ports.asked, QStringList{"No log files opened in default web browser!"});
 }

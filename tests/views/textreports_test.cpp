@@ -120,9 +120,9 @@ TEST(SummaryReport, NoLinesStillTriesToOpenTheOlderReport)
     rec.opener.result = 2;
     createSummaryReport(rec.env, program, {rec.folder("data/R1")});
     const QString report = program + "/SummaryReport_.txt";
-    EXPECT_EQ(rec.failures, (QStringList{"No report created !",
-                                         "No editor could be started to show 'SummaryReport_.txt'. Open it yourself: "
-                                             + report}));
+    EXPECT_EQ(rec.failures,
+              (QStringList{"No report created !",
+                           "No editor could be started to show 'SummaryReport_.txt'. Open it yourself: " + report}));
     EXPECT_EQ(rec.opener.opened, QStringList{report});
     EXPECT_FALSE(QFileInfo::exists(report));
 }

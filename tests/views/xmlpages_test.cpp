@@ -159,8 +159,8 @@ TEST(XmlPages, ShellFailureGivesThePagesPath)
     rec.opener.result = 2;
     viewXmlPage(rec.env, run, XmlPageKind::Configuration, shippedSheets(rec).config);
     ASSERT_EQ(rec.opener.opened.size(), 1);
-    EXPECT_EQ(rec.failures, QStringList{"No web browser could be started to show 'configdump.xml'. Open it yourself: "
-                                        + rec.opener.opened[0]});
+    EXPECT_EQ(rec.failures, QStringList{"No web browser could be started to show 'configdump.xml'. Open it yourself: " +
+                                        rec.opener.opened[0]});
 }
 
 TEST(StyleSheets, AreReadWhereShippedAndMissingSheetsGiveEmptyPaths)

@@ -6,8 +6,8 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -181,12 +181,13 @@ int DesktopOpener::open(const QString &path)
             m_ports->setStatusText(noBrowserText(QFileInfo(path).fileName(), path, code));
             process->deleteLater();
         };
-        QObject::connect(process, &QProcess::finished, process, [process, failed](int code, QProcess::ExitStatus status) {
-            if (status != QProcess::NormalExit || code != 0)
-                failed(code);
-            else
-                process->deleteLater();
-        });
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, failed](int code, QProcess::ExitStatus status) {
+                             if (status != QProcess::NormalExit || code != 0)
+                                 failed(code);
+                             else
+                                 process->deleteLater();
+                         });
         QObject::connect(process, &QProcess::errorOccurred, process, [failed](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart)
                 failed(2);
