@@ -186,6 +186,11 @@ TEST_F(CliLoad, NamedPipesAreNoLogs)
 // the allocator's "std::bad_alloc".
 TEST(CliLoadMemory, RunTooLargeForTheMemoryAvailableSaysSo)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer reserves its shadow memory up front: under an address-space limit the
+    // program cannot even start, so the limit says nothing about the loader there.
+    GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#endif
     const QString prlimit = QStandardPaths::findExecutable(QStringLiteral("prlimit"));
     if (prlimit.isEmpty())
         GTEST_SKIP() << "prlimit (util-linux) is not installed";
