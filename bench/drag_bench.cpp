@@ -9,9 +9,9 @@
 // Reports, for each, the time from the event to the last layer finished (median and
 // worst), the redraws per second that gives, and the longest step on the user-interface
 // thread (the event itself or one round of events). Prints one line of JSON.
-#include <graphcanvas.h>
-#include <graphwindowhost.h>
-#include <pointercontroller.h>
+#include "graph/canvas/graphcanvas.h"
+#include "graph/canvas/graphwindowhost.h"
+#include "graph/pointer/pointercontroller.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -86,8 +86,9 @@ Result drag(GraphCanvas &canvas, PointerController &pointer, int moves)
 
 void print(const char *name, const Result &r, bool last = false)
 {
-    std::printf("\"%s\": {\"medianMs\": %.2f, \"worstMs\": %.2f, \"redrawsPerSecond\": %.1f, \"maxUiStepMs\": %.2f}%s", name,
-                r.medianMs, r.worstMs, r.medianMs > 0 ? 1000.0 / r.medianMs : 0.0, r.maxUiStepMs, last ? "" : ", ");
+    std::printf("\"%s\": {\"medianMs\": %.2f, \"worstMs\": %.2f, \"redrawsPerSecond\": %.1f, \"maxUiStepMs\": %.2f}%s",
+                name, r.medianMs, r.worstMs, r.medianMs > 0 ? 1000.0 / r.medianMs : 0.0, r.maxUiStepMs,
+                last ? "" : ", ");
 }
 
 } // namespace
@@ -130,7 +131,8 @@ int main(int argc, char **argv)
 
     canvas.ScaleToFitWindow();
     settle(canvas);
-    const Result fitRedraw = timeSteps(canvas, 7, [&](int) { canvas.RequestRedraw(RedrawRequest::All().WithRecalc().Now()); });
+    const Result fitRedraw =
+        timeSteps(canvas, 7, [&](int) { canvas.RequestRedraw(RedrawRequest::All().WithRecalc().Now()); });
     const Result fitDrag = drag(canvas, pointer, moves);
     canvas.ScaleToFitWindow();
     settle(canvas);

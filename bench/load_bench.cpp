@@ -2,9 +2,9 @@
 // time, throughput and memory as "key value" lines (read by load_bench.py).
 // Memory is measured on the first load of a fresh process: run one process per folder.
 
-#include "loadhooks.h"
-#include "rundata.h"
-#include "runloader.h"
+#include "logdata/loadhooks.h"
+#include "logdata/rundata.h"
+#include "logdata/runloader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,9 +70,12 @@ double loadPumpLogs(const QString &folder)
     run.runFolder = folder;
     QElapsedTimer timer;
     timer.start();
-    loader.ReadPumpLog(chPumpADesiredFlow, chPumpAPressure, folder + QStringLiteral("/Pump A.txt"), chPumpAForwardFlow, chFlowSensorA);
-    loader.ReadPumpLog(chPumpBDesiredFlow, chPumpBPressure, folder + QStringLiteral("/Pump B.txt"), chPumpBForwardFlow, chFlowSensorB);
-    loader.ReadSamplePumpLog(chPumpSDesiredFlow, chPumpSPressure, folder + QStringLiteral("/Pump S.txt"), chNone, chPumpSForwardFlow);
+    loader.ReadPumpLog(chPumpADesiredFlow, chPumpAPressure, folder + QStringLiteral("/Pump A.txt"), chPumpAForwardFlow,
+                       chFlowSensorA);
+    loader.ReadPumpLog(chPumpBDesiredFlow, chPumpBPressure, folder + QStringLiteral("/Pump B.txt"), chPumpBForwardFlow,
+                       chFlowSensorB);
+    loader.ReadSamplePumpLog(chPumpSDesiredFlow, chPumpSPressure, folder + QStringLiteral("/Pump S.txt"), chNone,
+                             chPumpSForwardFlow);
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -146,6 +149,7 @@ int main(int argc, char **argv)
     std::printf("bytes_per_sample_capacity %.2f\n",
                 held.samples ? static_cast<double>(held.capacityBytes) / static_cast<double>(held.samples) : 0.0);
     std::printf("bytes_per_sample_rss %.2f\n",
-                held.samples ? static_cast<double>(anonAfter - anonBefore) * 1024.0 / static_cast<double>(held.samples) : 0.0);
+                held.samples ? static_cast<double>(anonAfter - anonBefore) * 1024.0 / static_cast<double>(held.samples)
+                             : 0.0);
     return 0;
 }

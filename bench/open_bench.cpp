@@ -2,13 +2,13 @@
 // into an empty folder, in the same process run (warm page cache, interleaved repeats).
 // Usage: runscope-bench-open ARCHIVE.zip [REPEATS]
 //        runscope-bench-open --tree RUNS   (listing RUNS runs in the tree, nothing unzipped)
-#include "mrulist.h"
-#include "opendataset.h"
-#include "profile.h"
-#include "treenavigation.h"
-#include "seams.h"
-#include "shellfolders.h"
-#include "logfilenames.h"
+#include "app/mrulist.h"
+#include "app/opendataset.h"
+#include "app/profile.h"
+#include "app/shellfolders.h"
+#include "app/treenavigation.h"
+#include "logdata/logfilenames.h"
+#include "logdata/seams.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,7 +76,8 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             t.start();
             QProcess unzip;
-            unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), zip, QStringLiteral("-d"), target.path()});
+            unzip.start(QStringLiteral("unzip"),
+                        {QStringLiteral("-q"), QStringLiteral("-o"), zip, QStringLiteral("-d"), target.path()});
             unzip.waitForFinished(-1);
             unzipMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
             if (unzip.exitCode() != 0) {

@@ -1,7 +1,7 @@
 // Downloads one remote file through SftpSession (connect, log in, pipelined download) and
 // prints the seconds of the whole call and of the transfer alone. The password comes from
 // RUNSCOPE_PASSWORD. Usage: runscope-bench-remote HOST PORT USER KNOWN_HOSTS REMOTE LOCAL
-#include "sftpsession.h"
+#include "remote/sftpsession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,14 +6,14 @@
 // its wall time, and the time the thread itself ran in it (the wall time also counts the
 // system running other threads meanwhile). RUNSCOPE_BENCH_STEPS=1 lists steps over 2 ms.
 // Prints one line of JSON.
-#include <activitypass.h>
-#include <graphcanvas.h>
-#include <graphwindowhost.h>
-#include <layer.h>
-#include <seriespass.h>
+#include "graph/canvas/graphcanvas.h"
+#include "graph/canvas/graphwindowhost.h"
+#include "graph/render/activitypass.h"
+#include "graph/render/layer.h"
+#include "graph/render/seriespass.h"
 #if __has_include(<seriessummary.h>)
 #define RUNSCOPE_BENCH_SUMMARY 1 // code before the series summaries is measured too
-#include <seriessummary.h>
+#include "graph/render/seriessummary.h"
 #endif
 
 #include <QElapsedTimer>
@@ -86,9 +86,8 @@ Timing timeRedraws(GraphCanvas &canvas, int repeat, const std::function<void(int
                 measure("events", [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
                 QThread::usleep(100);
             } else {
-                measure("events", [] {
-                    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-                });
+                measure("events",
+                        [] { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); });
             }
         }
         totals.push_back(total.nsecsElapsed() / 1e6);

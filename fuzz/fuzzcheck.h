@@ -1,8 +1,8 @@
 #pragma once
 // What every parser's result must hold, whatever the bytes: checked by the fuzz targets.
 
-#include "logparsers.h"
-#include "textlines.h"
+#include "logdata/logparsers.h"
+#include "logdata/textlines.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -16,8 +16,14 @@ std::uint16_t u16(const char *p)
 {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8);
 }
-std::uint32_t u32(const char *p) { return u16(p) | static_cast<std::uint32_t>(u16(p + 2)) << 16; }
-std::uint64_t u64(const char *p) { return u32(p) | static_cast<std::uint64_t>(u32(p + 4)) << 32; }
+std::uint32_t u32(const char *p)
+{
+    return u16(p) | static_cast<std::uint32_t>(u16(p + 2)) << 16;
+}
+std::uint64_t u64(const char *p)
+{
+    return u32(p) | static_cast<std::uint64_t>(u32(p + 4)) << 32;
+}
 
 // Sizes above 4 GiB sit in the zip64 extra field.
 void readZip64Sizes(const QByteArray &extra, LocalMember &m, bool sizeInExtra, bool packedInExtra)

@@ -13,8 +13,7 @@ bool MemberFile::open(bool targetExists)
     if (targetExists) {
         const QFileInfo info(m_target);
         // Short, so a long member name does not grow past the name limit.
-        m_writing = info.absolutePath() + QStringLiteral("/.rs")
-                    + QUuid::createUuid().toString(QUuid::Id128).left(10);
+        m_writing = info.absolutePath() + QStringLiteral("/.rs") + QUuid::createUuid().toString(QUuid::Id128).left(10);
     } else {
         m_writing = m_target;
     }
@@ -25,7 +24,10 @@ bool MemberFile::open(bool targetExists)
     return false;
 }
 
-bool MemberFile::write(const char *data, qint64 size) { return m_file.write(data, size) == size; }
+bool MemberFile::write(const char *data, qint64 size)
+{
+    return m_file.write(data, size) == size;
+}
 
 bool MemberFile::commit()
 {

@@ -57,8 +57,8 @@ struct TNodeData {
 struct TViewNodeData : TNodeData {
     static constexpr NodeKind kKind = nkRun;
     TViewNodeData() : TNodeData(kKind) {}
-    QString folder;                        // run folder, no trailing separator
-    std::array<WindowId, 2> windows{};     // slot 0 and slot 1; a window clears its own slot
+    QString folder;                    // run folder, no trailing separator
+    std::array<WindowId, 2> windows{}; // slot 0 and slot 1; a window clears its own slot
     TreeNode *node = nullptr;
     QString hint;
     std::uint32_t textColor = 0;

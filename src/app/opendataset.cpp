@@ -1,8 +1,8 @@
 #include "opendataset.h"
 
-#include "logfilenames.h"
+#include "logdata/logfilenames.h"
+#include "logdata/seams.h"
 #include "treenavigation.h"
-#include "seams.h"
 #include "ziparchive.h"
 
 #include <QDir>
@@ -72,7 +72,10 @@ namespace {
 constexpr std::uint64_t kReportBytes = std::uint64_t{4} << 20;
 constexpr int kNamesShown = 5;
 
-QString megabytes(std::uint64_t bytes) { return QString::number((bytes + (1u << 20) - 1) >> 20); }
+QString megabytes(std::uint64_t bytes)
+{
+    return QString::number((bytes + (1u << 20) - 1) >> 20);
+}
 
 std::uint64_t freeBytes(const QString &folder)
 {
@@ -100,7 +103,8 @@ QString ArchiveFolder(const QString &tempFolder, const QString &archivePath)
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
         name.prepend(QStringLiteral("archive"));
     for (int k = 1; k < 10000; ++k) {
-        const QString folder = tempFolder + QLatin1Char('/') + (k == 1 ? name : QStringLiteral("%1-%2").arg(name).arg(k));
+        const QString folder =
+            tempFolder + QLatin1Char('/') + (k == 1 ? name : QStringLiteral("%1-%2").arg(name).arg(k));
         const QString mark = folder + QLatin1Char('/') + kArchiveMark;
         if (QFileInfo::exists(folder)) {
             QFile f(mark);
@@ -121,15 +125,17 @@ void DataSetOpener::openArchive(const QString &path)
     const QString archiveName = QFileInfo(path).fileName();
     std::unique_ptr<ZipArchive> archive = ZipArchive::open(path);
     if (!archive) {
-        m_ctx.ports.message(QStringLiteral("The archive %1 could not be read: it is damaged, incomplete or no zip archive.")
-                                .arg(archiveName));
+        m_ctx.ports.message(
+            QStringLiteral("The archive %1 could not be read: it is damaged, incomplete or no zip archive.")
+                .arg(archiveName));
         return;
     }
     const int count = archive->entryCount();
     if (archive->salvaged())
-        m_ctx.ports.message(QStringLiteral("The archive %1 is incomplete or damaged: its list of files is missing. The files "
-                                           "at its start are unzipped as far as they can be read.")
-                                .arg(archiveName));
+        m_ctx.ports.message(
+            QStringLiteral("The archive %1 is incomplete or damaged: its list of files is missing. The files "
+                           "at its start are unzipped as far as they can be read.")
+                .arg(archiveName));
     else if (archive->listedCount() > count)
         m_ctx.ports.message(QStringLiteral("The archive %1 is damaged: only %2 of its %3 files are listed readably.")
                                 .arg(archiveName)
@@ -144,16 +150,16 @@ void DataSetOpener::openArchive(const QString &path)
         QString relative = member.name; // archives made on Windows may separate folders with "\"
         relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
         const QString fileName = relative.mid(relative.lastIndexOf(QLatin1Char('/')) + 1);
-        if (fileName.isEmpty() || member.size == 0 || IsUnsafeMemberName(member.name)
-            || !IsWantedLogFile(fileName, m_ctx.knownLogFiles, m_ctx.expertMode))
+        if (fileName.isEmpty() || member.size == 0 || IsUnsafeMemberName(member.name) ||
+            !IsWantedLogFile(fileName, m_ctx.knownLogFiles, m_ctx.expertMode))
             continue;
         wanted[static_cast<std::size_t>(i)] = member.size;
         total += member.size;
     }
     const UnzipLimits &limits = m_ctx.limits;
-    if (total > limits.askAboveBytes
-        && !m_ctx.ports.confirm(QStringLiteral("The archive %1 unzips to %2 MB of log files, more than %3 MB. Unzip it?")
-                                    .arg(archiveName, megabytes(total), megabytes(limits.askAboveBytes))))
+    if (total > limits.askAboveBytes &&
+        !m_ctx.ports.confirm(QStringLiteral("The archive %1 unzips to %2 MB of log files, more than %3 MB. Unzip it?")
+                                 .arg(archiveName, megabytes(total), megabytes(limits.askAboveBytes))))
         return;
     const QString base = m_ctx.folderPerArchive ? ArchiveFolder(m_ctx.tempFolder, path) : m_ctx.tempFolder;
     if (base.isEmpty()) {
@@ -163,10 +169,10 @@ void DataSetOpener::openArchive(const QString &path)
     archive->setBaseFolder(base);
     std::uint64_t available = freeBytes(base);
     if (total > 0 && total + limits.keepFreeBytes > available) {
-        m_ctx.ports.message(QStringLiteral("Not enough disk space to unzip %1: its log files need %2 MB, %3 MB are free "
-                                           "and %4 MB must stay free.")
-                                .arg(archiveName, megabytes(total), QString::number(available >> 20),
-                                     megabytes(limits.keepFreeBytes)));
+        m_ctx.ports.message(
+            QStringLiteral("Not enough disk space to unzip %1: its log files need %2 MB, %3 MB are free "
+                           "and %4 MB must stay free.")
+                .arg(archiveName, megabytes(total), QString::number(available >> 20), megabytes(limits.keepFreeBytes)));
         return;
     }
 
@@ -191,10 +197,11 @@ void DataSetOpener::openArchive(const QString &path)
         QString relative = member.name;
         relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (size + limits.keepFreeBytes > available) {
-            m_ctx.ports.message(QStringLiteral("Not enough disk space to unzip %1 (%2 MB) from %3: %4 MB are free and %5 MB "
-                                               "must stay free. Unzipping stopped.")
-                                    .arg(member.name, megabytes(size), archiveName, QString::number(available >> 20),
-                                         megabytes(limits.keepFreeBytes)));
+            m_ctx.ports.message(
+                QStringLiteral("Not enough disk space to unzip %1 (%2 MB) from %3: %4 MB are free and %5 MB "
+                               "must stay free. Unzipping stopped.")
+                    .arg(member.name, megabytes(size), archiveName, QString::number(available >> 20),
+                         megabytes(limits.keepFreeBytes)));
             break;
         }
         const std::uint32_t code = archive->extract(i, relative);
@@ -203,8 +210,8 @@ void DataSetOpener::openArchive(const QString &path)
             sinceReport += size;
             extracted.append(member.name);
             const QString fileName = relative.mid(relative.lastIndexOf(QLatin1Char('/')) + 1);
-            if (fileName.compare(QLatin1String("Pump A.txt"), Qt::CaseInsensitive) == 0
-                || fileName.compare(QLatin1String("pressureALog.txt"), Qt::CaseInsensitive) == 0)
+            if (fileName.compare(QLatin1String("Pump A.txt"), Qt::CaseInsensitive) == 0 ||
+                fileName.compare(QLatin1String("pressureALog.txt"), Qt::CaseInsensitive) == 0)
                 runFiles.append(base + QLatin1Char('/') + relative);
         } else if (code == ZipResult::CorruptData) {
             damaged.append(member.name);

@@ -33,7 +33,6 @@ public:
     virtual bool CancelRequested() { return false; }
 };
 
-
 struct OpenContext {
     RunTreeNavigation &tree;
     MruList &mru;

@@ -41,7 +41,7 @@ ColorProfile ColorProfile::Defaults()
     ColorProfile p;
     p.color = {0x0000FF, 0xFF0000, 0x3E8FFF, 0x000080, 0x800000, 0x000000, 0x008080, 0x808000,
                0x008000, 0x00FF00, 0x1E6482, 0xFF4600, 0x08CD1C, 0x000000, 0x900090, 0x546490};
-    p.shown = {true, true, false, true, true, false, false, false,
+    p.shown = {true,  true,  false, true,  true,  false, false, false,
                false, false, false, false, false, false, false, false};
     return p;
 }

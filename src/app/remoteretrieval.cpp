@@ -1,11 +1,11 @@
 #include "remoteretrieval.h"
 
+#include "logdata/seams.h"
+#include "logdata/textlines.h"
+#include "logdata/trace.h"
 #include "mrulist.h"
-#include "passwordvault.h"
-#include "seams.h"
-#include "tcrypt.h"
-#include "textlines.h"
-#include "trace.h"
+#include "remote/passwordvault.h"
+#include "remote/tcrypt.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,7 +148,10 @@ void RemoteRetrieval::readSettings(ConnectionSettings &values)
     remoteUser = values.user;
 }
 
-void RemoteRetrieval::close(bool silent) { m_session.close(silent); }
+void RemoteRetrieval::close(bool silent)
+{
+    m_session.close(silent);
+}
 
 void RemoteRetrieval::ConnectRemote(ConnectionSettings settings)
 {
@@ -334,7 +337,8 @@ QByteArray RemoteRetrieval::serverName(const QString &remoteFolder, const QStrin
     return fileName.toUtf8();
 }
 
-QString RemoteRetrieval::DownloadRemoteFile(const QString &fileName, const QString &remoteFolder, const QByteArray &rawName)
+QString RemoteRetrieval::DownloadRemoteFile(const QString &fileName, const QString &remoteFolder,
+                                            const QByteArray &rawName)
 {
     QString localPath;
     if (m_session.active()) {
@@ -346,14 +350,16 @@ QString RemoteRetrieval::DownloadRemoteFile(const QString &fileName, const QStri
             if (!QDir().mkpath(m_env.tempFolder))
                 throw SftpError(QStringLiteral("Cannot create %1").arg(m_env.tempFolder), sftpcode::kLocalFile);
             localPath = m_env.tempFolder + QLatin1Char('/') + localName;
-            m_env.ports.setStatusText(QStringLiteral("Downloading Remote:") + remoteFolder + QLatin1Char('/') + fileName +
-                                      QStringLiteral(", please wait..."));
+            m_env.ports.setStatusText(QStringLiteral("Downloading Remote:") + remoteFolder + QLatin1Char('/') +
+                                      fileName + QStringLiteral(", please wait..."));
             const QByteArray remotePath = absolute.toUtf8() + '/' + serverName(remoteFolder, fileName, rawName);
-            blocking([&] {
-                m_session.downloadFile(remotePath, localPath, [this](std::uint64_t total, std::uint64_t current) {
-                    m_env.ui.progress(total, current);
-                });
-            }, true);
+            blocking(
+                [&] {
+                    m_session.downloadFile(remotePath, localPath, [this](std::uint64_t total, std::uint64_t current) {
+                        m_env.ui.progress(total, current);
+                    });
+                },
+                true);
         } catch (const SftpError &e) {
             m_env.ports.error(kDownloadError + e.text());
             localPath.clear();

@@ -7,10 +7,10 @@
 // User-interface thread only; the frame runs the session's blocking calls elsewhere
 // (RemoteUi::runBlocking) so the window stays alive.
 
-#include "connectionsettings.h"
-#include "remotebrowser.h"
+#include "remote/connectionsettings.h"
+#include "remote/remotebrowser.h"
+#include "remote/sftpsession.h"
 #include "settingsstore.h"
-#include "sftpsession.h"
 
 #include <QString>
 
@@ -31,8 +31,8 @@ enum class RemoteDialogResult { Open, Retry, Cancel };
 struct RemoteBrowse {
     RemoteRetrieval *mainWindow = nullptr; // while unset the handlers do nothing
     QString rootFolder;
-    QStringList customers;   // CboCustomers' items, sorted as text
-    QString customerText;    // CboCustomers' text
+    QStringList customers;        // CboCustomers' items, sorted as text
+    QString customerText;         // CboCustomers' text
     std::vector<SftpEntry> items; // ListView's items in their order
     int selected = -1;
     QString memo;

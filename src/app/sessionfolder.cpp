@@ -61,7 +61,8 @@ bool SessionFolder::RemoveLeftovers(const QString &base, bool everythingLoose)
     if (!dir.exists())
         return false;
     bool held = false;
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
         if (!name.startsWith(kPrefix) || !entry.isDir())
@@ -85,7 +86,8 @@ bool SessionFolder::RemoveLeftovers(const QString &base, bool everythingLoose)
         }
     }
     // Lock files whose folder is gone and whose owner has ended.
-    for (const QFileInfo &entry : dir.entryInfoList({kPrefix + QLatin1Char('*') + kLockSuffix}, QDir::Files | QDir::Hidden)) {
+    for (const QFileInfo &entry :
+         dir.entryInfoList({kPrefix + QLatin1Char('*') + kLockSuffix}, QDir::Files | QDir::Hidden)) {
         const QString folder = entry.filePath().chopped(kLockSuffix.size());
         if (QFileInfo::exists(folder))
             continue;

@@ -2,8 +2,8 @@
 // The program's settings key ("Corvane"/"Runscope2" in the platform's native store), or an
 // INI file standing in for it (runscope-cli). Each operation opens and closes it itself.
 
-#include "unziplimits.h"
 #include "profile.h"
+#include "unziplimits.h"
 
 #include <QSettings>
 #include <QString>
@@ -16,7 +16,7 @@ namespace runscope {
 
 class SettingsStore {
 public:
-    SettingsStore() = default;                       // the user's real settings
+    SettingsStore() = default; // the user's real settings
     explicit SettingsStore(QString iniFile) : m_iniFile(std::move(iniFile)) {}
 
     std::unique_ptr<QSettings> open() const;

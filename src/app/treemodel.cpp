@@ -1,7 +1,7 @@
 #include "treemodel.h"
 
-#include "channels.h"
-#include "stringtokenizer.h"
+#include "logdata/channels.h"
+#include "logdata/stringtokenizer.h"
 
 #include <QHash>
 
@@ -38,7 +38,8 @@ TreeNode *TreeNode::nextSibling() const
     if (!parent)
         return nullptr;
     const int r = row() + 1;
-    return r < static_cast<int>(parent->children.size()) ? parent->children[static_cast<std::size_t>(r)].get() : nullptr;
+    return r < static_cast<int>(parent->children.size()) ? parent->children[static_cast<std::size_t>(r)].get()
+                                                         : nullptr;
 }
 
 bool IsWithin(const TreeNode *node, const TreeNode *ancestor)
@@ -64,7 +65,10 @@ TreeNode *RunTreeModel::findTopLevel(const QString &text) const
     return nullptr;
 }
 
-TreeNode *RunTreeModel::compareFolder() const { return findTopLevel(QLatin1String(kCompareFolder)); }
+TreeNode *RunTreeModel::compareFolder() const
+{
+    return findTopLevel(QLatin1String(kCompareFolder));
+}
 
 std::vector<TViewNodeData *> RunTreeModel::runs() const
 {
@@ -144,7 +148,7 @@ std::vector<TreeNode *> RunTreeModel::AddRunNodes(const QStringList &paths, cons
     QHash<QString, TreeNode *> topLevel;
     for (auto it = m_root->children.rbegin(); it != m_root->children.rend(); ++it)
         topLevel.insert((*it)->text, it->get()); // the first of equal texts wins, as a search would
-    std::vector<TreeNode *> folderOrder; // folder nodes with new runs, in first-use order
+    std::vector<TreeNode *> folderOrder;         // folder nodes with new runs, in first-use order
     std::unordered_map<TreeNode *, FolderRuns> runsOf;
 
     for (const QString &path : paths) {
@@ -204,7 +208,8 @@ std::vector<TreeNode *> RunTreeModel::AddRunNodes(const QStringList &paths, cons
     return result;
 }
 
-std::unique_ptr<TreeNode> RunTreeModel::newRunNode(const QString &text, const QString &name, const QString &folder) const
+std::unique_ptr<TreeNode> RunTreeModel::newRunNode(const QString &text, const QString &name,
+                                                   const QString &folder) const
 {
     auto record = std::make_unique<TViewNodeData>();
     record->state = NodeState::Off;
@@ -227,9 +232,9 @@ std::unique_ptr<TreeNode> RunTreeModel::newRunNode(const QString &text, const QS
     std::size_t k = 0;
     for (const ChannelInfo &info : kChannelCatalogue) {
         const QString &caption = captions[k++];
-        const bool wanted = info.shownIn == ChannelShownIn::Always
-                            || (info.shownIn == ChannelShownIn::ExpertMode && m_modes.expertMode)
-                            || (info.shownIn == ChannelShownIn::DtfMode && m_modes.dtfMode);
+        const bool wanted = info.shownIn == ChannelShownIn::Always ||
+                            (info.shownIn == ChannelShownIn::ExpertMode && m_modes.expertMode) ||
+                            (info.shownIn == ChannelShownIn::DtfMode && m_modes.dtfMode);
         if (!wanted)
             continue;
         const auto c = static_cast<std::size_t>(info.channel);
@@ -249,7 +254,8 @@ std::unique_ptr<TreeNode> RunTreeModel::newRunNode(const QString &text, const QS
     return run;
 }
 
-TreeNode *RunTreeModel::AddChannelNode(TreeNode *runNode, const QString &caption, std::uint32_t color, bool shown, int channel)
+TreeNode *RunTreeModel::AddChannelNode(TreeNode *runNode, const QString &caption, std::uint32_t color, bool shown,
+                                       int channel)
 {
     auto record = std::make_unique<TChildNodeData>();
     record->state = shown ? NodeState::On : NodeState::Off;
@@ -356,7 +362,10 @@ void RunTreeModel::SortChildren(TreeNode *parent)
     Q_EMIT layoutChanged({indexOf(parent)}, QAbstractItemModel::VerticalSortHint);
 }
 
-void RunTreeModel::SortTopLevel() { SortChildren(m_root.get()); }
+void RunTreeModel::SortTopLevel()
+{
+    SortChildren(m_root.get());
+}
 
 void RunTreeModel::SetImages(TreeNode *node, int image)
 {
@@ -383,9 +392,15 @@ void RunTreeModel::SetText(TreeNode *node, const QString &text)
     nodeChanged(node);
 }
 
-void RunTreeModel::Repaint() { Q_EMIT repaintRequested(); }
+void RunTreeModel::Repaint()
+{
+    Q_EMIT repaintRequested();
+}
 
-void RunTreeModel::SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+void RunTreeModel::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+}
 
 TreeNode *RunTreeModel::FindChannelNode(const TViewNodeData &run, int channel)
 {
@@ -482,7 +497,10 @@ int RunTreeModel::rowCount(const QModelIndex &parent) const
     return static_cast<int>(p->children.size());
 }
 
-int RunTreeModel::columnCount(const QModelIndex &) const { return 1; }
+int RunTreeModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
 
 QVariant RunTreeModel::data(const QModelIndex &index, int role) const
 {

@@ -24,7 +24,10 @@ constexpr std::size_t kBufferSize = 256 * 1024;
 
 ZipArchive::ZipArchive(void *handle) : m_handle(handle) {}
 
-ZipArchive::~ZipArchive() { close(); }
+ZipArchive::~ZipArchive()
+{
+    close();
+}
 
 std::unique_ptr<ZipArchive> ZipArchive::open(const QString &path)
 {
@@ -53,7 +56,9 @@ std::unique_ptr<ZipArchive> ZipArchive::open(const QString &path)
     }
     unz_global_info64 global{};
     const int members = static_cast<int>(archive->m_members.size());
-    archive->m_listed = unzGetGlobalInfo64(zf, &global) == UNZ_OK ? static_cast<int>(std::min<ZPOS64_T>(global.number_entry, 1u << 30)) : members;
+    archive->m_listed = unzGetGlobalInfo64(zf, &global) == UNZ_OK
+                            ? static_cast<int>(std::min<ZPOS64_T>(global.number_entry, 1u << 30))
+                            : members;
     archive->m_listed = std::max(archive->m_listed, members);
     return archive;
 }
@@ -160,7 +165,7 @@ std::uint32_t ZipArchive::extract(int index, const QString &storedName)
             break;
         if (n < 0) {
             result = (local || n == Z_DATA_ERROR || n == Z_BUF_ERROR || n == UNZ_CRCERROR) ? ZipResult::CorruptData
-                                                                                            : ZipResult::ReadFailed;
+                                                                                           : ZipResult::ReadFailed;
             break;
         }
         // A stream that inflates to more than the member claims is corrupt (and would

@@ -16,20 +16,20 @@ namespace runscope {
 
 namespace ZipResult {
 inline constexpr std::uint32_t Ok = 0;
-inline constexpr std::uint32_t CannotCreate = 512;      // the output file cannot be created
-inline constexpr std::uint32_t WriteFailed = 1024;      // writing the output file failed
-inline constexpr std::uint32_t NeedsPassword = 4096;    // the member is encrypted
-inline constexpr std::uint32_t CorruptData = 83886080;  // inflating the member failed
+inline constexpr std::uint32_t CannotCreate = 512;     // the output file cannot be created
+inline constexpr std::uint32_t WriteFailed = 1024;     // writing the output file failed
+inline constexpr std::uint32_t NeedsPassword = 4096;   // the member is encrypted
+inline constexpr std::uint32_t CorruptData = 83886080; // inflating the member failed
 // Failures of the archive layer itself (any value not above counts as one).
-inline constexpr std::uint32_t BadHandle = 1;           // no archive or index out of range
-inline constexpr std::uint32_t ReadFailed = 2;          // the archive could not be read
-inline constexpr std::uint32_t UnsupportedMethod = 3;   // neither stored nor deflated
-inline constexpr std::uint32_t UnsafeName = 4;          // absolute or ".." member name
+inline constexpr std::uint32_t BadHandle = 1;         // no archive or index out of range
+inline constexpr std::uint32_t ReadFailed = 2;        // the archive could not be read
+inline constexpr std::uint32_t UnsupportedMethod = 3; // neither stored nor deflated
+inline constexpr std::uint32_t UnsafeName = 4;        // absolute or ".." member name
 } // namespace ZipResult
 
 struct ZipEntry {
-    QString name;               // stored name, "/" separated as written in the archive
-    std::uint64_t size = 0;     // uncompressed size
+    QString name;           // stored name, "/" separated as written in the archive
+    std::uint64_t size = 0; // uncompressed size
 };
 
 // One open archive. Not thread-safe; used on the user-interface thread.
@@ -82,7 +82,10 @@ private:
 };
 
 // Entry count of a possibly missing archive (0 without a handle), as the opening code uses it.
-inline int entryCountOf(const ZipArchive *archive) { return archive ? archive->entryCount() : 0; }
+inline int entryCountOf(const ZipArchive *archive)
+{
+    return archive ? archive->entryCount() : 0;
+}
 
 // True when a stored name would leave the base folder: absolute ("/x", "\x", "C:...") or
 // with a ".." component, with "/" or "\" as separator.

@@ -1,15 +1,15 @@
 // runscope-cli compare: the compare window's own composition over one graph window per run,
 // drawn offscreen; the members' colours after the assignment as JSON, the picture as PNG.
 #include "commands.h"
-#include "renderoptions.h"
 #include "jsonwriter.h"
+#include "renderoptions.h"
 
-#include "profile.h"
-#include "treenavigation.h"
+#include "app/profile.h"
+#include "app/treenavigation.h"
 
-#include <comparecomposition.h>
-#include <graphcanvas.h>
-#include <graphwindowhost.h>
+#include "graph/canvas/graphcanvas.h"
+#include "graph/canvas/graphwindowhost.h"
+#include "graph/compare/comparecomposition.h"
 
 #include <QCoreApplication>
 #include <QDir>

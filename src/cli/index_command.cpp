@@ -3,10 +3,10 @@
 #include "commands.h"
 #include "jsonwriter.h"
 
-#include "indexer.h"
-#include "indexerror.h"
-#include "indexstore.h"
-#include "runfilter.h"
+#include "index/indexer.h"
+#include "index/indexerror.h"
+#include "index/indexstore.h"
+#include "index/runfilter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -169,9 +169,16 @@ int runFind(const IndexOptions &o)
         out += QStringLiteral("source,run,fileSet,start,seconds,missingPercent,jobs,errors,flushAir,method\n");
     for (const FoundRun &r : runs) {
         if (o.csv) {
-            out += QStringList{csvField(r.source), csvField(r.run), r.fileSet, r.start, QString::number(r.seconds),
-                               QString::number(r.missingPercent), QString::number(r.jobs), QString::number(r.errors),
-                               QString::number(r.flushAir), csvField(r.method)}
+            out += QStringList{csvField(r.source),
+                               csvField(r.run),
+                               r.fileSet,
+                               r.start,
+                               QString::number(r.seconds),
+                               QString::number(r.missingPercent),
+                               QString::number(r.jobs),
+                               QString::number(r.errors),
+                               QString::number(r.flushAir),
+                               csvField(r.method)}
                        .join(QLatin1Char(','));
         } else {
             out += r.start + QLatin1Char('\t') + QString::number(r.seconds) + QStringLiteral(" s\t") + r.source +

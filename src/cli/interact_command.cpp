@@ -5,11 +5,11 @@
 #include "jsonwriter.h"
 #include "renderoptions.h"
 
-#include "profile.h"
+#include "app/profile.h"
 
-#include <graphcanvas.h>
-#include <graphwindowhost.h>
-#include <pointercontroller.h>
+#include "graph/canvas/graphcanvas.h"
+#include "graph/canvas/graphwindowhost.h"
+#include "graph/pointer/pointercontroller.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -103,7 +103,9 @@ void WaitDrawn(GraphCanvas &canvas)
 class ScriptRunner {
 public:
     ScriptRunner(GraphCanvas &canvas, PointerController &pointer, InteractHost &host)
-        : m_canvas(canvas), m_pointer(pointer), m_host(host) {}
+        : m_canvas(canvas), m_pointer(pointer), m_host(host)
+    {
+    }
 
     // Returns an empty text, or what is wrong with the line.
     QString Run(const QString &text)
@@ -275,13 +277,15 @@ void PrintResult(const GraphCanvas &canvas, const InteractHost &host)
 
 QString ParseOptions(const QStringList &args, RenderOptions &o, QString &script)
 {
-    const OwnOption own = [&script](const QString &a, const std::function<bool(QString &)> &value) -> std::optional<QString> {
+    const OwnOption own = [&script](const QString &a,
+                                    const std::function<bool(QString &)> &value) -> std::optional<QString> {
         if (a != QLatin1String("--script"))
             return std::nullopt;
         return value(script) ? QString() : QStringLiteral("--script needs a file name");
     };
-    return parseRenderArgs(args, QStringLiteral("interact"), o, own,
-                           [&script] { return script.isEmpty() ? QStringLiteral("interact needs --script FILE") : QString(); });
+    return parseRenderArgs(args, QStringLiteral("interact"), o, own, [&script] {
+        return script.isEmpty() ? QStringLiteral("interact needs --script FILE") : QString();
+    });
 }
 
 } // namespace
@@ -316,10 +320,17 @@ int runInteractCommand(const QStringList &args)
     if (!canvas.dataLoaded())
         return 1;
     switch (o.view) {
-    case ViewChoice::Default: break;
-    case ViewChoice::Given: canvas.SetRequestedView(o.given); break;
-    case ViewChoice::Fit: canvas.ScaleToFitWindow(); break;
-    case ViewChoice::MaxY: canvas.ScaleToMaxY(); break;
+    case ViewChoice::Default:
+        break;
+    case ViewChoice::Given:
+        canvas.SetRequestedView(o.given);
+        break;
+    case ViewChoice::Fit:
+        canvas.ScaleToFitWindow();
+        break;
+    case ViewChoice::MaxY:
+        canvas.ScaleToMaxY();
+        break;
     }
     WaitDrawn(canvas);
 

@@ -2,10 +2,10 @@
 #include "commands.h"
 #include "jsonwriter.h"
 
-#include "loadhooks.h"
-#include "rundata.h"
-#include "runloader.h"
-#include "textlines.h"
+#include "logdata/loadhooks.h"
+#include "logdata/rundata.h"
+#include "logdata/runloader.h"
+#include "logdata/textlines.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,7 +57,6 @@ void writeActivity(JsonWriter &json, const TaskData &task)
     json.endObject();
 }
 
-
 void writeChannelMap(JsonWriter &json, const std::map<int, QString> &map)
 {
     json.beginObject();
@@ -70,8 +69,7 @@ void writeChannelMap(JsonWriter &json, const std::map<int, QString> &map)
     json.endObject();
 }
 
-void writeResult(const RunData &run, const RecordingLoadHooks &hooks, const LoadOptions &options,
-                 const QString &error)
+void writeResult(const RunData &run, const RecordingLoadHooks &hooks, const LoadOptions &options, const QString &error)
 {
     JsonWriter json(stdout);
     json.beginObject();
@@ -169,7 +167,8 @@ int runLoadCommand(const QStringList &args)
         }
     }
     if (options.folder.isEmpty())
-        return usageError(QStringLiteral("usage: runscope-cli load FOLDER [--expert] [--on-error ok|cancel] [--summary]"));
+        return usageError(
+            QStringLiteral("usage: runscope-cli load FOLDER [--expert] [--on-error ok|cancel] [--summary]"));
     const QFileInfo info(options.folder);
     if (!info.isDir())
         return usageError(QStringLiteral("'%1' is not a folder").arg(options.folder));

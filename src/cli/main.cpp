@@ -18,8 +18,10 @@ constexpr const char *kUsage =
     "  open PATH --temp DIR [--expert]\n"
     "  page commandlog|errorlogs|method|config RUN_FOLDER --out DIR ...\n"
     "  report summary|flushair RUN_FOLDER... ...\n"
-    "  render RUN_FOLDER --out FILE.png [--size WxH] [--channels LIST] [--view X,Y,SX,SY | --fit | --max-y] [--expert]\n"
-    "  interact RUN_FOLDER --script FILE [--size WxH] [--channels LIST] [--view X,Y,SX,SY | --fit | --max-y] [--expert] [--out FILE.png]\n"
+    "  render RUN_FOLDER --out FILE.png [--size WxH] [--channels LIST] [--view X,Y,SX,SY | --fit | --max-y] "
+    "[--expert]\n"
+    "  interact RUN_FOLDER --script FILE [--size WxH] [--channels LIST] [--view X,Y,SX,SY | --fit | --max-y] "
+    "[--expert] [--out FILE.png]\n"
     "  remote list ROOT [ID] | remote fetch ROOT/ID/FILE --temp DIR [--expert]\n"
     "         [--host H] [--port P] [--user U] [--known-hosts FILE]  (password: RUNSCOPE_PASSWORD or the stored one)\n"
     "  compare RUN_FOLDER RUN_FOLDER... [--size WxH] [--out FILE.png]\n"
@@ -44,11 +46,12 @@ int main(int argc, char **argv)
     }
     // render draws text, which needs the font database of a GUI application; it runs on
     // the offscreen platform, so no display is needed.
-    const bool drawsText = argc > 1 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "interact") == 0 || std::strcmp(argv[1], "compare") == 0);
+    const bool drawsText = argc > 1 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "interact") == 0 ||
+                                        std::strcmp(argv[1], "compare") == 0);
     if (drawsText)
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> app = drawsText ? std::make_unique<QGuiApplication>(argc, argv)
-                                                      : std::make_unique<QCoreApplication>(argc, argv);
+    std::unique_ptr<QCoreApplication> app =
+        drawsText ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
         std::fputs(kUsage, stderr);

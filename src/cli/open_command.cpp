@@ -2,12 +2,12 @@
 #include "commands.h"
 #include "jsonwriter.h"
 
-#include "logfilenames.h"
-#include "mrulist.h"
-#include "opendataset.h"
-#include "profile.h"
-#include "treenavigation.h"
-#include "seams.h"
+#include "app/mrulist.h"
+#include "app/opendataset.h"
+#include "app/profile.h"
+#include "app/treenavigation.h"
+#include "logdata/logfilenames.h"
+#include "logdata/seams.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +16,6 @@
 #include <limits>
 
 namespace runscope::cli {
-
 
 int runOpenCommand(const QStringList &args)
 {

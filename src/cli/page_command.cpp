@@ -4,14 +4,14 @@
 
 #include "commands.h"
 
-#include "commandlogpage.h"
-#include "errorlogpages.h"
-#include "pageenvironment.h"
-#include "programfiles.h"
-#include "seams.h"
-#include "shellfolders.h"
-#include "textreports.h"
-#include "xmlpages.h"
+#include "app/programfiles.h"
+#include "app/shellfolders.h"
+#include "logdata/seams.h"
+#include "views/commandlogpage.h"
+#include "views/errorlogpages.h"
+#include "views/pageenvironment.h"
+#include "views/textreports.h"
+#include "views/xmlpages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,8 +41,16 @@ public:
 class CliPorts : public ScriptedPorts {
 public:
     void message(const QString &text) override { printLine(text); }
-    bool confirm(const QString &text) override { printLine(text); return true; }
-    bool warnOkCancel(const QString &text) override { printLine(text); return true; }
+    bool confirm(const QString &text) override
+    {
+        printLine(text);
+        return true;
+    }
+    bool warnOkCancel(const QString &text) override
+    {
+        printLine(text);
+        return true;
+    }
 };
 
 struct CliEnvironment {
@@ -132,8 +140,8 @@ int runPageCommand(const QStringList &args)
         }
     } else if (kind == QLatin1String("method") || kind == QLatin1String("config")) {
         // The style sheets are read where they were shipped, as the program reads them.
-        const StyleSheetPaths sheets = findStyleSheets(
-            parsed.values.value(QStringLiteral("--stylesheets"), ProgramDataFolder()));
+        const StyleSheetPaths sheets =
+            findStyleSheets(parsed.values.value(QStringLiteral("--stylesheets"), ProgramDataFolder()));
         if (kind == QLatin1String("method"))
             viewXmlPage(cli.env, runFolder, XmlPageKind::Method, sheets.batch);
         else
@@ -159,8 +167,8 @@ int runReportCommand(const QStringList &args)
 
     if (kind == QLatin1String("summary")) {
         const QString programFolder = parsed.values.contains(QStringLiteral("--program-dir"))
-            ? outFolder(parsed.values.value(QStringLiteral("--program-dir")))
-            : ProgramFolder();
+                                          ? outFolder(parsed.values.value(QStringLiteral("--program-dir")))
+                                          : ProgramFolder();
         createSummaryReport(cli.env, programFolder, runFolders);
     } else if (kind == QLatin1String("flushair")) {
         createFlushAirReport(cli.env, runFolders);

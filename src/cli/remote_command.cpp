@@ -3,9 +3,9 @@
 #include "commands.h"
 #include "jsonwriter.h"
 
-#include "passwordvault.h"
-#include "remoteretrieval.h"
-#include "seams.h"
+#include "app/remoteretrieval.h"
+#include "logdata/seams.h"
+#include "remote/passwordvault.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,9 +60,9 @@ int runRemoteCommand(const QStringList &args)
 
 int runRemote(const QStringList &args)
 {
-    const QString usage = QStringLiteral(
-        "usage: runscope-cli remote list ROOT [ID] | remote fetch ROOT/ID/FILE --temp DIR [--expert] "
-        "[--host H] [--port P] [--user U] [--known-hosts FILE]");
+    const QString usage =
+        QStringLiteral("usage: runscope-cli remote list ROOT [ID] | remote fetch ROOT/ID/FILE --temp DIR [--expert] "
+                       "[--host H] [--port P] [--user U] [--known-hosts FILE]");
     QStringList words;
     QString temp;
     QString knownHosts;
@@ -88,7 +88,9 @@ int runRemote(const QStringList &args)
         } else if (arg == QLatin1String("--host") || arg == QLatin1String("--port") || arg == QLatin1String("--user")) {
             if (!next(value))
                 return usageError(usage);
-            (arg == QLatin1String("--host") ? overrides.host : arg == QLatin1String("--port") ? overrides.port : overrides.user) = value;
+            (arg == QLatin1String("--host")   ? overrides.host
+             : arg == QLatin1String("--port") ? overrides.port
+                                              : overrides.user) = value;
         } else if (arg.startsWith(QLatin1String("--"))) {
             return usageError(QStringLiteral("unknown option %1").arg(arg));
         } else {

@@ -2,11 +2,11 @@
 #include "commands.h"
 #include "renderoptions.h"
 
-#include "profile.h"
+#include "app/profile.h"
 
-#include <graphcanvas.h>
-#include <graphwindowhost.h>
-#include <pngfile.h>
+#include "graph/canvas/graphcanvas.h"
+#include "graph/canvas/graphwindowhost.h"
+#include "graph/output/pngfile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -86,10 +86,17 @@ int runRenderCommand(const QStringList &args)
 
     // The loaded window waits for its first redraw; a view chosen now is what it draws.
     switch (o.view) {
-    case ViewChoice::Default: break;
-    case ViewChoice::Given: canvas.SetRequestedView(o.given); break;
-    case ViewChoice::Fit: canvas.ScaleToFitWindow(); break;
-    case ViewChoice::MaxY: canvas.ScaleToMaxY(); break;
+    case ViewChoice::Default:
+        break;
+    case ViewChoice::Given:
+        canvas.SetRequestedView(o.given);
+        break;
+    case ViewChoice::Fit:
+        canvas.ScaleToFitWindow();
+        break;
+    case ViewChoice::MaxY:
+        canvas.ScaleToMaxY();
+        break;
     }
     // One picture, no burst of requests to gather: the first redraw need not wait for the tick.
     canvas.CarryOutPendingRequest();

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "profile.h"
+#include "app/profile.h"
 
 #include <logdata/channels.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The options render and interact share: panel size, shown channels and the first view.
 
-#include <viewparams.h>
+#include "graph/render/viewparams.h"
 
 #include <QList>
 #include <QSize>
@@ -36,7 +36,8 @@ bool parseView(const QString &text, ViewParams &view);
 // given the option and a reader of its value, it returns std::nullopt when the option is not
 // its own, "" when taken, else the usage error. `ownChecks` runs after the run folder is
 // known to be given. Returns "" on success, else the usage error.
-using OwnOption = std::function<std::optional<QString>(const QString &option, const std::function<bool(QString &)> &value)>;
+using OwnOption =
+    std::function<std::optional<QString>(const QString &option, const std::function<bool(QString &)> &value)>;
 QString parseRenderArgs(const QStringList &args, const QString &command, RenderOptions &o, const OwnOption &own,
                         const std::function<QString()> &ownChecks);
 

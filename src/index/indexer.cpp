@@ -26,7 +26,10 @@ struct WorkItem {
     QString error;  // Failed
 };
 
-bool isArchiveName(const QString &path) { return path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive); }
+bool isArchiveName(const QString &path)
+{
+    return path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive);
+}
 
 void expand(const QString &given, std::vector<WorkItem> &items)
 {
@@ -152,7 +155,8 @@ private:
             records.push_back(std::move(r));
         }
         store.addSource(item.source,
-                        item.kind == WorkItem::Kind::Archive ? IndexStore::Place::Archive : IndexStore::Place::RunFolder,
+                        item.kind == WorkItem::Kind::Archive ? IndexStore::Place::Archive
+                                                             : IndexStore::Place::RunFolder,
                         content.hash, content.size, records);
         added = static_cast<int>(records.size());
     }

@@ -15,8 +15,8 @@
 namespace runscope::index {
 
 struct AddOutcome {
-    int added = 0;   // runs written
-    int skipped = 0; // runs of sources indexed before with the same content
+    int added = 0;                    // runs written
+    int skipped = 0;                  // runs of sources indexed before with the same content
     std::vector<FailedSource> failed; // by source
 };
 

@@ -82,9 +82,9 @@ QString channelsJson(const RunRecord &r)
         const ChannelFigures &f = r.channels[static_cast<std::size_t>(ch)];
         if (!f.present)
             continue;
-        channels.insert(QString::number(ch), QJsonArray{f.caption, static_cast<qint64>(f.samples), number(f.min),
-                                                        number(f.max), number(f.mean), number(f.first),
-                                                        number(f.last)});
+        channels.insert(QString::number(ch),
+                        QJsonArray{f.caption, static_cast<qint64>(f.samples), number(f.min), number(f.max),
+                                   number(f.mean), number(f.first), number(f.last)});
     }
     return QString::fromUtf8(QJsonDocument(channels).toJson(QJsonDocument::Compact));
 }
@@ -202,7 +202,10 @@ void IndexStore::begin()
     exec(m_address.kind == DatabaseAddress::Kind::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
 }
 
-void IndexStore::commit() { exec(QStringLiteral("COMMIT")); }
+void IndexStore::commit()
+{
+    exec(QStringLiteral("COMMIT"));
+}
 
 void IndexStore::rollback()
 {
@@ -256,11 +259,20 @@ void IndexStore::addSource(const QString &source, Place place, const QString &ha
                            const std::vector<RunRecord> &runs)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QStringList columns{QStringLiteral("hash"), QStringLiteral("run"), QStringLiteral("source"),
-                        QStringLiteral("file_set"), QStringLiteral("start"), QStringLiteral("seconds"),
-                        QStringLiteral("missing_percent"), QStringLiteral("jobs"), QStringLiteral("errors"),
-                        QStringLiteral("flush_air"), QStringLiteral("method"), QStringLiteral("configuration"),
-                        QStringLiteral("first_error"), QStringLiteral("last_error")};
+    QStringList columns{QStringLiteral("hash"),
+                        QStringLiteral("run"),
+                        QStringLiteral("source"),
+                        QStringLiteral("file_set"),
+                        QStringLiteral("start"),
+                        QStringLiteral("seconds"),
+                        QStringLiteral("missing_percent"),
+                        QStringLiteral("jobs"),
+                        QStringLiteral("errors"),
+                        QStringLiteral("flush_air"),
+                        QStringLiteral("method"),
+                        QStringLiteral("configuration"),
+                        QStringLiteral("first_error"),
+                        QStringLiteral("last_error")};
     for (int ch = 0; ch < 16; ++ch)
         for (const char *stat : {"min", "max", "mean"})
             columns.append(QStringLiteral("ch%1_%2").arg(ch).arg(QLatin1String(stat)));
@@ -299,11 +311,11 @@ void IndexStore::addSource(const QString &source, Place place, const QString &ha
         }
         for (const RunRecord &r : runs) {
             if (place == Place::RunFolder) {
-                for (const char *sql :
-                     {"DELETE FROM sources WHERE hash IN (SELECT hash FROM runs WHERE source = ? AND run = ? AND hash <> ?)",
-                      "DELETE FROM run_details WHERE (detail_hash, detail_run) IN "
-                      "(SELECT hash, run FROM runs WHERE source = ? AND run = ? AND hash <> ?)",
-                      "DELETE FROM runs WHERE source = ? AND run = ? AND hash <> ?"}) {
+                for (const char *sql : {"DELETE FROM sources WHERE hash IN (SELECT hash FROM runs WHERE source = ? AND "
+                                        "run = ? AND hash <> ?)",
+                                        "DELETE FROM run_details WHERE (detail_hash, detail_run) IN "
+                                        "(SELECT hash, run FROM runs WHERE source = ? AND run = ? AND hash <> ?)",
+                                        "DELETE FROM runs WHERE source = ? AND run = ? AND hash <> ?"}) {
                     QSqlQuery stale(db);
                     stale.prepare(QLatin1String(sql));
                     stale.addBindValue(text(source));
@@ -430,7 +442,8 @@ IndexSummary IndexStore::summary()
 {
     IndexSummary s;
     s.schemaVersion = kSchemaVersion;
-    s.database = m_address.kind == DatabaseAddress::Kind::Postgres ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
+    s.database =
+        m_address.kind == DatabaseAddress::Kind::Postgres ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     auto one = [&](const QString &sql) {
         if (!q.exec(sql) || !q.next())

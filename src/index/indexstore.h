@@ -20,7 +20,7 @@ namespace runscope::index {
 
 struct DatabaseAddress {
     enum class Kind { Sqlite, Postgres } kind = Kind::Sqlite;
-    QString path;              // SQLite file
+    QString path; // SQLite file
     QString host, user, password, database;
     int port = -1;
 };

@@ -1,6 +1,6 @@
 #include "runfilter.h"
 
-#include "channels.h"
+#include "logdata/channels.h"
 
 #include <QRegularExpression>
 

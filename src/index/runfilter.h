@@ -15,7 +15,7 @@
 namespace runscope::index {
 
 struct RunCondition {
-    QString sql;              // with one "?" per value
+    QString sql; // with one "?" per value
     std::vector<QVariant> values;
 };
 

@@ -12,7 +12,7 @@
 namespace runscope::index {
 
 struct ChannelFigures {
-    bool present = false;      // the slot holds samples
+    bool present = false; // the slot holds samples
     QString caption;
     std::int64_t samples = 0;
     // Over the non-NaN values; NaN when every value is missing.
@@ -27,13 +27,13 @@ struct JobEntry {
 
 struct RunRecord {
     // Where it is.
-    QString source;            // the archive or folder as added
-    QString run;               // the run folder inside the source; "" when the source is the run
-    QString contentHash;       // SHA-256 (hex) of the archive, or of a folder run's files
+    QString source;      // the archive or folder as added
+    QString run;         // the run folder inside the source; "" when the source is the run
+    QString contentHash; // SHA-256 (hex) of the archive, or of a folder run's files
     std::int64_t contentSize = 0;
     // What it is.
-    QString fileSet;           // legacy | new | older
-    QString start;             // "YYYY-MM-DDTHH:MM:SS" as logged; "THH:MM:SS" when no date is logged
+    QString fileSet; // legacy | new | older
+    QString start;   // "YYYY-MM-DDTHH:MM:SS" as logged; "THH:MM:SS" when no date is logged
     std::int32_t seconds = 0;
     std::int32_t missingPercent = -1;
     std::array<ChannelFigures, 16> channels;
@@ -41,10 +41,10 @@ struct RunRecord {
     int flushAir = 0;
     // Problem lines of the run's error logs.
     int errors = 0;
-    QStringList errorTexts;    // distinct, in order of first appearance
+    QStringList errorTexts; // distinct, in order of first appearance
     QString firstErrorTime, lastErrorTime;
-    QString method;            // from the method XML beside the run; "" when none
-    QString configuration;     // the instrument's serial from the configuration XML; "" when none
+    QString method;        // from the method XML beside the run; "" when none
+    QString configuration; // the instrument's serial from the configuration XML; "" when none
 };
 
 } // namespace runscope::index

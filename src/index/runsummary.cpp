@@ -1,9 +1,9 @@
 #include "runsummary.h"
 
-#include "errorlogpages.h"
-#include "loadhooks.h"
-#include "runloader.h"
-#include "timestamp.h"
+#include "logdata/loadhooks.h"
+#include "logdata/runloader.h"
+#include "logdata/timestamp.h"
+#include "views/errorlogpages.h"
 
 #include <QDate>
 #include <QXmlStreamReader>

@@ -3,7 +3,7 @@
 // files come from a RunFiles (the disk, or archive members held in memory); nothing is
 // written anywhere.
 
-#include "runfiles.h"
+#include "logdata/runfiles.h"
 #include "runrecord.h"
 
 #include <QString>

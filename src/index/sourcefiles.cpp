@@ -1,8 +1,8 @@
 #include "sourcefiles.h"
 
+#include "app/ziparchive.h"
 #include "indexerror.h"
-#include "logfilenames.h"
-#include "ziparchive.h"
+#include "logdata/logfilenames.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -33,7 +33,10 @@ QString parentOf(const QString &path)
     return slash < 0 ? QString() : path.left(slash);
 }
 
-QString fileNameOf(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+QString fileNameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
 class ZipFile {
 public:
@@ -64,9 +67,8 @@ QByteArray readMember(unzFile zip, const QString &name, unsigned long long size)
     for (;;) {
         // One byte more than announced is room to notice a member that is longer than it says.
         char *at = filled < bytes.size() ? bytes.data() + filled : spare;
-        const unsigned room = filled < bytes.size()
-                                  ? static_cast<unsigned>(std::min<qsizetype>(bytes.size() - filled, 1 << 20))
-                                  : 1u;
+        const unsigned room =
+            filled < bytes.size() ? static_cast<unsigned>(std::min<qsizetype>(bytes.size() - filled, 1 << 20)) : 1u;
         const int n = unzReadCurrentFile(zip, at, room);
         if (n < 0 || (n > 0 && at == spare)) {
             unzCloseCurrentFile(zip);

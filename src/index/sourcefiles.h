@@ -3,7 +3,7 @@
 // minizip, never written to disk) or a run folder's logs, with the content hash and size
 // that decide whether the source is indexed already.
 
-#include "runfiles.h"
+#include "logdata/runfiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +13,7 @@
 namespace runscope::index {
 
 struct SourceContent {
-    QString hash;               // SHA-256, hex
+    QString hash; // SHA-256, hex
     long long size = 0;
     std::shared_ptr<MemoryRunFiles> files;
     // Each run: its folder inside the source ("" for the source itself), the path the files
@@ -28,8 +28,8 @@ struct SourceContent {
 // Raises IndexError when the file cannot be read.
 void hashFile(const QString &path, QString &hash, long long &size);
 
-// Reads the archive's wanted members (hash and size are left to hashFile). Raises IndexError for a file that is no readable
-// archive, an encrypted member or one whose data are damaged.
+// Reads the archive's wanted members (hash and size are left to hashFile). Raises IndexError for a file that is no
+// readable archive, an encrypted member or one whose data are damaged.
 SourceContent readArchive(const QString &path);
 
 // Reads a run folder's wanted files (and the XML files of its parent folder); `member` is

@@ -77,7 +77,7 @@ CommandLog ParseCommandLog(std::string_view text, const CommandLogInput &input)
     ActivityList &activities = result.activities;
     reader::readProtected(text, line, result, [&] {
         LaneTable lanes;
-        QHash<QString, std::size_t> lastByName; // name -> index of its latest activity
+        QHash<QString, std::size_t> lastByName;                  // name -> index of its latest activity
         QHash<quint64, std::pair<QString, QString>> volumeTexts; // (start, end) -> info 8 and 9
         RollOver rollOver;
         std::int32_t timeBase = input.timeBase;
@@ -124,13 +124,13 @@ CommandLog ParseCommandLog(std::string_view text, const CommandLogInput &input)
                         const quint64 key = (quint64(quint32(task->start)) << 32) | quint32(task->end);
                         auto texts = volumeTexts.constFind(key);
                         if (texts == volumeTexts.cend()) {
-                            texts = volumeTexts.insert(
-                                key, {QStringLiteral("A vol: ") +
-                                          formatFixed(AreaBetween(flowA, task->start, task->end), 2) +
-                                          QStringLiteral(" nl"),
-                                      QStringLiteral("B vol: ") +
-                                          formatFixed(AreaBetween(flowB, task->start, task->end), 2) +
-                                          QStringLiteral(" nl")});
+                            texts = volumeTexts.insert(key,
+                                                       {QStringLiteral("A vol: ") +
+                                                            formatFixed(AreaBetween(flowA, task->start, task->end), 2) +
+                                                            QStringLiteral(" nl"),
+                                                        QStringLiteral("B vol: ") +
+                                                            formatFixed(AreaBetween(flowB, task->start, task->end), 2) +
+                                                            QStringLiteral(" nl")});
                         }
                         task->info[8] = texts->first;
                         task->info[9] = texts->second;

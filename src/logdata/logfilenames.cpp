@@ -7,24 +7,30 @@ namespace runscope {
 QStringList KnownLogFiles(bool expertMode)
 {
     QStringList names{
-        QStringLiteral("pressureALog.txt"),    QStringLiteral("pressureBLog.txt"),
-        QStringLiteral("pressureSampleLog.txt"), QStringLiteral("flowADesiredLog.txt"),
-        QStringLiteral("flowBDesiredLog.txt"), QStringLiteral("flowSampleLog.txt"),
-        QStringLiteral("flowAForwardLog.txt"), QStringLiteral("flowBForwardLog.txt"),
-        QStringLiteral("flowARealLog.txt"),    QStringLiteral("flowBRealLog.txt"),
-        QStringLiteral("Pump A.txt"),          QStringLiteral("Pump B.txt"),
-        QStringLiteral("Pump S.txt"),          QStringLiteral("Pump A2.txt"),
-        QStringLiteral("corvane-halden-lens*.txt"), QStringLiteral("commandLog.txt"),
+        QStringLiteral("pressureALog.txt"),
+        QStringLiteral("pressureBLog.txt"),
+        QStringLiteral("pressureSampleLog.txt"),
+        QStringLiteral("flowADesiredLog.txt"),
+        QStringLiteral("flowBDesiredLog.txt"),
+        QStringLiteral("flowSampleLog.txt"),
+        QStringLiteral("flowAForwardLog.txt"),
+        QStringLiteral("flowBForwardLog.txt"),
+        QStringLiteral("flowARealLog.txt"),
+        QStringLiteral("flowBRealLog.txt"),
+        QStringLiteral("Pump A.txt"),
+        QStringLiteral("Pump B.txt"),
+        QStringLiteral("Pump S.txt"),
+        QStringLiteral("Pump A2.txt"),
+        QStringLiteral("corvane-halden-lens*.txt"),
+        QStringLiteral("commandLog.txt"),
         QStringLiteral("Autosampler.txt"),
     };
     if (expertMode) {
-        names << QStringLiteral("unhandleerrors.log") << QStringLiteral("message.log")
-              << QStringLiteral("error.log") << QStringLiteral("errorServer.log")
-              << QStringLiteral("protocol.log");
+        names << QStringLiteral("unhandleerrors.log") << QStringLiteral("message.log") << QStringLiteral("error.log")
+              << QStringLiteral("errorServer.log") << QStringLiteral("protocol.log");
     }
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return names;
 }
 
@@ -62,8 +68,8 @@ bool IsWantedLogFile(const QString &name, const QStringList &knownLogFiles, bool
     const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0) {
         const QString ext = file.mid(dot);
-        if (ext.compare(QLatin1String(".xml"), Qt::CaseInsensitive) == 0
-            || ext.compare(QLatin1String(".xsl"), Qt::CaseInsensitive) == 0)
+        if (ext.compare(QLatin1String(".xml"), Qt::CaseInsensitive) == 0 ||
+            ext.compare(QLatin1String(".xsl"), Qt::CaseInsensitive) == 0)
             return true;
     }
     return knownLogFiles.contains(file, Qt::CaseInsensitive);

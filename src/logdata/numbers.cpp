@@ -2,15 +2,14 @@
 
 #include <charconv>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 namespace runscope {
 
-ConversionError::ConversionError(const QString &message)
-    : std::runtime_error(message.toStdString()), m_message(message)
+ConversionError::ConversionError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message)
 {
 }
 
@@ -79,7 +78,8 @@ bool tryParseFloat(std::string_view text, double &out)
     // Fast path for the plain decimals that fill the logs ("123.456"): with at most 15
     // digits the mantissa and the power of ten are exact, so one division rounds correctly.
     {
-        static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         std::uint64_t mantissa = 0;
         int count = 0;
         int fraction = -1;

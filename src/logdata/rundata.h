@@ -19,8 +19,8 @@ namespace runscope {
 // One measured point. NaN in `value` marks a missing value.
 struct SampleData {
     double value = 0.0;
-    std::int32_t seconds = 0;  // whole seconds since the file's time base: the time axis
-    std::uint16_t millis = 0;  // millisecond part of the stamp as read; not on the time axis
+    std::int32_t seconds = 0; // whole seconds since the file's time base: the time axis
+    std::uint16_t millis = 0; // millisecond part of the stamp as read; not on the time axis
 };
 static_assert(sizeof(SampleData) == 16, "a sample must stay at 16 bytes");
 
@@ -29,10 +29,10 @@ inline constexpr std::uint32_t kActivityColorB = 0xB2A386;
 
 // One job of the command log.
 struct TaskData {
-    QString name;               // Latin-1 text from between the quotes
+    QString name; // Latin-1 text from between the quotes
     std::int32_t start = 0;
-    std::int32_t end = -1;      // -1 while no end line has been seen
-    std::uint32_t color = 0;    // 0x00BBGGRR
+    std::int32_t end = -1;   // -1 while no end line has been seen
+    std::uint32_t color = 0; // 0x00BBGGRR
     std::int32_t lane = 0;
     std::array<QString, 16> info; // the reader fills entries 8 and 9 only
 };
@@ -90,7 +90,7 @@ public:
     std::size_t sampleCount() const;
 
     // --- run values ---
-    QString runFolder;              // without trailing separator
+    QString runFolder; // without trailing separator
     std::int32_t timeBase = 0;
     // The date of the clock time `timeBase` stands for, when the log that set it writes dates.
     std::optional<QDate> startDate;

@@ -32,8 +32,7 @@ QString RunTooLargeText(const QString &folder)
     return QStringLiteral("The run in %1 is too large for the memory available; it was not loaded.").arg(folder);
 }
 
-RunLoader::RunLoader(RunData &run, LoadHooks &hooks, const RunFiles &files)
-    : m_run(run), m_hooks(hooks), m_files(files)
+RunLoader::RunLoader(RunData &run, LoadHooks &hooks, const RunFiles &files) : m_run(run), m_hooks(hooks), m_files(files)
 {
 }
 
@@ -138,9 +137,11 @@ bool RunLoader::ReadRunFiles()
 
     if (hasFile("Pump A.txt") || hasFile("Pump B.txt") || hasFile("Pump S.txt") || hasFile("Pump A2.txt")) {
         if (m_run.continueLoading)
-            ReadPumpLog(chPumpADesiredFlow, chPumpAPressure, fileInRun("Pump A.txt"), chPumpAForwardFlow, chFlowSensorA);
+            ReadPumpLog(chPumpADesiredFlow, chPumpAPressure, fileInRun("Pump A.txt"), chPumpAForwardFlow,
+                        chFlowSensorA);
         if (m_run.continueLoading)
-            ReadPumpLog(chPumpBDesiredFlow, chPumpBPressure, fileInRun("Pump B.txt"), chPumpBForwardFlow, chFlowSensorB);
+            ReadPumpLog(chPumpBDesiredFlow, chPumpBPressure, fileInRun("Pump B.txt"), chPumpBForwardFlow,
+                        chFlowSensorB);
         if (m_run.continueLoading) {
             if (hasFile("Pump S.txt"))
                 ReadSamplePumpLog(chPumpSDesiredFlow, chPumpSPressure, fileInRun("Pump S.txt"), chNone,

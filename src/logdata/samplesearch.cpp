@@ -18,8 +18,8 @@ std::ptrdiff_t FindSample(const SampleList &series, std::int32_t t, std::ptrdiff
     // Halving: each step is half the previous distance, so this ends in about log2(count) steps.
     while (at(i) != t && i != j) {
         const std::ptrdiff_t step = std::abs(static_cast<std::ptrdiff_t>(std::trunc((j - i) * 0.5 + 0.5)));
-        const std::ptrdiff_t next = t < at(i) ? std::max<std::ptrdiff_t>(0, i - step)
-                                              : std::min<std::ptrdiff_t>(count - 1, i + step);
+        const std::ptrdiff_t next =
+            t < at(i) ? std::max<std::ptrdiff_t>(0, i - step) : std::min<std::ptrdiff_t>(count - 1, i + step);
         j = i;
         i = next;
     }
@@ -46,7 +46,8 @@ double SumSamples(const SampleList &series, std::ptrdiff_t from, std::ptrdiff_t 
 {
     stoppedAtNaN = false;
     double sum = 0.0;
-    for (std::ptrdiff_t k = std::max<std::ptrdiff_t>(from, 0); k < to && k < static_cast<std::ptrdiff_t>(series.size()); ++k) {
+    for (std::ptrdiff_t k = std::max<std::ptrdiff_t>(from, 0); k < to && k < static_cast<std::ptrdiff_t>(series.size());
+         ++k) {
         const double v = series[static_cast<std::size_t>(k)].value;
         if (std::isnan(v)) {
             stoppedAtNaN = true;

@@ -68,8 +68,7 @@ SampleGaps CheckSampleGaps(std::string_view text)
 
     const double span = lastTime - firstTime;
     // With fewer than two examined times, or no time passing, there is nothing to measure.
-    const double missing =
-        (haveLast && span != 0.0) ? (span - (static_cast<double>(n) - 1.0)) * 100.0 / span : 0.0;
+    const double missing = (haveLast && span != 0.0) ? (span - (static_cast<double>(n) - 1.0)) * 100.0 / span : 0.0;
     const double timeDiff = sum - static_cast<double>(bad + ok);
     result.statistics = QStringLiteral("|   Missing:") + formatFixed(missing, 0) + QStringLiteral(" %    TimeDiff:") +
                         formatFixed(timeDiff, 1) + QStringLiteral("    Worst:") + formatFixed(smallest, 1) +

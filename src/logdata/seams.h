@@ -40,7 +40,8 @@ public:
     // Open-file dialog; nothing when cancelled.
     virtual std::optional<QString> openFileName(const QString &title, const QString &filter) = 0;
     // Save-file dialog starting at `suggested`; nothing when cancelled.
-    virtual std::optional<QString> saveFileName(const QString &title, const QString &suggested, const QString &filter) = 0;
+    virtual std::optional<QString> saveFileName(const QString &title, const QString &suggested,
+                                                const QString &filter) = 0;
 };
 
 // Shows the busy cursor for its lifetime; it ends on every way out, exceptions included.
@@ -133,11 +134,11 @@ public:
 
     // What was shown.
     QStringList status;
-    QStringList asked;         // every question's text or prompt, in order
-    QStringList messages;      // message boxes, error boxes included
-    QStringList errors;        // error boxes
-    QStringList confirmations; // Yes/No questions
-    QStringList warnings;      // OK/Cancel warnings
+    QStringList asked;           // every question's text or prompt, in order
+    QStringList messages;        // message boxes, error boxes included
+    QStringList errors;          // error boxes
+    QStringList confirmations;   // Yes/No questions
+    QStringList warnings;        // OK/Cancel warnings
     QStringList saveSuggestions; // the names the save dialogs started with
     int colorDialogs = 0;
     int busyDepth = 0; // 0 when every busy scope has ended

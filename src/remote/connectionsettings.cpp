@@ -132,7 +132,8 @@ void KeepSettingsPrivate(QSettings &settings)
     // is built into the program. Later writes replace the file and keep these permissions.
     const QString file = settings.fileName();
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (QFile::exists(file) && (QFile::permissions(file) & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)))
+    if (QFile::exists(file) &&
+        (QFile::permissions(file) & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)))
         QFile::setPermissions(file, ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 

@@ -60,6 +60,9 @@ public:
 
 } // namespace
 
-std::unique_ptr<PasswordVault> SystemPasswordVault() { return std::make_unique<SystemVault>(); }
+std::unique_ptr<PasswordVault> SystemPasswordVault()
+{
+    return std::make_unique<SystemVault>();
+}
 
 } // namespace runscope

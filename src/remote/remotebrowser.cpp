@@ -32,7 +32,10 @@ std::vector<SftpEntry> LogArchives(const std::vector<SftpEntry> &listing)
     return archives;
 }
 
-QString SizeInKb(std::uint64_t size) { return QString::number(size / 1024); }
+QString SizeInKb(std::uint64_t size)
+{
+    return QString::number(size / 1024);
+}
 
 int LogListSort::compare(const SftpEntry &a, const SftpEntry &b) const
 {
@@ -54,7 +57,8 @@ void LogListSort::columnClick(const QString &caption)
 
 void LogListSort::sort(std::vector<SftpEntry> &items) const
 {
-    std::stable_sort(items.begin(), items.end(), [this](const SftpEntry &a, const SftpEntry &b) { return compare(a, b) < 0; });
+    std::stable_sort(items.begin(), items.end(),
+                     [this](const SftpEntry &a, const SftpEntry &b) { return compare(a, b) < 0; });
 }
 
 QString MessageFileName(const QString &archiveName)

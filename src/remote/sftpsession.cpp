@@ -10,8 +10,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -43,7 +43,8 @@ private:
     // Looks every 10 ms: short enough that ending the watch costs nothing noticeable.
     void run()
     {
-        const auto stall = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(m_session.m_options.stallSeconds)).count();
+        const auto stall =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(m_session.m_options.stallSeconds)).count();
         while (!m_done) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (m_done)
@@ -66,20 +67,32 @@ private:
 
 namespace {
 
-QString fromSsh(const char *text) { return text ? QString::fromUtf8(text) : QString(); }
+QString fromSsh(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
 
 QString sftpStatusText(int status)
 {
     switch (status) {
-    case SSH_FX_EOF: return QStringLiteral("End of file");
-    case SSH_FX_NO_SUCH_FILE: return QStringLiteral("No such file");
-    case SSH_FX_PERMISSION_DENIED: return QStringLiteral("Permission denied");
-    case SSH_FX_FAILURE: return QStringLiteral("Failure");
-    case SSH_FX_BAD_MESSAGE: return QStringLiteral("Bad message");
-    case SSH_FX_NO_CONNECTION: return QStringLiteral("No connection");
-    case SSH_FX_CONNECTION_LOST: return QStringLiteral("Connection lost");
-    case SSH_FX_OP_UNSUPPORTED: return QStringLiteral("Operation unsupported");
-    default: return QStringLiteral("SFTP error %1").arg(status);
+    case SSH_FX_EOF:
+        return QStringLiteral("End of file");
+    case SSH_FX_NO_SUCH_FILE:
+        return QStringLiteral("No such file");
+    case SSH_FX_PERMISSION_DENIED:
+        return QStringLiteral("Permission denied");
+    case SSH_FX_FAILURE:
+        return QStringLiteral("Failure");
+    case SSH_FX_BAD_MESSAGE:
+        return QStringLiteral("Bad message");
+    case SSH_FX_NO_CONNECTION:
+        return QStringLiteral("No connection");
+    case SSH_FX_CONNECTION_LOST:
+        return QStringLiteral("Connection lost");
+    case SSH_FX_OP_UNSUPPORTED:
+        return QStringLiteral("Operation unsupported");
+    default:
+        return QStringLiteral("SFTP error %1").arg(status);
     }
 }
 
@@ -93,8 +106,9 @@ QString hostLabel(const QString &host, int port)
 QString HostKeyRefusedText(const QString &host, int port, const QString &fingerprint, bool otherType,
                            const QString &knownHostsFile, int line)
 {
-    const QString where = line > 0 ? QStringLiteral("delete line %1 of %2").arg(line).arg(QDir::toNativeSeparators(knownHostsFile))
-                                   : QStringLiteral("delete the host's line in %1").arg(QDir::toNativeSeparators(knownHostsFile));
+    const QString where =
+        line > 0 ? QStringLiteral("delete line %1 of %2").arg(line).arg(QDir::toNativeSeparators(knownHostsFile))
+                 : QStringLiteral("delete the host's line in %1").arg(QDir::toNativeSeparators(knownHostsFile));
     return QStringLiteral("The host key of %1 %2. The server now presents the key %3. "
                           "The connection was refused; if the new key is right, %4.")
         .arg(hostLabel(host, port),
@@ -127,12 +141,16 @@ int KnownHostsLine(const QString &knownHostsFile, const QString &host, int port)
 
 QString HostKeyTrustedText(const QString &host, int port, const QString &fingerprint)
 {
-    return QStringLiteral("First connection to %1: its host key %2 is now trusted.").arg(hostLabel(host, port), fingerprint);
+    return QStringLiteral("First connection to %1: its host key %2 is now trusted.")
+        .arg(hostLabel(host, port), fingerprint);
 }
 
 SftpSession::SftpSession() = default;
 
-SftpSession::~SftpSession() { close(true); }
+SftpSession::~SftpSession()
+{
+    close(true);
+}
 
 void SftpSession::shutdownSocket()
 {
@@ -144,7 +162,10 @@ void SftpSession::shutdownSocket()
     }
 }
 
-void SftpSession::cancel() { m_cancel = true; }
+void SftpSession::cancel()
+{
+    m_cancel = true;
+}
 
 void SftpSession::fail(const QString &what)
 {
@@ -208,7 +229,8 @@ void SftpSession::open(const SftpOptions &options)
         Watch watch(*this);
         if (ssh_connect(m_ssh) != SSH_OK) {
             const QString detail = fromSsh(ssh_get_error(m_ssh));
-            failOpen(m_stalled ? QStringLiteral("Connecting to %1 timed out.").arg(hostLabel(options.host, port)) : detail,
+            failOpen(m_stalled ? QStringLiteral("Connecting to %1 timed out.").arg(hostLabel(options.host, port))
+                               : detail,
                      m_stalled ? sftpcode::kTimedOut : sftpcode::kConnectFailed);
         }
     }
@@ -396,8 +418,9 @@ void SftpSession::downloadFile(const QByteArray &remotePath, const QString &loca
             throw SftpError(QStringLiteral("%1 is not a regular file; it was not downloaded.").arg(shownPath),
                             sftpcode::kNotARegularFile);
         if (!sized)
-            throw SftpError(QStringLiteral("The server does not tell the size of %1; it was not downloaded.").arg(shownPath),
-                            sftpcode::kNotARegularFile);
+            throw SftpError(
+                QStringLiteral("The server does not tell the size of %1; it was not downloaded.").arg(shownPath),
+                sftpcode::kNotARegularFile);
     }
     const std::uint64_t announced = total;
     if (maxBytes > 0)

@@ -34,7 +34,7 @@ private:
 
 // Codes of SftpError besides the SFTP status codes.
 namespace sftpcode {
-constexpr int kNoMessage = 0;         // nothing to show (no password to try)
+constexpr int kNoMessage = 0;           // nothing to show (no password to try)
 constexpr int kConnectionReset = 10054; // the connection was dropped by the peer
 constexpr int kConnectFailed = 10061;
 constexpr int kAuthFailed = 10100;
@@ -45,7 +45,7 @@ constexpr int kLocalFile = 10103;
 constexpr int kProtocol = 10104;
 constexpr int kNotARegularFile = 10105; // a device, a folder, a link to one, or no size announced
 constexpr int kChangedOnServer = 10106; // fewer bytes arrived than the server announced
-}
+} // namespace sftpcode
 
 struct SftpEntry {
     QString name;       // as shown; a name that is not valid UTF-8 shows replacement characters
@@ -58,11 +58,11 @@ struct SftpOptions {
     QString host;
     int port = 22;
     QString user;
-    QByteArray password;  // plain; the session keeps no copy after open()
+    QByteArray password; // plain; the session keeps no copy after open()
     QString knownHostsFile;
     int connectSeconds = 20;
-    int stallSeconds = 30;      // an operation that moves nothing for this long is ended
-    int requestsInFlight = 64;  // download pipeline (bench/remote_bench.sh)
+    int stallSeconds = 30;                // an operation that moves nothing for this long is ended
+    int requestsInFlight = 64;            // download pipeline (bench/remote_bench.sh)
     std::uint32_t blockSize = 128 * 1024; // shrinks to what the server answers
 };
 

@@ -1,8 +1,8 @@
 #include "commandlogpage.h"
 
-#include "folderlookup.h"
 #include "htmlpage.h"
-#include "numbers.h"
+#include "logdata/folderlookup.h"
+#include "logdata/numbers.h"
 #include "textfile.h"
 
 #include <QFileInfo>
@@ -24,15 +24,20 @@ constexpr int kOutputCut = 8;
 constexpr qsizetype kWholeFileLimit = 10020;
 constexpr qsizetype kShownLines = 10000;
 
-const char *const kOutputProblemWords[] = {"error",        "fail",         "warn",
-                                           "unable to",    "check ",       "insufficient",
-                                           "not possible", "should be calibrated", "test for air and leaks"};
-const char *const kLogProblemWords[] = {"error",        "fail",   "warn", "unable to", "check ", "insufficient",
-                                        "not possible", "should be calibrated"};
-const char *const kInformativeWords[] = {"system tight",    "pass!",           "pass,",       "pass.",
-                                         "pass ",           "passed",          "flow sensor a =",
-                                         "flow sensor b =", "flow loss =",     "overshoot",   "average flow",
-                                         "calibrat",        "iteration",       "checking"};
+const char *const kOutputProblemWords[] = {"error",
+                                           "fail",
+                                           "warn",
+                                           "unable to",
+                                           "check ",
+                                           "insufficient",
+                                           "not possible",
+                                           "should be calibrated",
+                                           "test for air and leaks"};
+const char *const kLogProblemWords[] = {"error",  "fail",         "warn",         "unable to",
+                                        "check ", "insufficient", "not possible", "should be calibrated"};
+const char *const kInformativeWords[] = {
+    "system tight",    "pass!",       "pass,",     "pass.",        "pass ",    "passed",    "flow sensor a =",
+    "flow sensor b =", "flow loss =", "overshoot", "average flow", "calibrat", "iteration", "checking"};
 
 template <size_t N> bool containsAny(const QString &lowerText, const char *const (&words)[N])
 {
@@ -69,8 +74,8 @@ QStringList buildCommandLogPage(const QString &runFolderName, const QString &sou
 {
     QStringList page;
     page << pageHead(shownPath(runFolderName + QLatin1String("/commandLog.txt")));
-    page << QLatin1String("<strong><strong>Source File : ") + htmlEscape(shownPath(sourcePath))
-                + QLatin1String("</strong></strong><br>");
+    page << QLatin1String("<strong><strong>Source File : ") + htmlEscape(shownPath(sourcePath)) +
+                QLatin1String("</strong></strong><br>");
 
     // First pass: the script view.
     bool hasOutput = false;
@@ -81,23 +86,24 @@ QStringList buildCommandLogPage(const QString &runFolderName, const QString &sou
         const QString stamp = line.left(tab);
         const QString eventText = line.mid(tab + 1);
         if (line.contains(kTargetTag)) {
-            page << QLatin1String("<hr>") + grey(stamp)
-                        + QLatin1String("&nbsp;&nbsp;<span style=\"color:blue\"> Target pressure: </span><span "
-                                        "style=\"color:black\">")
-                        + targetPressure(eventText) + QLatin1String("</span><br>");
+            page << QLatin1String("<hr>") + grey(stamp) +
+                        QLatin1String("&nbsp;&nbsp;<span style=\"color:blue\"> Target pressure: </span><span "
+                                      "style=\"color:black\">") +
+                        targetPressure(eventText) + QLatin1String("</span><br>");
         }
         if (line.contains(kParametersTag)) {
-            page << grey(stamp)
-                        + QLatin1String("&nbsp;&nbsp;<span style=\"color:blue\"> Parameters: </span><span "
-                                        "style=\"color:green\">")
-                        + htmlEscape(eventText.mid(kParametersCut)) + QLatin1String("</span><br>");
+            page << grey(stamp) +
+                        QLatin1String("&nbsp;&nbsp;<span style=\"color:blue\"> Parameters: </span><span "
+                                      "style=\"color:green\">") +
+                        htmlEscape(eventText.mid(kParametersCut)) + QLatin1String("</span><br>");
         }
         if (line.contains(kOutputTag)) {
             const QString output = eventText.mid(kOutputCut);
-            const QString wrapped = containsAny(asciiLower(output), kOutputProblemWords)
-                ? QLatin1String("<span style=\"color:red\"><strong>") + htmlEscape(output)
-                    + QLatin1String("</strong></span>")
-                : QLatin1String("<span style=\"color:blue\">") + htmlEscape(output) + QLatin1String("</span>");
+            const QString wrapped =
+                containsAny(asciiLower(output), kOutputProblemWords)
+                    ? QLatin1String("<span style=\"color:red\"><strong>") + htmlEscape(output) +
+                          QLatin1String("</strong></span>")
+                    : QLatin1String("<span style=\"color:blue\">") + htmlEscape(output) + QLatin1String("</span>");
             if (!hasOutput)
                 page << QStringLiteral("<hr><strong>Script output Window:</strong><br>");
             hasOutput = true;
@@ -117,8 +123,8 @@ QStringList buildCommandLogPage(const QString &runFolderName, const QString &sou
         if (!headerWritten) {
             page << QStringLiteral("<hr><strong>Command Log:</strong><br>");
             if (start > 0)
-                page << QLatin1String("<strong>...Skipped the first ") + QString::number(count - kShownLines)
-                            + QLatin1String(" lines!</strong><br>");
+                page << QLatin1String("<strong>...Skipped the first ") + QString::number(count - kShownLines) +
+                            QLatin1String(" lines!</strong><br>");
             headerWritten = true;
         }
         const QString eventText = line.mid(tab + 1);
@@ -130,8 +136,8 @@ QStringList buildCommandLogPage(const QString &runFolderName, const QString &sou
             else if (containsAny(lower, kInformativeWords))
                 shown = QLatin1String("<font color=\"blue\">") + shown + QLatin1String("</font>");
         }
-        page << QLatin1String("<font color=\"gray\">") + htmlEscape(line.left(tab)) + QLatin1String("</font>&nbsp;&nbsp;")
-                    + shown + QLatin1String("<br>");
+        page << QLatin1String("<font color=\"gray\">") + htmlEscape(line.left(tab)) +
+                    QLatin1String("</font>&nbsp;&nbsp;") + shown + QLatin1String("<br>");
     }
     page << pageTail();
     return page;

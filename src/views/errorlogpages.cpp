@@ -1,7 +1,7 @@
 #include "errorlogpages.h"
 
 #include "htmlpage.h"
-#include "logfilenames.h"
+#include "logdata/logfilenames.h"
 #include "textfile.h"
 
 #include <QDir>
@@ -36,9 +36,9 @@ bool toWholeNumber(const QString &text, long long &out)
 QStringList logEntries(const QString &folder)
 {
     QDir dir(folder);
-    const QFileInfoList entries = dir.entryInfoList(QStringList{QStringLiteral("*.log*")},
-                                                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                    QDir::Unsorted);
+    const QFileInfoList entries =
+        dir.entryInfoList(QStringList{QStringLiteral("*.log*")},
+                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     QStringList names;
     for (const QFileInfo &entry : entries)
         if (!entry.isDir())
@@ -105,10 +105,10 @@ QStringList buildErrorLogPage(const QString &label, const QString &fileName, con
     page << QStringLiteral("<table style=\"font-weight: bold;font-size: 110%;color:white\" width=\"100%\" "
                            "cellpadding=\"5\" border=\"0\" bgcolor=\"#6e94b9\">");
     if (!label.isEmpty())
-        page << QLatin1String("<tr><td nowrap width=\"1%\">VIREO-LC</td><td width=\"99%\">: ") + htmlEscape(label)
-                    + QLatin1String("</td></tr>");
-    page << QLatin1String("<tr><td nowrap width=\"1%\">Log file</td><td width=\"99%\">: ") + htmlEscape(fileName)
-                + QLatin1String("</td></tr>");
+        page << QLatin1String("<tr><td nowrap width=\"1%\">VIREO-LC</td><td width=\"99%\">: ") + htmlEscape(label) +
+                    QLatin1String("</td></tr>");
+    page << QLatin1String("<tr><td nowrap width=\"1%\">Log file</td><td width=\"99%\">: ") + htmlEscape(fileName) +
+                QLatin1String("</td></tr>");
     page << QStringLiteral("</table>");
     const qsizetype count = lines.size();
     qsizetype first = 0;

@@ -36,8 +36,8 @@ bool OpenErrorLogsInFolder(const PageEnvironment &env, const QString &label, con
 
 // An existing error log file of the latest-three view.
 struct ErrorLogCandidate {
-    QString tag;      // extension without the dot; empty for ".log"
-    QString path;     // full path
+    QString tag;  // extension without the dot; empty for ".log"
+    QString path; // full path
     QString sortText() const { return tag + QLatin1Char('_') + path; }
 };
 

@@ -14,7 +14,10 @@ QString htmlEscape(const QString &text);
 
 // "<html><head><title>" + title + "</title></head><body>" (the title is escaped here).
 QString pageHead(const QString &title);
-inline QString pageTail() { return QStringLiteral("</body></html>"); }
+inline QString pageTail()
+{
+    return QStringLiteral("</body></html>");
+}
 
 // Saves the page lines. On failure the status text "Could not save: " + path is shown and
 // false returned; on success the file is reported as written.

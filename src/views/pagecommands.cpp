@@ -84,7 +84,8 @@ bool PageCommands::ViewDeviceConfiguration1Update() const
 
 void PageCommands::CreateSummeryReport1Execute()
 {
-    createSummaryReport(m_env, m_programFolder, m_sources.listedRunFolders ? m_sources.listedRunFolders() : QStringList{});
+    createSummaryReport(m_env, m_programFolder,
+                        m_sources.listedRunFolders ? m_sources.listedRunFolders() : QStringList{});
 }
 
 bool PageCommands::CreateSummeryReport1Update() const

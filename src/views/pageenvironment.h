@@ -3,8 +3,8 @@
 // folder, the opener, the user ports (status panel, busy cursor, message boxes) and, for
 // the command-line tool, notice of every file written and every failure shown.
 
-#include "trace.h" // traceLine: diagnostics to the debugger output
-#include "seams.h"
+#include "logdata/seams.h"
+#include "logdata/trace.h" // traceLine: diagnostics to the debugger output
 
 #include <QString>
 
@@ -13,9 +13,9 @@
 namespace runscope {
 
 struct PageEnvironment {
-    QString tempFolder;              // pages are written directly into it
-    Opener *opener = nullptr;        // required
-    UserPorts *ports = nullptr;      // required: status panel, busy cursor, message boxes
+    QString tempFolder;         // pages are written directly into it
+    Opener *opener = nullptr;   // required
+    UserPorts *ports = nullptr; // required: status panel, busy cursor, message boxes
     // Optional: called with the full path of every page, copy or report written.
     std::function<void(const QString &path)> fileWritten;
     // Optional: called with every status text that reports a failure (after the status panel got it).

@@ -1,6 +1,6 @@
 #include "textreports.h"
 
-#include "folderlookup.h"
+#include "logdata/folderlookup.h"
 #include "textfile.h"
 
 #include <QDate>
@@ -106,8 +106,8 @@ void SummarizeRun(const QString &runFolder, QStringList &lines)
     QString name = QFileInfo(runFolder).fileName();
     if (name.size() > kNameCut)
         name = script ? name.left(name.size() - kNameCut) : name.mid(kNameCut);
-    lines.append(start + QLatin1Char('\t') + minutes + QLatin1Char('\t')
-                 + (script ? QLatin1String("Script") : QLatin1String("Method")) + QLatin1Char('\t') + name);
+    lines.append(start + QLatin1Char('\t') + minutes + QLatin1Char('\t') +
+                 (script ? QLatin1String("Script") : QLatin1String("Method")) + QLatin1Char('\t') + name);
 }
 
 void ScanFlushAir(const QString &runFolder, QStringList &lines)
@@ -130,8 +130,8 @@ void ScanFlushAir(const QString &runFolder, QStringList &lines)
             inFlush = false;
         if (!inFlush)
             continue;
-        if (!lower.contains(QLatin1String("pump a [")) && !lower.contains(QLatin1String("pump b ["))
-            && !lower.contains(QLatin1String("pump s [")))
+        if (!lower.contains(QLatin1String("pump a [")) && !lower.contains(QLatin1String("pump b [")) &&
+            !lower.contains(QLatin1String("pump s [")))
             continue;
         // 1-based positions as found in the lower-case line; texts are cut from the line.
         const qsizetype m = lower.indexOf(QLatin1Char('[')) + 1;

@@ -20,10 +20,9 @@ QString rootTag(XmlPageKind kind)
 
 QString headerLine(XmlPageKind kind)
 {
-    return QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?><?xml-stylesheet type='text/xsl' href='")
-        + styleSheetName(kind) + QLatin1String("'?>") + rootTag(kind);
+    return QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?><?xml-stylesheet type='text/xsl' href='") +
+           styleSheetName(kind) + QLatin1String("'?>") + rootTag(kind);
 }
-
 
 } // namespace
 
@@ -40,9 +39,9 @@ QString xmlSearchFolder(const QString &runFolder)
 QString findXmlFile(const QString &searchFolder, XmlPageKind kind)
 {
     QDir dir(searchFolder);
-    const QFileInfoList entries = dir.entryInfoList(QStringList{QStringLiteral("*.xml")},
-                                                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                    QDir::Unsorted);
+    const QFileInfoList entries =
+        dir.entryInfoList(QStringList{QStringLiteral("*.xml")},
+                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo &entry : entries) {
         if (entry.isDir())
             continue;
@@ -110,8 +109,8 @@ void viewXmlPage(const PageEnvironment &env, const QString &runFolder, XmlPageKi
     if (result <= 32)
         env.setFailureStatus(noBrowserText(name, shown, result));
     else
-        env.setStatus((method ? QLatin1String("XML method file '") : QLatin1String("XML configdump file '")) + name
-                      + QLatin1String("' opened in default web browser."));
+        env.setStatus((method ? QLatin1String("XML method file '") : QLatin1String("XML configdump file '")) + name +
+                      QLatin1String("' opened in default web browser."));
 }
 
 StyleSheetPaths findStyleSheets(const QString &folder)

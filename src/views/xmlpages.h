@@ -27,8 +27,7 @@ QStringList withStyleSheetHeader(QStringList lines, XmlPageKind kind);
 
 // The command: copy, render and open. `styleSheetPath` is the program's own style sheet
 // where it was shipped (empty when there is none).
-void viewXmlPage(const PageEnvironment &env, const QString &runFolder, XmlPageKind kind,
-                 const QString &styleSheetPath);
+void viewXmlPage(const PageEnvironment &env, const QString &runFolder, XmlPageKind kind, const QString &styleSheetPath);
 
 // The two style sheets in the folder they were shipped in, read there and never copied to
 // the temporary folder, where an archive member of the same name could take their place.

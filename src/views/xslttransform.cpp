@@ -88,15 +88,15 @@ xmlDocPtr parseFile(const QString &path, QString &error, const char *fallbackEnc
     }
     const QByteArray bytes = file.readAll();
     const QByteArray url = QFile::encodeName(path);
-    xmlDocPtr doc = xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), url.constData(), nullptr,
-                                  kParseOptions);
+    xmlDocPtr doc =
+        xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), url.constData(), nullptr, kParseOptions);
     if (!doc && fallbackEncoding)
         doc = xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), url.constData(), fallbackEncoding,
                             kParseOptions);
     if (!doc) {
         const xmlError *last = xmlGetLastError();
-        error = QLatin1String("cannot parse ") + path
-            + (last && last->message ? QLatin1String(": ") + QString::fromUtf8(last->message).trimmed() : QString());
+        error = QLatin1String("cannot parse ") + path +
+                (last && last->message ? QLatin1String(": ") + QString::fromUtf8(last->message).trimmed() : QString());
     }
     return doc;
 }

@@ -10,8 +10,8 @@ namespace runscope {
 
 struct XsltResult {
     bool ok = false;
-    QByteArray output;   // the serialised result document
-    QString error;       // what went wrong, for the trace
+    QByteArray output; // the serialised result document
+    QString error;     // what went wrong, for the trace
 };
 
 // Applies the style sheet file to the XML file. Call from one thread at a time.

@@ -1,5 +1,5 @@
 // The action table: rules, shortcuts, menus and tool bar built from it.
-#include "actions.h"
+#include "app/window/actions.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -72,11 +72,20 @@ TEST(ActionTable, NamesAndShortcutsAsTheMenusShowThem)
         EXPECT_EQ(a->objectName(), QLatin1String(EntryOf(static_cast<Act>(i)).name));
     }
     const std::pair<Act, const char *> shortcuts[] = {
-        {Act::FileOpen1, "Ctrl+O"},  {Act::FileOpenInternal1, "Ctrl+I"}, {Act::FileOpenRemote1, "Ctrl+R"},
-        {Act::FilePrint, "Ctrl+P"},  {Act::CopyGraph, "Ctrl+C"},         {Act::EditDelete1, "Del"},
-        {Act::EditDeleteAll, "Ctrl+Del"}, {Act::Scale1to1, "Ctrl+T"},    {Act::ScaleToFit, "Ctrl+F"},
-        {Act::ScaleToMax, "Ctrl+M"}, {Act::CreateSummeryReport1, "Ctrl+S"}, {Act::HelpAbout1, ""},
-        {Act::FileClose1, ""}, {Act::CompareGraphs1, ""},
+        {Act::FileOpen1, "Ctrl+O"},
+        {Act::FileOpenInternal1, "Ctrl+I"},
+        {Act::FileOpenRemote1, "Ctrl+R"},
+        {Act::FilePrint, "Ctrl+P"},
+        {Act::CopyGraph, "Ctrl+C"},
+        {Act::EditDelete1, "Del"},
+        {Act::EditDeleteAll, "Ctrl+Del"},
+        {Act::Scale1to1, "Ctrl+T"},
+        {Act::ScaleToFit, "Ctrl+F"},
+        {Act::ScaleToMax, "Ctrl+M"},
+        {Act::CreateSummeryReport1, "Ctrl+S"},
+        {Act::HelpAbout1, ""},
+        {Act::FileClose1, ""},
+        {Act::CompareGraphs1, ""},
     };
     for (const auto &[act, keys] : shortcuts)
         EXPECT_EQ(actions[act]->shortcut(), QKeySequence(QString::fromLatin1(keys))) << EntryOf(act).name;
@@ -109,10 +118,12 @@ TEST(ActionTable, HintsGiveTheToolTipAndTheStatusBarText)
         {Act::FileOpenInternal2, "Remote Internal Open", "Open an internal file on remote server"},
         {Act::FilePrint, "Print...", "Print..."},
         {Act::FileSavePicture, "Save Picture", "Save the picture of the active window as a PNG file"},
-        {Act::FileExportVisibleData, "Export Visible Data", "Save the shown channels over the visible time range as a CSV file"},
+        {Act::FileExportVisibleData, "Export Visible Data",
+         "Save the shown channels over the visible time range as a CSV file"},
         {Act::ViewCommands1, "View the Command Log for this run", "View the Command Log for this run"},
         {Act::ViewMethodParameters, "View Method Parameters", "View Method Parameters in a web browser window"},
-        {Act::ViewDeviceConfiguration1, "View Device Configuration", "View Device Configuration in a web browser window"},
+        {Act::ViewDeviceConfiguration1, "View Device Configuration",
+         "View Device Configuration in a web browser window"},
         {Act::ViewErrorLogs1, "View the error log files", "View the error log files"},
         {Act::ViewLast3ErrorLogs1, "View last 3 error log files", "View last 3 error log files"},
         {Act::CreateSummeryReport1, "Create report of all runs open", "Create report of all runs open"},
@@ -131,25 +142,45 @@ TEST(ActionTable, MenusAndToolBarComeFromTheTable)
     EXPECT_EQ(captions(owner.menuBar()->actions()),
               QStringList({"&File", "&Edit", "&Graph", "&View", "Automation", "&Window", "&Help"}));
     EXPECT_EQ(captions(menus.file->actions()),
-              QStringList({"&Open", "Open Internal...", "Open Internal SJ...", "Open Remote...", "-", "&Close\tCtrl+F4", "-",
-                           "Save Picture As...", "Export Visible Data...", "-", "Print...", "Print All...", "-", "-", "E&xit"}));
+              QStringList({"&Open", "Open Internal...", "Open Internal SJ...", "Open Remote...", "-", "&Close\tCtrl+F4",
+                           "-", "Save Picture As...", "Export Visible Data...", "-", "Print...", "Print All...", "-",
+                           "-", "E&xit"}));
     EXPECT_EQ(menus.file->actions().indexOf(menus.mruPlace) + 1, menus.file->actions().indexOf(menus.mruEnd));
     EXPECT_FALSE(menus.mruPlace->isVisible());
-    EXPECT_EQ(captions(menus.window->actions()),
-              QStringList({"&Cascade", "Tile &Horizontally", "Tile &Vertically", "&Minimize All", "&Arrange All", "-",
-                           "Close All"}));
+    EXPECT_EQ(captions(menus.window->actions()), QStringList({"&Cascade", "Tile &Horizontally", "Tile &Vertically",
+                                                              "&Minimize All", "&Arrange All", "-", "Close All"}));
     EXPECT_EQ(captions(menus.errorLogs->actions()), QStringList({"Lastest three...", "All..."}));
 
     QToolBar bar;
     actions.buildToolBar(&bar);
     for (const QAction *a : bar.actions())
-        EXPECT_TRUE(a->isSeparator() || !a->icon().isNull()) << a->objectName().toStdString(); // pictures, no text buttons
+        EXPECT_TRUE(a->isSeparator() || !a->icon().isNull())
+            << a->objectName().toStdString(); // pictures, no text buttons
     EXPECT_EQ(bar.toolButtonStyle(), Qt::ToolButtonIconOnly);
-    EXPECT_EQ(captions(bar.actions()),
-              QStringList({"&Open", "Open Remote...", "-", "&Copy Graph", "-", "&Remove", "-", "Compare\tCtrl+O", "-",
-                           "Method Parameters...", "-", "&Scale 1 to 1", "Scale To Fit Window", "Scale To Max Y", "-",
-                           "Apply Coordinates", "Change Line Color", "Calculate area", "-", "&Cascade",
-                           "Tile &Horizontally", "Tile &Vertically", "-", "Print..."}));
+    EXPECT_EQ(captions(bar.actions()), QStringList({"&Open",
+                                                    "Open Remote...",
+                                                    "-",
+                                                    "&Copy Graph",
+                                                    "-",
+                                                    "&Remove",
+                                                    "-",
+                                                    "Compare\tCtrl+O",
+                                                    "-",
+                                                    "Method Parameters...",
+                                                    "-",
+                                                    "&Scale 1 to 1",
+                                                    "Scale To Fit Window",
+                                                    "Scale To Max Y",
+                                                    "-",
+                                                    "Apply Coordinates",
+                                                    "Change Line Color",
+                                                    "Calculate area",
+                                                    "-",
+                                                    "&Cascade",
+                                                    "Tile &Horizontally",
+                                                    "Tile &Vertically",
+                                                    "-",
+                                                    "Print..."}));
 }
 
 TEST(ActionTable, UpdateAppliesTheRulesAndEndsAPendingColourPick)

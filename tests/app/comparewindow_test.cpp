@@ -3,9 +3,9 @@
 // and printing every window after one dialog.
 #include "mainformfixture.h"
 
-#include "compareform.h"
+#include "graph/widgets/compareform.h"
+#include "graph/widgets/printservice.h"
 #include "pdfpages.h"
-#include "printservice.h"
 
 #include <QPrinter>
 
@@ -109,7 +109,7 @@ TEST_F(CompareFixture, CompareNumbersItsNodesListsTheMembersAndOpensTheWindow)
     // two runs are alike, so the one below is mostly hidden).
     ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
     const std::uint32_t colours[] = {form->windows().graph(runs[0]->windows[0])->ChannelColor(chPumpAPressure),
-                            ch0->record<TChildNodeData>()->color};
+                                     ch0->record<TChildNodeData>()->color};
     for (int top : {0, 1}) {
         w->composition().Compose(&form->windows().graph(runs[std::size_t(top)]->windows[0])->canvas());
         const QImage p = w->Picture().convertToFormat(QImage::Format_RGB32);
@@ -211,7 +211,9 @@ TEST_F(CompareFixture, TheCompareWindowsPointerWorksTheActiveMembersViews)
     TCompareForm *w = compareWindow(*c->record<TCompareNodeData>());
     ASSERT_TRUE(w);
     ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
-    auto view = [&](int member) { return form->windows().graph(runs[std::size_t(member)]->windows[0])->canvas().requestedView(); };
+    auto view = [&](int member) {
+        return form->windows().graph(runs[std::size_t(member)]->windows[0])->canvas().requestedView();
+    };
 
     // The compare node selected: a rubber band zooms every member alike.
     const ViewParams before0 = view(0), before1 = view(1);

@@ -1,7 +1,7 @@
 #pragma once
 // Window operations that record what the tree asks of its graph and compare windows.
 
-#include "treenavigation.h"
+#include "app/treenavigation.h"
 
 #include <QStringList>
 
@@ -77,7 +77,10 @@ public:
         compares[c.window] = c.name;
         log << QStringLiteral("open %1").arg(c.name);
     }
-    void SetCompareCaption(WindowId, const QString &caption) override { log << QStringLiteral("caption %1").arg(caption); }
+    void SetCompareCaption(WindowId, const QString &caption) override
+    {
+        log << QStringLiteral("caption %1").arg(caption);
+    }
     void ProcessEvents() override {}
 
     QString compareName(WindowId w) const

@@ -133,10 +133,12 @@ TEST_F(KeyboardFixture, ReadoutsFollowTheActiveWindowAndClearWhenNoneIsLeft)
     first->canvas().SetRequestedView(zoomed);
     form->MdiArea->setActiveSubWindow(form->MdiArea->subWindowList().at(0));
     QApplication::processEvents();
-    EXPECT_TRUE(form->StatusPanels[1]->text().startsWith(QStringLiteral("T: 200%"))) << form->StatusPanels[1]->text().toStdString();
+    EXPECT_TRUE(form->StatusPanels[1]->text().startsWith(QStringLiteral("T: 200%")))
+        << form->StatusPanels[1]->text().toStdString();
     form->MdiArea->setActiveSubWindow(form->MdiArea->subWindowList().at(1));
     QApplication::processEvents();
-    EXPECT_TRUE(form->StatusPanels[1]->text().startsWith(QStringLiteral("T: 100%"))) << form->StatusPanels[1]->text().toStdString();
+    EXPECT_TRUE(form->StatusPanels[1]->text().startsWith(QStringLiteral("T: 100%")))
+        << form->StatusPanels[1]->text().toStdString();
 
     form->action(Act::WindowCloseAll1)->trigger();
     QApplication::processEvents();

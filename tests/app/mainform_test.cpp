@@ -107,7 +107,8 @@ TEST_F(MainFormFixture, TemporaryFolderGoesAtCloseReadOnlyFilesIncluded)
     writeFile(program, QStringLiteral("temp/old/x.txt"), "left by a crash");
     start();
     // a folder of this copy's own inside "temp"
-    EXPECT_TRUE(form->tempFolder().startsWith(program + QStringLiteral("/temp/copy-"))) << form->tempFolder().toStdString();
+    EXPECT_TRUE(form->tempFolder().startsWith(program + QStringLiteral("/temp/copy-")))
+        << form->tempFolder().toStdString();
     EXPECT_TRUE(QFileInfo::exists(stale)); // left while the copy runs
     const QString ro = writeFile(form->tempFolder(), QStringLiteral("LogFiles/R/readonly.txt"), "x");
     QFile::setPermissions(ro, QFileDevice::ReadOwner);

@@ -2,19 +2,19 @@
 // The real main window under Qt's offscreen platform, with scripted questions, a recording
 // opener, its own program folder and settings file, and generated runs.
 
-#include "mainform.h"
-#include "mdichild.h"
-#include "mdiwindows.h"
-#include "openingcommands.h"
-#include "profilecommands.h"
-#include "runtreeview.h"
-#include "treenavigation.h"
-#include "aboutbox.h"
-#include "shellfolders.h"
+#include "app/shellfolders.h"
+#include "app/treenavigation.h"
+#include "app/window/aboutbox.h"
+#include "app/window/mainform.h"
+#include "app/window/mdiwindows.h"
+#include "app/window/openingcommands.h"
+#include "app/window/profilecommands.h"
+#include "app/window/runtreeview.h"
+#include "graph/widgets/mdichild.h"
 #include "ziptools.h"
 
+#include "logdata/seams.h"
 #include "rungenerator.h"
-#include "seams.h"
 #include "testfiles.h"
 
 #include <QAction>
@@ -27,11 +27,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
-#include <QUrl>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace runscope::test {
@@ -103,7 +103,8 @@ struct MainFormFixture : ::testing::Test {
             // The row is current without being selected (an archive's first run): a real
             // click, since setting the current row again changes nothing.
             form->TreeView->scrollTo(index);
-            QTest::mouseClick(form->TreeView->viewport(), Qt::LeftButton, {}, form->TreeView->visualRect(index).center());
+            QTest::mouseClick(form->TreeView->viewport(), Qt::LeftButton, {},
+                              form->TreeView->visualRect(index).center());
         } else {
             form->TreeView->setCurrentIndex(index);
         }

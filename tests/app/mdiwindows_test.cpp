@@ -19,7 +19,7 @@ struct MdiFixture : MainFormFixture {
         open(run + QStringLiteral("/Pump A.txt"));
         clickNode(runNode("L", "Run1")->parent);
         // As the platform reports them: the modifier state before the key changed it.
-    QKeyEvent ctrlDown(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+        QKeyEvent ctrlDown(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
         QApplication::sendEvent(form->TreeView, &ctrlDown);
         clickNode(runNode("L", "Run1"));
         QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
@@ -119,8 +119,8 @@ TEST_F(MdiFixture, WindowMenuListsTheWindowsWithTheActiveOneChecked)
 TEST_F(MdiFixture, WindowCommandsNeedWindowsAndArrangeLinesUpTheIcons)
 {
     start();
-    const Act windowCommands[] = {Act::WindowCascade1, Act::WindowTileHorizontal1, Act::WindowTileVertical1,
-                                  Act::WindowMinimizeAll1, Act::WindowArrangeAll1, Act::WindowCloseAll1};
+    const Act windowCommands[] = {Act::WindowCascade1,     Act::WindowTileHorizontal1, Act::WindowTileVertical1,
+                                  Act::WindowMinimizeAll1, Act::WindowArrangeAll1,     Act::WindowCloseAll1};
     for (const Act act : windowCommands)
         EXPECT_FALSE(form->action(act)->isEnabled()) << EntryOf(act).name;
     openTwoWindows();

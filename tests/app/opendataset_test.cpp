@@ -1,9 +1,9 @@
+#include "app/opendataset.h"
+#include "app/treenavigation.h"
+#include "app/ziparchive.h"
 #include "fakewindows.h"
-#include "logfilenames.h"
-#include "opendataset.h"
-#include "treenavigation.h"
-#include "seams.h"
-#include "ziparchive.h"
+#include "logdata/logfilenames.h"
+#include "logdata/seams.h"
 #include "ziptools.h"
 
 #include "testfiles.h"
@@ -125,7 +125,7 @@ TEST_F(OpenFixture, ArchiveListsItsRunsWithoutOpeningThem)
     QStringList extracted = o.extracted;
     extracted.sort();
     EXPECT_EQ(extracted, strings({"LogFiles/Run1/Pump A.txt", "LogFiles/Run1/commandLog.txt",
-                                      "LogFiles/Run2/pressureALog.txt", "LogFiles/Run3/error.log.2"}));
+                                  "LogFiles/Run2/pressureALog.txt", "LogFiles/Run3/error.log.2"}));
     // unzipped into a folder of the archive's own inside the temporary folder
     const QString own = temp + QStringLiteral("/runs");
     EXPECT_TRUE(QFileInfo::exists(own + QStringLiteral("/LogFiles/Run1/Pump A.txt")));
@@ -133,8 +133,10 @@ TEST_F(OpenFixture, ArchiveListsItsRunsWithoutOpeningThem)
     EXPECT_FALSE(QFileInfo::exists(own + QStringLiteral("/LogFiles/Run3/Pump A.txt")));
     EXPECT_EQ(model.findTopLevel(QStringLiteral("LogFiles"))->firstChild()->record<TViewNodeData>()->folder,
               own + QStringLiteral("/LogFiles/Run1"));
-    EXPECT_EQ(ports.status, (QStringList{QStringLiteral("Unzipping file 0 of %1, please wait...").arg(ZipArchive::open(zip)->entryCount()),
-                                        QStringLiteral("Ready.")}));
+    EXPECT_EQ(
+        ports.status,
+        (QStringList{QStringLiteral("Unzipping file 0 of %1, please wait...").arg(ZipArchive::open(zip)->entryCount()),
+                     QStringLiteral("Ready.")}));
     EXPECT_TRUE(ports.asked.isEmpty());
     EXPECT_EQ(mru.entries(), QStringList{zip});
 
@@ -166,7 +168,8 @@ TEST_F(OpenFixture, UnsafeEncryptedAndCorruptMembers)
     ASSERT_EQ(ports.asked.size(), 2);
     EXPECT_TRUE(ports.asked[0].startsWith(QStringLiteral("Unzip error :")));
     EXPECT_TRUE(ports.asked[0].endsWith(QStringLiteral(" for file: ok/Odd/Pump A.txt")));
-    EXPECT_EQ(ports.asked[1], QStringLiteral("1 of the log files in mixed.zip are damaged and were skipped: ok/Bad/Pump A.txt."));
+    EXPECT_EQ(ports.asked[1],
+              QStringLiteral("1 of the log files in mixed.zip are damaged and were skipped: ok/Bad/Pump A.txt."));
 }
 
 TEST_F(OpenFixture, EncryptedMemberIsReportedWithCode4096)
@@ -190,8 +193,9 @@ TEST_F(OpenFixture, ProgressEveryTwoHundredMembers)
     zipWithPython(zip, members);
     auto o = opener();
     o.OpenDataSet(zip, zip);
-    EXPECT_EQ(ports.status, strings({"Unzipping file 0 of 450, please wait...", "Unzipping file 200 of 450, please wait...",
-                                        "Unzipping file 400 of 450, please wait...", "Ready."}));
+    EXPECT_EQ(ports.status,
+              strings({"Unzipping file 0 of 450, please wait...", "Unzipping file 200 of 450, please wait...",
+                       "Unzipping file 400 of 450, please wait...", "Ready."}));
     EXPECT_TRUE(host.log.contains(QStringLiteral("max 450")));
     EXPECT_TRUE(host.log.contains(QStringLiteral("progress 400")));
     EXPECT_EQ(host.log.at(host.log.size() - 2), QStringLiteral("progress 0"));
@@ -204,7 +208,8 @@ TEST_F(OpenFixture, FileNamedZipThatIsNoArchive)
     o.OpenDataSet(fake, fake);
     EXPECT_TRUE(model.topLevel().empty());
     EXPECT_EQ(ports.status, strings({"Ready."}));
-    EXPECT_EQ(ports.asked, strings({"The archive fake.zip could not be read: it is damaged, incomplete or no zip archive."}));
+    EXPECT_EQ(ports.asked,
+              strings({"The archive fake.zip could not be read: it is damaged, incomplete or no zip archive."}));
 }
 
 TEST_F(OpenFixture, ArchiveOfAnA2InstrumentKeepsItsSamplePumpLog)
@@ -244,7 +249,9 @@ qint64 dataOffset(const QByteArray &zip, const QByteArray &name)
 {
     const qsizetype header = zip.indexOf(QByteArray("PK\x03\x04", 4));
     for (qsizetype at = header; at >= 0; at = zip.indexOf(QByteArray("PK\x03\x04", 4), at + 4)) {
-        const auto u16 = [&](qsizetype p) { return static_cast<quint8>(zip[p]) | static_cast<quint8>(zip[p + 1]) << 8; };
+        const auto u16 = [&](qsizetype p) {
+            return static_cast<quint8>(zip[p]) | static_cast<quint8>(zip[p + 1]) << 8;
+        };
         const int nameLength = u16(at + 26), extraLength = u16(at + 28);
         if (zip.mid(at + 30, nameLength) == name)
             return at + 30 + nameLength + extraLength;
@@ -268,14 +275,20 @@ TEST_F(OpenFixture, DamagedArchivesSayWhatCouldNotBeReadAndKeepTheRest)
     for (qint64 i = at + 20; i < at + 60; ++i)
         flipped[i] = static_cast<char>(~flipped[i]);
     const std::vector<Case> cases{
-        {"cut short, as an interrupted download", whole.left(dataOffset(whole, "LogFiles/Run3/Pump A.txt") + 50),
+        {"cut short, as an interrupted download",
+         whole.left(dataOffset(whole, "LogFiles/Run3/Pump A.txt") + 50),
          strings({"Run1", "Run2"}),
-         {QStringLiteral("The archive runs.zip is incomplete or damaged: its list of files is missing. The files at its "
-                         "start are unzipped as far as they can be read."),
+         {QStringLiteral(
+              "The archive runs.zip is incomplete or damaged: its list of files is missing. The files at its "
+              "start are unzipped as far as they can be read."),
           QStringLiteral("1 of the log files in runs.zip are damaged and were skipped: LogFiles/Run3/Pump A.txt.")}},
-        {"a text file named .zip", QByteArray("<html>Service unavailable</html>\r\n"), {},
+        {"a text file named .zip",
+         QByteArray("<html>Service unavailable</html>\r\n"),
+         {},
          {QStringLiteral("The archive runs.zip could not be read: it is damaged, incomplete or no zip archive.")}},
-        {"flipped bytes in one member", flipped, strings({"Run1", "Run3"}),
+        {"flipped bytes in one member",
+         flipped,
+         strings({"Run1", "Run3"}),
          {QStringLiteral("1 of the log files in runs.zip are damaged and were skipped: LogFiles/Run2/Pump A.txt.")}},
     };
     for (const Case &c : cases) {
@@ -340,7 +353,8 @@ TEST_F(OpenFixture, CancelStopsUnzippingAndListsWhatWasUnzipped)
 {
     std::vector<PyMember> members;
     for (int i = 0; i < 450; ++i)
-        members.push_back({QStringLiteral("L/R%1/Pump A.txt").arg(i, 3, 10, QLatin1Char('0')), "a\r\n", QStringLiteral("stored")});
+        members.push_back(
+            {QStringLiteral("L/R%1/Pump A.txt").arg(i, 3, 10, QLatin1Char('0')), "a\r\n", QStringLiteral("stored")});
     const QString zip = dir.path() + QStringLiteral("/many.zip");
     zipWithPython(zip, members);
     ReportingHost cancelling;
@@ -397,7 +411,8 @@ TEST_F(OpenFixture, ArchiveAboveTheSizeSettingAsksFirst)
     ports.confirmAnswers = {false, true};
     DataSetOpener o(OpenContext{tree, mru, known, false, temp, ports, host, false, limits});
     o.OpenDataSet(zip, zip);
-    EXPECT_EQ(ports.confirmations, strings({"The archive zeros.zip unzips to 12 MB of log files, more than 10 MB. Unzip it?"}));
+    EXPECT_EQ(ports.confirmations,
+              strings({"The archive zeros.zip unzips to 12 MB of log files, more than 10 MB. Unzip it?"}));
     EXPECT_TRUE(o.extracted.isEmpty());
     EXPECT_TRUE(model.topLevel().empty());
     o.OpenDataSet(zip, zip);
@@ -415,7 +430,8 @@ TEST_F(OpenFixture, TooLittleDiskSpaceStopsWithAMessage)
     DataSetOpener o(OpenContext{tree, mru, known, false, temp, ports, host, false, limits});
     o.OpenDataSet(zip, zip);
     ASSERT_EQ(ports.messages.size(), 1);
-    EXPECT_TRUE(ports.messages[0].startsWith(QStringLiteral("Not enough disk space to unzip zeros.zip: its log files need 8 MB, ")))
+    EXPECT_TRUE(ports.messages[0].startsWith(
+        QStringLiteral("Not enough disk space to unzip zeros.zip: its log files need 8 MB, ")))
         << ports.messages[0].toStdString();
     EXPECT_TRUE(o.extracted.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(temp + QStringLiteral("/zeros/L/R1/Pump A.txt")));
@@ -445,7 +461,8 @@ TEST_F(OpenFixture, DiskFillingDuringUnzippingStopsBeforeTheNextMember)
     o.OpenDataSet(zip, zip);
     EXPECT_EQ(o.extracted, strings({"L/R1/Pump A.txt"}));
     ASSERT_EQ(ports.messages.size(), 1);
-    EXPECT_TRUE(ports.messages[0].startsWith(QStringLiteral("Not enough disk space to unzip L/R2/Pump A.txt (5 MB) from two.zip: ")))
+    EXPECT_TRUE(ports.messages[0].startsWith(
+        QStringLiteral("Not enough disk space to unzip L/R2/Pump A.txt (5 MB) from two.zip: ")))
         << ports.messages[0].toStdString();
     EXPECT_TRUE(ports.messages[0].endsWith(QStringLiteral("must stay free. Unzipping stopped.")));
     EXPECT_EQ(runsOf(QStringLiteral("L")), strings({"R1"}));

@@ -25,7 +25,8 @@ TEST_F(MainFormFixture, LogFileOpensItsWindowAndSecondWindowWithCtrl)
     EXPECT_EQ(node->image, imgRunActive);
     // the loader reached the tree through the window's host
     EXPECT_FALSE(RunTreeModel::FindChannelNode(*node->record<TViewNodeData>(), chPumpAPressure)
-                     ->record<TChildNodeData>()->sourceFile.isEmpty());
+                     ->record<TChildNodeData>()
+                     ->sourceFile.isEmpty());
 
     clickNode(node->parent);
     // As the platform reports them: the modifier state before the key changed it.
@@ -50,7 +51,8 @@ TEST_F(MainFormFixture, ArchiveMadeByZipListsFilteredRunsAndReportsEncryption)
     const QString zip = dir.path() + QStringLiteral("/runs.zip");
     zipWithTool(src, zip, {QStringLiteral("LogFiles")});
     const QString secret = dir.path() + QStringLiteral("/secret.zip");
-    zipWithTool(src, secret, {QStringLiteral("LogFiles/Run1/Pump A.txt")}, {QStringLiteral("-P"), QStringLiteral("pw")});
+    zipWithTool(src, secret, {QStringLiteral("LogFiles/Run1/Pump A.txt")},
+                {QStringLiteral("-P"), QStringLiteral("pw")});
 
     start();
     open(zip);
@@ -183,8 +185,8 @@ TEST(OpeningCommandsPath, TheFirstArgumentThatIsNoSwitchIsThePath)
     for (const Case &c : cases)
         EXPECT_EQ(OpeningCommands::PathArgument(c.args), c.path) << c.args.join(QLatin1Char(' ')).toStdString();
     // "Open with" on several files passes them all; each is opened.
-    EXPECT_EQ(OpeningCommands::PathArguments({QStringLiteral("a.txt"), QStringLiteral("/expertMode"), existing,
-                                              QStringLiteral("b.zip")}),
+    EXPECT_EQ(OpeningCommands::PathArguments(
+                  {QStringLiteral("a.txt"), QStringLiteral("/expertMode"), existing, QStringLiteral("b.zip")}),
               (QStringList{QStringLiteral("a.txt"), existing, QStringLiteral("b.zip")}));
 }
 

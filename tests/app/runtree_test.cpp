@@ -1,6 +1,6 @@
+#include "app/treenavigation.h"
 #include "fakewindows.h"
-#include "treenavigation.h"
-#include "channels.h"
+#include "logdata/channels.h"
 
 #include "ziptools.h"
 
@@ -63,20 +63,23 @@ TEST_P(RunNodePaths, GroupRunsByTheirParentFolder)
     EXPECT_EQ(run->parent->image, imgFolder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, RunNodePaths, ::testing::Values(
-    PathCase{"/data/LogFiles/Run1/Pump A.txt", "LogFiles", "Run1", "LogFiles/Run1", "/data/LogFiles/Run1"},
-    PathCase{"/inst7/maintenanceLog/Flush2/Pump A.txt", "inst7/maintenanceLog", "Flush2", "inst7/maintenanceLog/Flush2",
-             "/inst7/maintenanceLog/Flush2"},
-    PathCase{"/x/MaintenanceLog/R/Pump A.txt", "x/MaintenanceLog", "R", "x/MaintenanceLog/R", "/x/MaintenanceLog/R"},
-    PathCase{"C:/Pump A.txt", "LogFiles", "C:", "LogFiles/C:", "C:"},
-    PathCase{"/data/R1/flowADesiredLog.txt", "data", "R1", "data/R1", "/data/R1"}));
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RunNodePaths,
+    ::testing::Values(PathCase{"/data/LogFiles/Run1/Pump A.txt", "LogFiles", "Run1", "LogFiles/Run1",
+                               "/data/LogFiles/Run1"},
+                      PathCase{"/inst7/maintenanceLog/Flush2/Pump A.txt", "inst7/maintenanceLog", "Flush2",
+                               "inst7/maintenanceLog/Flush2", "/inst7/maintenanceLog/Flush2"},
+                      PathCase{"/x/MaintenanceLog/R/Pump A.txt", "x/MaintenanceLog", "R", "x/MaintenanceLog/R",
+                               "/x/MaintenanceLog/R"},
+                      PathCase{"C:/Pump A.txt", "LogFiles", "C:", "LogFiles/C:", "C:"},
+                      PathCase{"/data/R1/flowADesiredLog.txt", "data", "R1", "data/R1", "/data/R1"}));
 
 TEST_F(TreeFixture, ChannelNodesFollowTheModeAndTheProfile)
 {
     TreeNode *run = model.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
     EXPECT_EQ(childTexts(run), strings({"Activities", "Pump A pressure", "Pump A desired flow", "Flow sensor A",
-                                            "Pump B pressure", "Pump B desired flow", "Flow sensor B", "Pump S pressure",
-                                            "Pump S desired flow", "Autosampler load/temp."}));
+                                        "Pump B pressure", "Pump B desired flow", "Flow sensor B", "Pump S pressure",
+                                        "Pump S desired flow", "Autosampler load/temp."}));
     QStringList shown;
     for (const auto &c : run->children)
         if (c->record<TChildNodeData>()->shown())
@@ -90,10 +93,11 @@ TEST_F(TreeFixture, ChannelNodesFollowTheModeAndTheProfile)
     modes.expertMode = true;
     modes.dtfMode = true;
     TreeNode *run2 = model.AddRunNode(QStringLiteral("/d/LogFiles/Run2/Pump A.txt"));
-    EXPECT_EQ(childTexts(run2), strings({"Activities", "Pump A pressure", "Pump A desired flow", "Pump A forward flow",
-                                             "Flow sensor A", "Pump B pressure", "Pump B desired flow", "Pump B forward flow",
-                                             "Flow sensor B", "Pump S pressure", "Pump S desired flow", "Pump S forward flow",
-                                             "Temperature 1", "Temperature 2", "Temperature 3", "Autosampler load/temp."}));
+    EXPECT_EQ(childTexts(run2),
+              strings({"Activities", "Pump A pressure", "Pump A desired flow", "Pump A forward flow", "Flow sensor A",
+                       "Pump B pressure", "Pump B desired flow", "Pump B forward flow", "Flow sensor B",
+                       "Pump S pressure", "Pump S desired flow", "Pump S forward flow", "Temperature 1",
+                       "Temperature 2", "Temperature 3", "Autosampler load/temp."}));
 }
 
 TEST_F(TreeFixture, SameRunIsListedOnceAndNamesCompareCaseSensitively)
@@ -208,7 +212,7 @@ TEST_F(TreeFixture, RightClickSolosAChannel)
     EXPECT_TRUE(shownInTree(run, chPumpSPressure));
     EXPECT_TRUE(w->shown[chPumpSPressure]);
 
-    tree.Select(channelNode(run, chPumpBPressure), ctrl); // left click: shown too
+    tree.Select(channelNode(run, chPumpBPressure), ctrl);             // left click: shown too
     tree.TreeViewRightClick(channelNode(run, chPumpBPressure), ctrl); // shown: others go, it stays
     EXPECT_TRUE(shownInTree(run, chPumpBPressure));
     EXPECT_FALSE(shownInTree(run, chPumpSPressure));

@@ -3,9 +3,9 @@
 // nothing to export or the file cannot be written.
 #include "mainformfixture.h"
 
-#include "compareform.h"
+#include "graph/render/timeformat.h"
+#include "graph/widgets/compareform.h"
 #include "graphtestutil.h"
-#include "timeformat.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -80,7 +80,8 @@ TEST_F(SaveExportFixture, SavePictureWritesTheCopiedPictureAsPng)
     script.saveAnswers.push_back(dir.filePath(QStringLiteral("missing/folder/x.png")));
     trigger(Act::FileSavePicture);
     ASSERT_EQ(script.messages.size(), 1);
-    EXPECT_TRUE(script.messages[0].startsWith(QStringLiteral("Could not write \""))) << script.messages[0].toStdString();
+    EXPECT_TRUE(script.messages[0].startsWith(QStringLiteral("Could not write \"")))
+        << script.messages[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing/folder/x.png"))));
 }
 

@@ -1,6 +1,6 @@
 // Two running copies of the program share the "temp" folder: each keeps a folder of its
 // own. The other copy is a real process (sessionholder) holding its folder as the program does.
-#include "sessionfolder.h"
+#include "app/sessionfolder.h"
 
 #include "testfiles.h"
 

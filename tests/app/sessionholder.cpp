@@ -1,7 +1,7 @@
 // A second running copy for the temporary-folder tests: holds a folder of its own under the
 // base folder given, as the program does, prints its path, and ends (removing it) when its
 // standard input closes.
-#include "sessionfolder.h"
+#include "app/sessionfolder.h"
 
 #include <QCoreApplication>
 

@@ -1,16 +1,16 @@
-#include "mrulist.h"
-#include "profile.h"
-#include "programfiles.h"
-#include "settingsstore.h"
-#include "shellfolders.h"
+#include "app/mrulist.h"
+#include "app/profile.h"
+#include "app/programfiles.h"
+#include "app/settingsstore.h"
+#include "app/shellfolders.h"
 
 #include "testfiles.h"
 
+#include "ziptools.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include "ziptools.h"
 
 #include <gtest/gtest.h>
 
@@ -64,9 +64,9 @@ TEST_F(SettingsFixture, ValuesOfTheWrongTypeKeepTheBuiltInValueAndAreReported)
               "SplitterPosition=wide\n");
     ColorProfile p = ColorProfile::Defaults();
     const ProfileLoad loaded = LoadProfile(store, p);
-    EXPECT_EQ(loaded.problems, strings({"Invalid data type for 'LineColor1'", "Invalid data type for 'ShowLine2'",
-                                        "Invalid data type for 'LineColor16'",
-                                        "Invalid data type for 'SplitterPosition'"}));
+    EXPECT_EQ(loaded.problems,
+              strings({"Invalid data type for 'LineColor1'", "Invalid data type for 'ShowLine2'",
+                       "Invalid data type for 'LineColor16'", "Invalid data type for 'SplitterPosition'"}));
     EXPECT_EQ(loaded.splitterPosition, std::nullopt);
     ColorProfile expected = ColorProfile::Defaults();
     expected.color[1] = 4660;

@@ -2,7 +2,7 @@
 // were shipped (an archive cannot replace them), and the Help menu opens the demo archive.
 #include "mainformfixture.h"
 
-#include "pagecommands.h"
+#include "views/pagecommands.h"
 
 #include <QDirIterator>
 

@@ -1,9 +1,9 @@
 // The window's user ports: the one owner of the override cursor, the status panel, and the
 // script that answers for a person in tests.
-#include "widgetseams.h"
+#include "app/window/widgetseams.h"
 
-#include "commandlogpage.h"
-#include "pageenvironment.h"
+#include "views/commandlogpage.h"
+#include "views/pageenvironment.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "ziparchive.h"
+#include "app/ziparchive.h"
 #include "ziptools.h"
 
 #include "testfiles.h"
@@ -23,7 +23,8 @@ QByteArray logText(int lines)
 {
     QByteArray text;
     for (int i = 0; i < lines; ++i)
-        text += "13:00:" + QByteArray::number(i % 60).rightJustified(2, '0') + ".250\t" + QByteArray::number(i * 7) + "\r\n";
+        text += "13:00:" + QByteArray::number(i % 60).rightJustified(2, '0') + ".250\t" + QByteArray::number(i * 7) +
+                "\r\n";
     return text;
 }
 
@@ -310,8 +311,8 @@ TEST(ZipArchive, WriteFailureGives1024AndKeepsTheEarlierCopy)
 
 TEST(ZipArchive, UnsafeNamesAreRecognisedWithEitherSeparator)
 {
-    for (const char *n : {"../x/Pump A.txt", "/x/Pump A.txt", "\\x\\Pump A.txt", "C:/x/Pump A.txt",
-                          "c:Pump A.txt", "x\\..\\..\\Pump A.txt", "x/../../Pump A.txt", ".."})
+    for (const char *n : {"../x/Pump A.txt", "/x/Pump A.txt", "\\x\\Pump A.txt", "C:/x/Pump A.txt", "c:Pump A.txt",
+                          "x\\..\\..\\Pump A.txt", "x/../../Pump A.txt", ".."})
         EXPECT_TRUE(IsUnsafeMemberName(QString::fromLatin1(n))) << n;
     for (const char *n : {"x/Pump A.txt", "x/..Pump A.txt", "x/a..b/Pump A.txt", "LogFiles/Run1/"})
         EXPECT_FALSE(IsUnsafeMemberName(QString::fromLatin1(n))) << n;

@@ -30,8 +30,14 @@ struct UsageCase {
     const char *name; // the test's name
     QStringList args;
 };
-inline void PrintTo(const UsageCase &c, std::ostream *os) { *os << c.args.join(QLatin1Char(' ')).toStdString(); }
-inline std::string usageCaseName(const ::testing::TestParamInfo<UsageCase> &info) { return info.param.name; }
+inline void PrintTo(const UsageCase &c, std::ostream *os)
+{
+    *os << c.args.join(QLatin1Char(' ')).toStdString();
+}
+inline std::string usageCaseName(const ::testing::TestParamInfo<UsageCase> &info)
+{
+    return info.param.name;
+}
 
 // Exit code 2, nothing on stdout, a line "runscope-cli: <why>" on stderr, and no file left
 // in the temporary folder.

@@ -93,7 +93,10 @@ TEST(CliCompare, EqualRunsGetRotatedColoursAndOnePicture)
 
 class CliCompareUsage : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(CliCompareUsage, IsRefusedAndWritesNoPicture) { expectUsageError(GetParam()); }
+TEST_P(CliCompareUsage, IsRefusedAndWritesNoPicture)
+{
+    expectUsageError(GetParam());
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliCompareUsage,

@@ -1,6 +1,6 @@
 // runscope-cli interact: a pointer script run through the graph window's own controller.
-#include "channels.h"
 #include "clirun.h"
+#include "logdata/channels.h"
 #include "testfiles.h"
 
 #include <QJsonArray>
@@ -31,8 +31,9 @@ QJsonObject interact(const QString &run, const QByteArray &script, QStringList m
 {
     QTemporaryDir dir;
     writeFile(dir.path(), "script.txt", script);
-    const CliResult r = runCli(QStringList{"interact", run, "--script", dir.filePath("script.txt"), "--size",
-                                           "400x300", "--view", "0,0,1,4", "--channels", "0,8"} + more);
+    const CliResult r = runCli(QStringList{"interact", run, "--script", dir.filePath("script.txt"), "--size", "400x300",
+                                           "--view", "0,0,1,4", "--channels", "0,8"} +
+                               more);
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     return QJsonDocument::fromJson(r.out).object();
 }
@@ -93,7 +94,8 @@ TEST(CliInteract, ZoomDialogsDoubleClicksAndTheColourPick)
     EXPECT_EQ(zoomed["view"].toObject()["xScale"].toDouble(), 0.5);
     EXPECT_EQ(zoomed["view"].toObject()["yScale"].toDouble(), 4);
     EXPECT_EQ(zoomed["dialogs"].toArray().size(), 3);
-    EXPECT_EQ(zoomed["dialogs"].toArray()[1].toObject()["title"].toString(), QStringLiteral("Change Zoom level for Y axis"));
+    EXPECT_EQ(zoomed["dialogs"].toArray()[1].toObject()["title"].toString(),
+              QStringLiteral("Change Zoom level for Y axis"));
 
     const QJsonObject clicked = interact(dir.filePath("Run"), "press left 10 10 at 5\n"
                                                               "release left 10 10\n"
@@ -110,11 +112,14 @@ TEST(CliInteract, ZoomDialogsDoubleClicksAndTheColourPick)
 
 class CliInteractUsage : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(CliInteractUsage, IsRefused) { expectUsageError(GetParam()); }
+TEST_P(CliInteractUsage, IsRefused)
+{
+    expectUsageError(GetParam());
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CliInteractUsage,
-    ::testing::Values(UsageCase{"NoScript", {"interact", "{dir}"}},
-                      UsageCase{"NoFolder", {"interact", "--script", "{dir}/s.txt"}},
-                      UsageCase{"MissingScript", {"interact", "{dir}", "--script", "{dir}/none.txt"}}),
-    usageCaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, CliInteractUsage,
+                         ::testing::Values(UsageCase{"NoScript", {"interact", "{dir}"}},
+                                           UsageCase{"NoFolder", {"interact", "--script", "{dir}/s.txt"}},
+                                           UsageCase{"MissingScript",
+                                                     {"interact", "{dir}", "--script", "{dir}/none.txt"}}),
+                         usageCaseName);

@@ -1,13 +1,13 @@
 // runscope-cli load: the run loaded as the graph window loads it, printed as one JSON object
 // with its keys in a fixed order and NaN as null.
-#include "channels.h"
 #include "clirun.h"
+#include "logdata/channels.h"
 #include "testfiles.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -42,7 +42,10 @@ QByteArray pumpLog(int lines)
     return text;
 }
 
-QString key(int channel) { return QString::number(channel); }
+QString key(int channel)
+{
+    return QString::number(channel);
+}
 
 // Where each key starts in the printed text; fails unless they come in this order.
 void expectKeysInOrder(const QByteArray &out, const QStringList &keys)
@@ -55,8 +58,9 @@ void expectKeysInOrder(const QByteArray &out, const QStringList &keys)
     }
 }
 
-const QStringList kHeadKeys = {"dataLoaded", "timeBase", "totalSeconds", "missingPercent", "yRangeLow", "yRangeHigh",
-                               "hint", "textColor", "captions", "sources", "status", "prompts", "messages"};
+const QStringList kHeadKeys = {"dataLoaded", "timeBase", "totalSeconds", "missingPercent", "yRangeLow",
+                               "yRangeHigh", "hint",     "textColor",    "captions",       "sources",
+                               "status",     "prompts",  "messages"};
 
 class CliLoad : public ::testing::Test {
 protected:
@@ -126,7 +130,8 @@ TEST_F(CliLoad, OlderFileSetPrintsNullSeries)
     write("pressure_a.txt", "10:00:00.000\t1\n");
     for (const QString &option : {QString(), QStringLiteral("--summary")}) {
         SCOPED_TRACE(option.toStdString());
-        const QJsonObject json = QJsonDocument::fromJson(load(option.isEmpty() ? QStringList{} : QStringList{option}).out).object();
+        const QJsonObject json =
+            QJsonDocument::fromJson(load(option.isEmpty() ? QStringList{} : QStringList{option}).out).object();
         EXPECT_FALSE(json["dataLoaded"].toBool(true));
         EXPECT_EQ(json["messages"].toArray(), QJsonArray{"Borland format not supported!"});
         EXPECT_TRUE(json[option.isEmpty() ? QStringLiteral("series") : QStringLiteral("counts")].isNull());
@@ -198,13 +203,13 @@ TEST(CliLoadMemory, RunTooLargeForTheMemoryAvailableSaysSo)
     const QString run = dir.path() + QStringLiteral("/week");
     QProcess gen;
     gen.start(binDir() + QStringLiteral("/runscope-rungen"),
-              {run, QStringLiteral("--hours"), QStringLiteral("168"), QStringLiteral("--quiet"), QStringLiteral("--no-autosampler"),
-               QStringLiteral("--no-commandlog")});
+              {run, QStringLiteral("--hours"), QStringLiteral("168"), QStringLiteral("--quiet"),
+               QStringLiteral("--no-autosampler"), QStringLiteral("--no-commandlog")});
     ASSERT_TRUE(gen.waitForFinished(120000));
     ASSERT_EQ(gen.exitCode(), 0);
     QProcess load;
-    load.start(prlimit, {QStringLiteral("--as=268435456"), binDir() + QStringLiteral("/runscope-cli"), QStringLiteral("load"), run,
-                         QStringLiteral("--summary")});
+    load.start(prlimit, {QStringLiteral("--as=268435456"), binDir() + QStringLiteral("/runscope-cli"),
+                         QStringLiteral("load"), run, QStringLiteral("--summary")});
     ASSERT_TRUE(load.waitForFinished(120000));
     const QJsonObject o = QJsonDocument::fromJson(load.readAllStandardOutput()).object();
     EXPECT_FALSE(o.value(QStringLiteral("dataLoaded")).toBool());
@@ -213,7 +218,10 @@ TEST(CliLoadMemory, RunTooLargeForTheMemoryAvailableSaysSo)
         << load.readAllStandardError().toStdString();
 }
 
-TEST_P(CliLoadUsage, IsRefused) { expectUsageError(GetParam()); }
+TEST_P(CliLoadUsage, IsRefused)
+{
+    expectUsageError(GetParam());
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliLoadUsage,

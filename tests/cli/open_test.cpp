@@ -38,8 +38,8 @@ TEST(CliOpen, ArchivePrintsTheObjectInOrder)
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     const QByteArray &out = r.out;
     EXPECT_TRUE(out.startsWith("{\"tree\":")) << out.constData();
-    const qsizetype k1 = out.indexOf("\"records\""), k2 = out.indexOf("\"extracted\""), k3 = out.indexOf("\"messages\""),
-                    k4 = out.indexOf("\"status\""), k5 = out.indexOf("\"mru\"");
+    const qsizetype k1 = out.indexOf("\"records\""), k2 = out.indexOf("\"extracted\""),
+                    k3 = out.indexOf("\"messages\""), k4 = out.indexOf("\"status\""), k5 = out.indexOf("\"mru\"");
     EXPECT_TRUE(k1 < k2 && k2 < k3 && k3 < k4 && k4 < k5);
     const QJsonObject o = QJsonDocument::fromJson(out).object();
     const QJsonArray tree = o.value("tree").toArray();
@@ -85,12 +85,15 @@ TEST(CliOpen, EncryptedMembersAreReportedNotExtracted)
 
 class CliOpenUsage : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(CliOpenUsage, IsRefused) { expectUsageError(GetParam()); }
+TEST_P(CliOpenUsage, IsRefused)
+{
+    expectUsageError(GetParam());
+}
 
-INSTANTIATE_TEST_SUITE_P(Cases, CliOpenUsage,
-                         ::testing::Values(UsageCase{"NoTemp", {"open", "{dir}/x.zip"}},
-                                           UsageCase{"TempWithoutFolder", {"open", "--temp"}},
-                                           UsageCase{"NoPath", {"open", "--temp", "{dir}"}},
-                                           UsageCase{"TwoPaths", {"open", "{dir}/a.zip", "{dir}/b.zip", "--temp", "{dir}"}},
-                                           UsageCase{"UnknownOption", {"open", "{dir}/x.zip", "--temp", "{dir}", "--bogus"}}),
-                         usageCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliOpenUsage,
+    ::testing::Values(UsageCase{"NoTemp", {"open", "{dir}/x.zip"}}, UsageCase{"TempWithoutFolder", {"open", "--temp"}},
+                      UsageCase{"NoPath", {"open", "--temp", "{dir}"}},
+                      UsageCase{"TwoPaths", {"open", "{dir}/a.zip", "{dir}/b.zip", "--temp", "{dir}"}},
+                      UsageCase{"UnknownOption", {"open", "{dir}/x.zip", "--temp", "{dir}", "--bogus"}}),
+    usageCaseName);

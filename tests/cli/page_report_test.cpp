@@ -102,7 +102,10 @@ TEST(CliReports, SummaryAndFlushAir)
 
 class CliPageUsage : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(CliPageUsage, IsRefused) { expectUsageError(GetParam()); }
+TEST_P(CliPageUsage, IsRefused)
+{
+    expectUsageError(GetParam());
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliPageUsage,

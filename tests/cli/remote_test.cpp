@@ -23,8 +23,9 @@ protected:
     void TearDown() override { qunsetenv("RUNSCOPE_PASSWORD"); }
     QStringList server() const
     {
-        return {QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                QString::number(RemoteServer::instance().server.port()), QStringLiteral("--user"), SshServer::user()};
+        return {QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                QStringLiteral("--port"), QString::number(RemoteServer::instance().server.port()),
+                QStringLiteral("--user"), SshServer::user()};
     }
     static QJsonObject json(const CliResult &r) { return QJsonDocument::fromJson(r.out).object(); }
     QTemporaryDir dir;
@@ -34,7 +35,8 @@ TEST_F(CliRemote, ListsIdsAndArchives)
 {
     const CliResult ids = runCli(QStringList{"remote", "list", "cust"} + server());
     ASSERT_EQ(ids.exitCode, 0) << ids.out.toStdString() << ids.err.toStdString();
-    EXPECT_EQ(ids.out.trimmed(), QByteArray(R"({"root":"cust","ids":["0012","100","12","99"]})")) << ids.out.toStdString();
+    EXPECT_EQ(ids.out.trimmed(), QByteArray(R"({"root":"cust","ids":["0012","100","12","99"]})"))
+        << ids.out.toStdString();
 
     const CliResult archives = runCli(QStringList{"remote", "list", "cust", "12"} + server());
     ASSERT_EQ(archives.exitCode, 0);
@@ -44,7 +46,8 @@ TEST_F(CliRemote, ListsIdsAndArchives)
     for (const QJsonValue &a : o.value("archives").toArray())
         rows << a.toObject().value("name").toString() + QLatin1Char(' ') +
                     QString::number(a.toObject().value("kb").toInteger());
-    EXPECT_EQ(rows, QStringList({"2024-05-01_10-20-30.zip 0", "ABCDEFGHIJKLMNOPQR.zip 0", "small-1023.ZIP 0", "small-1024.zip 1"}));
+    EXPECT_EQ(rows, QStringList({"2024-05-01_10-20-30.zip 0", "ABCDEFGHIJKLMNOPQR.zip 0", "small-1023.ZIP 0",
+                                 "small-1024.zip 1"}));
     EXPECT_EQ(o.value("archives").toArray().at(3).toObject().value("size").toInteger(), 1024);
     // the host key was recorded in the per-user configuration folder
     EXPECT_FALSE(readFile(dir.path() + QStringLiteral("/Corvane/Runscope2/known_hosts")).isEmpty());
@@ -53,7 +56,8 @@ TEST_F(CliRemote, ListsIdsAndArchives)
 TEST_F(CliRemote, FetchDownloadsOpensAndGivesTheMessage)
 {
     const QString temp = dir.path() + QStringLiteral("/temp");
-    const CliResult r = runCli(QStringList{"remote", "fetch", "cust/12/2024-05-01_10-20-30.zip", "--temp", temp} + server());
+    const CliResult r =
+        runCli(QStringList{"remote", "fetch", "cust/12/2024-05-01_10-20-30.zip", "--temp", temp} + server());
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
     const QJsonObject o = json(r);
     EXPECT_EQ(o.value("tree").toArray().at(0).toObject().value("text").toString(), QStringLiteral("LogFiles"));
@@ -71,9 +75,11 @@ TEST_F(CliRemote, FirstContactNamesTheKeyAndAnEndlessMessageIsNotRead)
     const QString folder = RemoteServer::instance().tree + QStringLiteral("/cust/99/");
     writeFile(folder, QStringLiteral("2024-07-01_10-20-30.zip"), RemoteServer::instance().runArchiveBytes);
     QFile::setPermissions(folder + QStringLiteral("2024-07-01_10-20-30.zip"), QFile::ReadOwner | QFile::ReadOther);
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("UserMessage-2024-07-01_10-20-30.txt")));
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("UserMessage-2024-07-01_10-20-30.txt")));
     const QString temp = dir.path() + QStringLiteral("/temp");
-    const CliResult r = runCli(QStringList{"remote", "fetch", "cust/99/2024-07-01_10-20-30.zip", "--temp", temp} + server());
+    const CliResult r =
+        runCli(QStringList{"remote", "fetch", "cust/99/2024-07-01_10-20-30.zip", "--temp", temp} + server());
     QFile::remove(folder + QStringLiteral("UserMessage-2024-07-01_10-20-30.txt"));
     QFile::remove(folder + QStringLiteral("2024-07-01_10-20-30.zip"));
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
@@ -88,9 +94,11 @@ TEST_F(CliRemote, FirstContactNamesTheKeyAndAnEndlessMessageIsNotRead)
 
 TEST_F(CliRemote, FailuresPrintTheProgramsTextAndNeverThePassword)
 {
-    const CliResult missing = runCli(QStringList{"remote", "fetch", "cust/12/missing.zip", "--temp", dir.path()} + server());
+    const CliResult missing =
+        runCli(QStringList{"remote", "fetch", "cust/12/missing.zip", "--temp", dir.path()} + server());
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_TRUE(json(missing).value("error").toString().startsWith(QStringLiteral("Download error!\n"))) << missing.out.toStdString();
+    EXPECT_TRUE(json(missing).value("error").toString().startsWith(QStringLiteral("Download error!\n")))
+        << missing.out.toStdString();
 
     qputenv("RUNSCOPE_PASSWORD", "wrong-password-123");
     const CliResult refused = runCli(QStringList{"remote", "list", "cust"} + server());

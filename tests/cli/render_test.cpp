@@ -1,6 +1,6 @@
 // runscope-cli render: a run drawn with the graph window's own code and saved as PNG.
-#include "channels.h"
 #include "clirun.h"
+#include "logdata/channels.h"
 #include "testfiles.h"
 
 #include <QColor>
@@ -123,7 +123,10 @@ TEST(CliRender, AFolderWithoutDataShowsTheNoDataLineOnTheGrid)
 
 class CliRenderUsage : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(CliRenderUsage, IsRefusedAndWritesNoPicture) { expectUsageError(GetParam()); }
+TEST_P(CliRenderUsage, IsRefusedAndWritesNoPicture)
+{
+    expectUsageError(GetParam());
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliRenderUsage,

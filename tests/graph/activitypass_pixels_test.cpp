@@ -1,8 +1,8 @@
 // The activity band drawn pixel for pixel as QPainter draws it: the pass writes markers,
 // separators and boxes straight into the bitmap and copies narrow boxes' captions, so it is
 // held against a plain QPainter drawing of the same band, byte for byte.
-#include "activitypass.h"
-#include "layer.h"
+#include "graph/render/activitypass.h"
+#include "graph/render/layer.h"
 
 #include <gtest/gtest.h>
 

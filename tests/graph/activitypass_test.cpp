@@ -1,6 +1,6 @@
 // The activity band at pixel level.
-#include "activitypass.h"
-#include "layer.h"
+#include "graph/render/activitypass.h"
+#include "graph/render/layer.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,14 @@ QImage draw(const ActivityList &list, int w, int h, ViewParams view = ViewParams
     return image;
 }
 
-bool is(const QImage &img, int x, int y, std::uint32_t color) { return img.pixelColor(x, y) == ToQColor(color); }
-bool clear(const QImage &img, int x, int y) { return qAlpha(img.pixel(x, y)) == 0; }
+bool is(const QImage &img, int x, int y, std::uint32_t color)
+{
+    return img.pixelColor(x, y) == ToQColor(color);
+}
+bool clear(const QImage &img, int x, int y)
+{
+    return qAlpha(img.pixel(x, y)) == 0;
+}
 
 } // namespace
 
@@ -66,7 +72,7 @@ TEST(ActivityPass, ZeroLengthActivityIsOneSecondWide)
 {
     // 1 s at 0.1 s per pixel spans 10 columns: (100 - 95) / 0.1 = 50 up to 60.
     const QImage zoomed = draw({task("A", 100, 100, 0, kGreen)}, 300, 500, ViewParams{95, 0, 0.1, 1});
-    EXPECT_TRUE(is(zoomed, 55, 446, kGreen));  // (100 - 95) / 0.1 = 50 .. 60
+    EXPECT_TRUE(is(zoomed, 55, 446, kGreen)); // (100 - 95) / 0.1 = 50 .. 60
     EXPECT_TRUE(is(zoomed, 59, 446, kGreen));
     EXPECT_TRUE(clear(zoomed, 61, 446));
     EXPECT_TRUE(clear(zoomed, 49, 446));
@@ -114,8 +120,8 @@ TEST(ActivityPass, EmptyListDrawsNothing)
 TEST(ActivityPass, ClearingWhatThePassTouchedLeavesTheLayerTransparent)
 {
     ActivityList list{task("A long job name that runs past its box", 100, 200, 0, kGreen),
-                      task("B", 200, 200, 1, kBlue), task("C", 150, 450, 2, kGreen),
-                      task("D", 420, -1, 0, kBlue), task("E", -50, 120, 1, kGreen)};
+                      task("B", 200, 200, 1, kBlue), task("C", 150, 450, 2, kGreen), task("D", 420, -1, 0, kBlue),
+                      task("E", -50, 120, 1, kGreen)};
     std::atomic<bool> cancel{false};
     for (const ViewParams &view : {ViewParams{0, 0, 1, 1}, ViewParams{130, 0, 0.25, 1}, ViewParams{0, 0, 3, 1}}) {
         QImage image = NewLayerImage(600, 500, true);

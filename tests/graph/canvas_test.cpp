@@ -2,9 +2,9 @@
 // on the window core with real drawing threads.
 #include "graphtestutil.h"
 
-#include "decorations.h"
-#include "layer.h"
-#include "passgate.h"
+#include "graph/canvas/passgate.h"
+#include "graph/render/decorations.h"
+#include "graph/render/layer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,10 @@ namespace {
 constexpr std::uint32_t kRed = 0x0000FF;
 constexpr std::uint32_t kBlue = 0xFF0000;
 
-double wave(int c, int t) { return 50 + 10 * c + 20 * std::sin(t / 30.0); }
+double wave(int c, int t)
+{
+    return 50 + 10 * c + 20 * std::sin(t / 30.0);
+}
 
 struct Window {
     StandaloneGraphHost host;
@@ -51,7 +54,7 @@ TEST(GraphCanvas, ShownChannelsAreDrawnAndCompletionIsNotified)
     EXPECT_GT(countColor(picture, QColor(255, 0, 0)), 300);
     EXPECT_GT(countColor(picture, QColor(0, 0, 255)), 300);
     EXPECT_GT(countColor(picture, QColor(0xC0, 0xC0, 0xC0)), 100); // grid
-    EXPECT_GT(countColor(picture, QColor(0, 0, 0)), 50);             // title and labels
+    EXPECT_GT(countColor(picture, QColor(0, 0, 0)), 50);           // title and labels
     EXPECT_GE(w.host.finishedCount, 1);
 }
 
@@ -168,7 +171,7 @@ TEST(GraphCanvas, SecondWindowZoomedInShowsAGreyBoxInTheFirst)
     detail.canvas.AdoptRun(syntheticRun(3600, {0}, wave));
     ASSERT_TRUE(waitDrawn(overview.canvas));
     ASSERT_TRUE(waitDrawn(detail.canvas));
-    overview.canvas.ScaleToFitWindow(); // 0 .. 3600 s
+    overview.canvas.ScaleToFitWindow();                          // 0 .. 3600 s
     detail.canvas.SetRequestedView(ViewParams{1200, -22, 1, 1}); // 1200 .. 1800 s
     detail.canvas.RequestRedraw(RedrawRequest::All().WithRecalc().Now());
     EXPECT_TRUE(overview.canvas.overlapShown());
@@ -217,7 +220,8 @@ TEST(GraphCanvas, LoadRunReadsTheFolderThroughTheHost)
     QFile f(dir.filePath(QStringLiteral("pressureALog.txt")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     for (int s = 0; s < 60; ++s)
-        f.write("10:00:" + QByteArray::number(s).rightJustified(2, '0') + ".000\t" + QByteArray::number(100 + s) + "\r\n");
+        f.write("10:00:" + QByteArray::number(s).rightJustified(2, '0') + ".000\t" + QByteArray::number(100 + s) +
+                "\r\n");
     f.close();
     Window w;
     w.canvas.ShowChannel(0, true);

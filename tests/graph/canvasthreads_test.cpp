@@ -3,7 +3,7 @@
 // requests within one timer tick, and closing.
 #include "graphtestutil.h"
 
-#include "passgate.h"
+#include "graph/canvas/passgate.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,11 @@ using namespace runscope;
 using namespace runscope::test;
 
 namespace {
-double ramp(int c, int t) { return 10.0 * c + (t * 13 % 211); }
+double ramp(int c, int t)
+{
+    return 10.0 * c + (t * 13 % 211);
 }
+} // namespace
 
 TEST(GraphCanvasThreads, RedrawStormEndsWithEveryShownLayerDrawnForTheLastView)
 {

@@ -1,9 +1,9 @@
 // Collapsing runs of points in one pixel column, and the touched-rows record that lets a
 // pass clear only what the previous pass painted.
-#include "columnruns.h"
-#include "layer.h"
-#include "seriespass.h"
-#include "touchedrows.h"
+#include "graph/render/columnruns.h"
+#include "graph/render/layer.h"
+#include "graph/render/seriespass.h"
+#include "graph/render/touchedrows.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,10 @@ QImage drawPolyline(const std::vector<QPoint> &points, QSize size)
     return image;
 }
 
-bool lit(const QImage &image, int x, int y) { return qAlpha(image.pixel(x, y)) > 0; }
+bool lit(const QImage &image, int x, int y)
+{
+    return qAlpha(image.pixel(x, y)) > 0;
+}
 
 } // namespace
 

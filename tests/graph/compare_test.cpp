@@ -4,8 +4,8 @@
 // with their drawing threads, drawn without text.
 #include "graphtestutil.h"
 
-#include "comparecomposition.h"
-#include "passgate.h"
+#include "graph/canvas/passgate.h"
+#include "graph/compare/comparecomposition.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +130,10 @@ TEST(CompareColors, PlainModeRunsNeverTakeBlackAndEqualChannelsDiffer)
 
 namespace {
 
-double flat(int c, int) { return 100.0 + 50.0 * c; }
+double flat(int c, int)
+{
+    return 100.0 + 50.0 * c;
+}
 
 // A member: a graph window with its threads and a host that passes the notification on.
 struct Member {

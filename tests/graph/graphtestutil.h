@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for the window tests: synthetic runs and waiting for drawing to complete.
 
-#include "graphcanvas.h"
+#include "graph/canvas/graphcanvas.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,7 +42,10 @@ inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
     return true;
 }
 
-inline bool waitDrawn(GraphCanvas &canvas) { return waitFor([&] { return canvas.IsDrawingComplete(); }); }
+inline bool waitDrawn(GraphCanvas &canvas)
+{
+    return waitFor([&] { return canvas.IsDrawingComplete(); });
+}
 
 inline int countColor(const QImage &image, QColor color)
 {

@@ -2,7 +2,7 @@
 // the kinds the passes hand over (zigzags inside one column, steps to the next column,
 // jumps, flat runs, closed outlines, repeated points, ends on the image's right and bottom
 // edges), drawn both ways and compared pixel for pixel.
-#include "linepixels.h"
+#include "graph/render/linepixels.h"
 
 #include <QPainter>
 
@@ -58,7 +58,8 @@ std::string differences(const QImage &expected, const QImage &actual)
     for (int y = 0; y < expected.height(); ++y)
         for (int x = 0; x < expected.width(); ++x)
             if (expected.pixel(x, y) != actual.pixel(x, y) && shown++ < 12)
-                s += " [" + std::to_string(x) + "," + std::to_string(y) + (qAlpha(expected.pixel(x, y)) ? " painter" : " ours") + "]";
+                s += " [" + std::to_string(x) + "," + std::to_string(y) +
+                     (qAlpha(expected.pixel(x, y)) ? " painter" : " ours") + "]";
     return s;
 }
 

@@ -1,7 +1,7 @@
 // The graph window widget under the offscreen platform.
+#include "graph/canvas/passgate.h"
+#include "graph/widgets/mdichild.h"
 #include "graphtestutil.h"
-#include "mdichild.h"
-#include "passgate.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,10 @@ public:
     QStringList marks;
 };
 
-double wave(int c, int t) { return 100 + 40 * c + 30 * std::sin(t / 20.0); }
+double wave(int c, int t)
+{
+    return 100 + 40 * c + 30 * std::sin(t / 20.0);
+}
 
 } // namespace
 
@@ -102,7 +105,8 @@ TEST(TMDIChild, ClosingWhileDrawingStopsThreadsAndTellsTheHost)
     ASSERT_TRUE(waitFor([&] { return gate.Entered().size() >= 4; })); // every pass is running
     window->ActivationChanged(true);
     window->close();
-    EXPECT_EQ(host.marks, (QStringList{QStringLiteral("active"), QStringLiteral("inactive closing"), QStringLiteral("closed")}));
+    EXPECT_EQ(host.marks,
+              (QStringList{QStringLiteral("active"), QStringLiteral("inactive closing"), QStringLiteral("closed")}));
     EXPECT_EQ(host.script.status.last(), QStringLiteral("Ready."));
     ASSERT_TRUE(waitFor([&] { return window.isNull(); })); // freed when the close completes
 }

@@ -1,5 +1,5 @@
 // The line an empty run shows on its grid: which runs get it and which text.
-#include "nodataline.h"
+#include "graph/render/nodataline.h"
 
 #include "testfiles.h"
 

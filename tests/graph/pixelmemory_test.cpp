@@ -1,6 +1,6 @@
 // Layer memory: zeroed and writable over exactly the bytes asked for, whatever their size
 // against the huge-page size, and given back without complaint.
-#include "pixelmemory.h"
+#include "graph/render/pixelmemory.h"
 
 #include <gtest/gtest.h>
 

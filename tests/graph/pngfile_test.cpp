@@ -1,8 +1,8 @@
 // A picture written as PNG reads back with the very same pixels, whether its rows were
 // compressed as one run or in several runs on several threads, and the file holds one
 // valid zlib stream of the rows as PNG stores them.
-#include "pngfile.h"
-#include "pngfileparts.h"
+#include "graph/output/pngfile.h"
+#include "graph/output/pngfileparts.h"
 
 #include <gtest/gtest.h>
 

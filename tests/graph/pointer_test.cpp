@@ -11,8 +11,14 @@ using namespace runscope::test;
 
 namespace {
 
-double flat(int, int t) { return 100 + (t % 7); }
-RunData hourRun() { return syntheticRun(3600, {0}, flat); } // totalSeconds 3599
+double flat(int, int t)
+{
+    return 100 + (t % 7);
+}
+RunData hourRun()
+{
+    return syntheticRun(3600, {0}, flat);
+} // totalSeconds 3599
 
 int blackPixels(const QImage &image, const QRect &area)
 {
@@ -92,8 +98,9 @@ TEST(PointerController, NarrowBandDoesNotZoomAndDisappears)
 TEST(PointerController, BandZoomsTheSameFromEitherCorner)
 {
     const ViewParams expected{100, 28, 0.5, 200.0 / 300};
-    for (const auto &[from, to] : {std::pair{QPoint(100, 50), QPoint(300, 250)}, std::pair{QPoint(300, 250), QPoint(100, 50)},
-                                   std::pair{QPoint(100, 250), QPoint(300, 50)}}) {
+    for (const auto &[from, to] :
+         {std::pair{QPoint(100, 50), QPoint(300, 250)}, std::pair{QPoint(300, 250), QPoint(100, 50)},
+          std::pair{QPoint(100, 250), QPoint(300, 50)}}) {
         Pointed w(hourRun(), {0});
         w.pointer.Press(PointerButton::Left, from.x(), from.y(), kNone, 0);
         w.pointer.Move((from.x() + to.x()) / 2, (from.y() + to.y()) / 2, kNone);
@@ -174,7 +181,7 @@ TEST(PointerController, PanningStopsAtTheRunsEndAndAtZero)
         v.pointer.Release(PointerButton::Right, 10, 150, kNone);
     }
     EXPECT_DOUBLE_EQ(v.view().xOffset, 3599 - 400); // the last second at the right edge
-    for (int i = 0; i < 20; ++i) { // back, and 10 value units down each time
+    for (int i = 0; i < 20; ++i) {                  // back, and 10 value units down each time
         v.pointer.Press(PointerButton::Right, 10, 150, kNone, 200.0 + i);
         v.pointer.Move(390, 140, kNone);
         v.pointer.Release(PointerButton::Right, 390, 140, kNone);
@@ -243,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ZoomCase{"TimeNegative", ZoomAxis::Time, "-50", kMinScale},
                       ZoomCase{"TimeCancelled", ZoomAxis::Time, nullptr, 1},
                       ZoomCase{"Value50", ZoomAxis::Value, "50", 2}, ZoomCase{"Value0", ZoomAxis::Value, "0", 1},
-                      ZoomCase{"ValueTiny", ZoomAxis::Value, "1", 100}, ZoomCase{"ValueHuge", ZoomAxis::Value, "100000", kMinScale}),
+                      ZoomCase{"ValueTiny", ZoomAxis::Value, "1", 100},
+                      ZoomCase{"ValueHuge", ZoomAxis::Value, "100000", kMinScale}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PointerController, SetScalesKeepsTheTimeAxisWithinTheFit)

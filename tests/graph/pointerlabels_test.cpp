@@ -24,8 +24,11 @@ double flows(int c, int t)
 constexpr ViewParams kView{0, 0, 1, 4};
 
 struct FlowWindow : Pointed {
-    FlowWindow() : Pointed(syntheticRun(600, {chFlowSensorA, chPumpAPressure}, flows), {chFlowSensorA, chPumpAPressure},
-                           QSize(400, 300), kView) {}
+    FlowWindow()
+        : Pointed(syntheticRun(600, {chFlowSensorA, chPumpAPressure}, flows), {chFlowSensorA, chPumpAPressure},
+                  QSize(400, 300), kView)
+    {
+    }
     void drag(int x0, int y0, int x1, int y1, double at = 0)
     {
         pointer.PressEvent(PointerButton::Left, x0, y0, kNone, at);
@@ -90,9 +93,9 @@ TEST(PointerLabels, ShiftLabelsOutsideLabelModeAndRightClickRemovesTheLatest)
 TEST(PointerLabels, NothingAfterTheRunsEndOrWhereNoShownChannelHasAValue)
 {
     FlowWindow w;
-    EXPECT_FALSE(w.pointer.AddLabelAt(QString(), 600, 150));   // 600 s > totalSeconds 599
+    EXPECT_FALSE(w.pointer.AddLabelAt(QString(), 600, 150));               // 600 s > totalSeconds 599
     EXPECT_FALSE(w.pointer.AddLabelAt(QString(), 30, 150, chFlowSensorA)); // NaN at 30 s
-    EXPECT_TRUE(w.pointer.AddLabelAt(QString(), 30, 150));     // pump A has one
+    EXPECT_TRUE(w.pointer.AddLabelAt(QString(), 30, 150));                 // pump A has one
     EXPECT_EQ(w.canvas.labels().size(), 1u);
     w.canvas.ShowChannel(chPumpAPressure, false);
     EXPECT_FALSE(w.pointer.AddLabelAt(QString(), 30, 150));

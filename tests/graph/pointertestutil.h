@@ -1,8 +1,8 @@
 #pragma once
 // A graph window's core with its pointer controller over a synthetic run, drawn once.
 
+#include "graph/pointer/pointercontroller.h"
 #include "graphtestutil.h"
-#include "pointercontroller.h"
 
 #include <gtest/gtest.h>
 

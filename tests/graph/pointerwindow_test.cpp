@@ -1,7 +1,7 @@
 // The graph window's pointer handlers under the offscreen platform: Qt's pointer and wheel
 // events reach the window's pointer controller.
+#include "graph/widgets/mdichild.h"
 #include "graphtestutil.h"
-#include "mdichild.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,8 @@ struct ShownWindow {
 
 void wheel(QWidget *target, QPoint at, int delta, Qt::KeyboardModifiers mods = {})
 {
-    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
+                      false);
     QApplication::sendEvent(target, &event);
 }
 
@@ -42,8 +42,7 @@ void wheel(QWidget *target, QPoint at, int delta, Qt::KeyboardModifiers mods = {
 // a horizontal one (angleDelta (120, 0) for a notch away from the user).
 void wheelAsX11(QWidget *target, QPoint at, QPoint angleDelta, Qt::KeyboardModifiers mods)
 {
-    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), angleDelta, Qt::NoButton, mods, Qt::NoScrollPhase,
-                      false);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), angleDelta, Qt::NoButton, mods, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &event);
 }
 
@@ -82,8 +81,8 @@ TEST(GraphWindowPointer, WheelOverTheGraphZoomsAboutThePointer)
 
 struct AltWheelCase {
     const char *name;
-    QPoint angleDelta;    // as the platform reports it
-    double xScale;        // after one notch from 1 to 1
+    QPoint angleDelta; // as the platform reports it
+    double xScale;     // after one notch from 1 to 1
 };
 
 class AltWheel : public ::testing::TestWithParam<AltWheelCase> {};
@@ -134,11 +133,11 @@ TEST(GraphWindowKeys, ArrowsPanPlusAndMinusZoomHomeFits)
         ViewParams after;
     };
     const Step steps[] = {
-        {Qt::Key_Right, {}, {1040, 0, 1, 1}},          // a tenth of the 400 pixels
+        {Qt::Key_Right, {}, {1040, 0, 1, 1}}, // a tenth of the 400 pixels
         {Qt::Key_Left, {}, {1000, 0, 1, 1}},
-        {Qt::Key_Up, {}, {1000, 30, 1, 1}},            // a tenth of the 300 pixels, higher values
+        {Qt::Key_Up, {}, {1000, 30, 1, 1}}, // a tenth of the 300 pixels, higher values
         {Qt::Key_Down, {}, {1000, 0, 1, 1}},
-        {Qt::Key_Plus, {}, {1100, 75, 0.5, 0.5}},      // about the centre (200, 150)
+        {Qt::Key_Plus, {}, {1100, 75, 0.5, 0.5}}, // about the centre (200, 150)
         {Qt::Key_Minus, {}, {1000, 0, 1, 1}},
         {Qt::Key_Minus, Qt::ControlModifier, {1000, -150, 1, 2}}, // values only, as Ctrl with the wheel
     };

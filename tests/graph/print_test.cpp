@@ -2,11 +2,11 @@
 // runs, and real print jobs through Qt's PDF printer (page count and orientation).
 #include "graphtestutil.h"
 
-#include "compareform.h"
-#include "mdichild.h"
-#include "passgate.h"
+#include "graph/canvas/passgate.h"
+#include "graph/widgets/compareform.h"
+#include "graph/widgets/mdichild.h"
+#include "graph/widgets/printservice.h"
 #include "pdfpages.h"
-#include "printservice.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,7 +26,10 @@ using namespace runscope::test;
 
 namespace {
 
-double level(int c, int) { return 100.0 + 60.0 * c; }
+double level(int c, int)
+{
+    return 100.0 + 60.0 * c;
+}
 
 void showRun(TMDIChild &window, QSize size)
 {

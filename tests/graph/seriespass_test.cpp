@@ -1,6 +1,6 @@
 // The channel pass at pixel level on small images.
-#include "layer.h"
-#include "seriespass.h"
+#include "graph/render/layer.h"
+#include "graph/render/seriespass.h"
 
 #include <gtest/gtest.h>
 
@@ -99,14 +99,14 @@ TEST(SeriesPass, GapIsBridgedDottedAndLevel)
         s.push_back(SampleData{t < 100 ? 5.0 : t < 200 ? kNaN : 7.0, t, 0});
     const Picture p = draw(s, 300, 100, ViewParams{0, 0, 1, 0.1});
     ASSERT_EQ(p.outcome, PassOutcome::Completed);
-    EXPECT_EQ(p.countRow(50, 0, 99), 100);              // solid up to 99 s
-    const int dotted = p.countRow(50, 101, 198);          // dotted and level at the row of 5
+    EXPECT_EQ(p.countRow(50, 0, 99), 100);       // solid up to 99 s
+    const int dotted = p.countRow(50, 101, 198); // dotted and level at the row of 5
     EXPECT_GT(dotted, 20);
     EXPECT_LT(dotted, 80);
-    const int vertical = p.countColumn(200, 32, 48);     // dotted step down... up to 7
+    const int vertical = p.countColumn(200, 32, 48); // dotted step down... up to 7
     EXPECT_GT(vertical, 3);
     EXPECT_LT(vertical, 17);
-    EXPECT_EQ(p.countRow(30, 201, 299), 99);            // solid again
+    EXPECT_EQ(p.countRow(30, 201, 299), 99); // solid again
     for (int y = 0; y < 100; ++y) {
         if (y == 30 || y == 50)
             continue;

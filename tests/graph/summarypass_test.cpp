@@ -1,9 +1,9 @@
 // The channel pass over a series summary draws the very pixels of the sample-by-sample
 // walk: random series with NaN runs, flat stretches, spikes out of the band, repeated and
 // backward times, drawn in random views by both walks.
-#include "layer.h"
-#include "seriespass.h"
-#include "seriessummary.h"
+#include "graph/render/layer.h"
+#include "graph/render/seriespass.h"
+#include "graph/render/seriessummary.h"
 
 #include <gtest/gtest.h>
 
@@ -80,12 +80,12 @@ TEST(SummaryPass, DrawsTheSamePixelsAsTheSampleWalk)
         const PassOutcome a = DrawSeriesPass(walked, series, stats, params, cancel, &walkedCounts);
         QImage summarized = NewLayerImage(W, H, true);
         SeriesPassCounts summarizedCounts;
-        const PassOutcome b = DrawSeriesPass(summarized, series, stats, params, cancel, &summarizedCounts,
-                                             nullptr, nullptr, &summary, SummaryUse::Everywhere);
+        const PassOutcome b = DrawSeriesPass(summarized, series, stats, params, cancel, &summarizedCounts, nullptr,
+                                             nullptr, &summary, SummaryUse::Everywhere);
         ASSERT_EQ(a, b) << "round " << round;
         ASSERT_EQ(walked, summarized) << "round " << round << ": " << n << " samples, view " << view.xOffset << " "
-                                      << view.yOffset << " " << view.xScale << " " << view.yScale << ", " << W
-                                      << " x " << H;
+                                      << view.yOffset << " " << view.xScale << " " << view.yScale << ", " << W << " x "
+                                      << H;
         ASSERT_EQ(walkedCounts.polylines, summarizedCounts.polylines) << "round " << round;
         ASSERT_EQ(walkedCounts.touched.bounds(), summarizedCounts.touched.bounds()) << "round " << round;
     }
@@ -174,8 +174,8 @@ TEST(SeriesSummary, BlocksHoldTheirExtremesAndMarkNaNAndTimeGoingBack)
     SampleList s;
     for (int i = 0; i < 128; ++i)
         s.push_back(SampleData{double((i * 37) % 128), i, 0});
-    s[20].value = kNaN;  // block 1 of 16
-    s[41].seconds = 30;  // block 2 goes back in time
+    s[20].value = kNaN; // block 1 of 16
+    s[41].seconds = 30; // block 2 goes back in time
     const SeriesSummary summary(s);
     ASSERT_EQ(summary.levels(), 4); // 16, 32, 64, 128 samples
     EXPECT_EQ(summary.blocks(0), 8u);

@@ -1,8 +1,8 @@
 // The wake, cancel and shutdown protocol of the drawing threads. These also run under
 // ThreadSanitizer (scripts/gates/tsan.sh).
-#include "drawingthread.h"
-#include "graphdrawingthread.h"
-#include "passgate.h"
+#include "graph/canvas/drawingthread.h"
+#include "graph/canvas/graphdrawingthread.h"
+#include "graph/canvas/passgate.h"
 
 #include <gtest/gtest.h>
 

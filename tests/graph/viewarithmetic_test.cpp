@@ -1,9 +1,9 @@
 // Time texts, grid steps and view arithmetic.
-#include "gridsteps.h"
-#include "seriespass.h"
-#include "timeformat.h"
-#include "activitypass.h"
-#include "viewparams.h"
+#include "graph/render/activitypass.h"
+#include "graph/render/gridsteps.h"
+#include "graph/render/seriespass.h"
+#include "graph/render/timeformat.h"
+#include "graph/render/viewparams.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,11 @@ using namespace runscope;
 
 TEST(FormatSeconds, HoursOnlyWhenAboveZero)
 {
-    const struct { std::int64_t s; const char *text; } cases[] = {
-        {0, "00:00"}, {7, "00:07"}, {309, "05:09"}, {3599, "59:59"},
+    const struct {
+        std::int64_t s;
+        const char *text;
+    } cases[] = {
+        {0, "00:00"},      {7, "00:07"},      {309, "05:09"},    {3599, "59:59"},
         {3600, "1:00:00"}, {3909, "1:05:09"}, {3725, "1:02:05"}, {36000 * 3 + 59, "30:00:59"},
     };
     for (const auto &c : cases)
@@ -24,7 +27,9 @@ TEST(FormatSeconds, HoursOnlyWhenAboveZero)
 TEST(GridSteps, ValueAxis)
 {
     // scale, pixels between lines, value step
-    const struct { double s, pixels, step; } cases[] = {
+    const struct {
+        double s, pixels, step;
+    } cases[] = {
         {1, 100, 100}, {0.5, 100, 50}, {2, 50, 100}, {0.1, 80, 8}, {10, 80, 800}, {1.0 / 140, 140, 1},
     };
     for (const auto &c : cases) {
@@ -36,7 +41,9 @@ TEST(GridSteps, ValueAxis)
 
 TEST(GridSteps, TimeAxis)
 {
-    const struct { double s, pixels, step; } cases[] = {
+    const struct {
+        double s, pixels, step;
+    } cases[] = {
         {1, 60, 60}, {2, 60, 120}, {0.5, 60, 30}, {0.1, 80, 8}, {60, 64, 3840},
     };
     for (const auto &c : cases) {

@@ -1,7 +1,7 @@
 // "Export Visible Data...": the CSV text of the shown channels over a time range, and the
 // whole-or-nothing writing of saved files.
-#include "savedfile.h"
-#include "visibledataexport.h"
+#include "graph/output/savedfile.h"
+#include "graph/output/visibledataexport.h"
 
 #include <QDir>
 #include <QFile>

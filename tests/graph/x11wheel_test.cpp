@@ -2,8 +2,8 @@
 // Qt's X11 platform and turns the wheel with xdotool (XTEST), so the platform's own
 // translation is reached: Qt's X11 platform turns Alt with the vertical wheel into a
 // horizontal turn. Skipped where Xvfb or xdotool is missing.
+#include "graph/widgets/mdichild.h"
 #include "graphtestutil.h"
-#include "mdichild.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -88,9 +88,10 @@ int main(int argc, char **argv)
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, ready[0]); // before the dup: it may be fd 3
         posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-        char *args[] = {const_cast<char *>("Xvfb"), const_cast<char *>("-displayfd"), const_cast<char *>("3"),
-                        const_cast<char *>("-screen"), const_cast<char *>("0"), const_cast<char *>("1024x768x24"),
-                        const_cast<char *>("-nolisten"), const_cast<char *>("tcp"), nullptr};
+        char *args[] = {
+            const_cast<char *>("Xvfb"),      const_cast<char *>("-displayfd"), const_cast<char *>("3"),
+            const_cast<char *>("-screen"),   const_cast<char *>("0"),          const_cast<char *>("1024x768x24"),
+            const_cast<char *>("-nolisten"), const_cast<char *>("tcp"),        nullptr};
         if (posix_spawnp(&server, "Xvfb", &actions, nullptr, args, environ) != 0)
             server = 0;
         posix_spawn_file_actions_destroy(&actions);

@@ -87,7 +87,8 @@ TEST_F(IndexCommand, AddPrintsWhatWasAddedSkippedAndFailed)
     EXPECT_EQ(failed[0].toObject().value(QStringLiteral("error")).toString(),
               QStringLiteral("Damaged archive member: LogFiles/RunB/Pump B.txt"));
 
-    const CliResult again = index({QStringLiteral("add"), fleet.a1, fleet.a2, QStringLiteral("--jobs"), QStringLiteral("1")});
+    const CliResult again =
+        index({QStringLiteral("add"), fleet.a1, fleet.a2, QStringLiteral("--jobs"), QStringLiteral("1")});
     const QJsonObject second = QJsonDocument::fromJson(again.out).object();
     EXPECT_EQ(second.value(QStringLiteral("added")).toInt(), 1);
     EXPECT_EQ(second.value(QStringLiteral("skipped")).toInt(), 2);
@@ -113,7 +114,8 @@ TEST_F(IndexCommand, FindPrintsTheRunsWithTheFiguresLoadReports)
     const CliResult loaded = runCli({QStringLiteral("load"), fleet.runFolder});
     const QJsonObject load = QJsonDocument::fromJson(loaded.out).object();
     EXPECT_EQ(runF.value(QStringLiteral("seconds")).toInt(), load.value(QStringLiteral("totalSeconds")).toInt());
-    EXPECT_EQ(runF.value(QStringLiteral("missingPercent")).toInt(), load.value(QStringLiteral("missingPercent")).toInt());
+    EXPECT_EQ(runF.value(QStringLiteral("missingPercent")).toInt(),
+              load.value(QStringLiteral("missingPercent")).toInt());
     EXPECT_EQ(runF.value(QStringLiteral("jobs")).toInt(), load.value(QStringLiteral("activities")).toArray().size());
     const QJsonArray series = load.value(QStringLiteral("series")).toArray();
     const QJsonObject channels = runF.value(QStringLiteral("channels")).toObject();
@@ -147,20 +149,22 @@ TEST_F(IndexCommand, FindPrintsTheRunsWithTheFiguresLoadReports)
     EXPECT_EQ(channels.value(QStringLiteral("0")).toObject().value(QStringLiteral("caption")).toString(),
               QStringLiteral("Pump A pressure"));
 
-    const CliResult filtered = index({QStringLiteral("find"), QStringLiteral("ch0.max>0"), QStringLiteral("run~run"),
-                                      QStringLiteral("--json")});
+    const CliResult filtered = index(
+        {QStringLiteral("find"), QStringLiteral("ch0.max>0"), QStringLiteral("run~run"), QStringLiteral("--json")});
     EXPECT_EQ(QJsonDocument::fromJson(filtered.out).array().size(), 3);
 
     const CliResult csv = index({QStringLiteral("find"), QStringLiteral("fileSet=new"), QStringLiteral("--csv")});
-    EXPECT_EQ(csv.lines(), (QStringList{QStringLiteral("source,run,fileSet,start,seconds,missingPercent,jobs,errors,flushAir,method"),
-                                        fleet.a2 + QStringLiteral(",Export/RunN,new,T07:00:00,599,-1,0,0,0,")}));
+    EXPECT_EQ(
+        csv.lines(),
+        (QStringList{QStringLiteral("source,run,fileSet,start,seconds,missingPercent,jobs,errors,flushAir,method"),
+                     fleet.a2 + QStringLiteral(",Export/RunN,new,T07:00:00,599,-1,0,0,0,")}));
 }
 
 TEST_F(IndexCommand, TrendAndStatsPrintTheirShapes)
 {
     ASSERT_EQ(index({QStringLiteral("add"), fleet.a1, fleet.a2, fleet.runFolder}).exitCode, 0);
-    const CliResult trend = index({QStringLiteral("trend"), QStringLiteral("ch14"), QStringLiteral("max"),
-                                   QStringLiteral("seconds>300")});
+    const CliResult trend =
+        index({QStringLiteral("trend"), QStringLiteral("ch14"), QStringLiteral("max"), QStringLiteral("seconds>300")});
     ASSERT_EQ(trend.exitCode, 0) << trend.err.constData();
     const QJsonArray points = QJsonDocument::fromJson(trend.out).array();
     ASSERT_EQ(points.size(), 2);
@@ -168,7 +172,8 @@ TEST_F(IndexCommand, TrendAndStatsPrintTheirShapes)
     EXPECT_EQ(points[0].toObject().value(QStringLiteral("run")).toString(), QStringLiteral("LogFiles/RunA"));
     EXPECT_EQ(points[1].toObject().value(QStringLiteral("start")).toString(), QStringLiteral("2026-12-14T09:30:00"));
 
-    const CliResult byCaption = index({QStringLiteral("trend"), QStringLiteral("Pump A pressure"), QStringLiteral("mean")});
+    const CliResult byCaption =
+        index({QStringLiteral("trend"), QStringLiteral("Pump A pressure"), QStringLiteral("mean")});
     EXPECT_EQ(QJsonDocument::fromJson(byCaption.out).array().size(), Fleet::kGoodRuns);
 
     const CliResult stats = index({QStringLiteral("stats")});
@@ -187,9 +192,14 @@ struct ErrorCase {
 TEST_F(IndexCommand, ErrorsPrintTheirTextAndExitWithOne)
 {
     const ErrorCase cases[] = {
-        {"unknown field", {QStringLiteral("find"), QStringLiteral("colour=red")}, "Unknown field in filter: colour=red"},
-        {"unknown channel", {QStringLiteral("trend"), QStringLiteral("ch13"), QStringLiteral("max")}, "Unknown channel: ch13"},
-        {"unknown statistic", {QStringLiteral("trend"), QStringLiteral("0"), QStringLiteral("sum")},
+        {"unknown field",
+         {QStringLiteral("find"), QStringLiteral("colour=red")},
+         "Unknown field in filter: colour=red"},
+        {"unknown channel",
+         {QStringLiteral("trend"), QStringLiteral("ch13"), QStringLiteral("max")},
+         "Unknown channel: ch13"},
+        {"unknown statistic",
+         {QStringLiteral("trend"), QStringLiteral("0"), QStringLiteral("sum")},
          "Unknown statistic: sum (min, max or mean)"},
     };
     for (const ErrorCase &c : cases) {
@@ -203,8 +213,11 @@ TEST_F(IndexCommand, ErrorsPrintTheirTextAndExitWithOne)
     const CliResult r = runCli({QStringLiteral("index"), QStringLiteral("stats"), QStringLiteral("--db"),
                                 QStringLiteral("sqlite:") + fleet.a1 + QStringLiteral("/below/a/file")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(QJsonDocument::fromJson(r.out).object().value(QStringLiteral("error")).toString().startsWith(
-        QStringLiteral("Cannot create the folder of ")))
+    EXPECT_TRUE(QJsonDocument::fromJson(r.out)
+                    .object()
+                    .value(QStringLiteral("error"))
+                    .toString()
+                    .startsWith(QStringLiteral("Cannot create the folder of ")))
         << r.out.constData();
 }
 
@@ -213,8 +226,11 @@ TEST(IndexCommandUsage, IsRefusedAsAUsageError)
     const UsageCase cases[] = {
         {"nothing", {QStringLiteral("index")}},
         {"unknown", {QStringLiteral("index"), QStringLiteral("drop")}},
-        {"no source", {QStringLiteral("index"), QStringLiteral("add"), QStringLiteral("--db"), QStringLiteral("{dir}/x.sqlite")}},
-        {"no jobs", {QStringLiteral("index"), QStringLiteral("add"), QStringLiteral("{dir}"), QStringLiteral("--jobs"), QStringLiteral("0")}},
+        {"no source",
+         {QStringLiteral("index"), QStringLiteral("add"), QStringLiteral("--db"), QStringLiteral("{dir}/x.sqlite")}},
+        {"no jobs",
+         {QStringLiteral("index"), QStringLiteral("add"), QStringLiteral("{dir}"), QStringLiteral("--jobs"),
+          QStringLiteral("0")}},
     };
     for (const UsageCase &c : cases)
         expectUsageError(c);

@@ -14,7 +14,8 @@ namespace {
 QString serverBinFolder()
 {
     QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    std::sort(versions.begin(), versions.end(), [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
+    std::sort(versions.begin(), versions.end(),
+              [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
     for (const QString &v : versions) {
         const QString bin = QStringLiteral("/usr/lib/postgresql/") + v + QStringLiteral("/bin");
         if (QFile::exists(bin + QStringLiteral("/initdb")) && QFile::exists(bin + QStringLiteral("/pg_ctl")))
@@ -56,7 +57,8 @@ PostgresServer::PostgresServer()
               QStringLiteral("--no-sync")},
              120000))
         return;
-    const QString options = QStringLiteral("-k %1 -c listen_addresses= -c fsync=off -c max_connections=40").arg(m_dir.path());
+    const QString options =
+        QStringLiteral("-k %1 -c listen_addresses= -c fsync=off -c max_connections=40").arg(m_dir.path());
     if (!run(QStringLiteral("pg_ctl"),
              {QStringLiteral("-D"), data, QStringLiteral("-l"), m_dir.path() + QStringLiteral("/server.log"),
               QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
@@ -73,9 +75,10 @@ PostgresServer::PostgresServer()
 PostgresServer::~PostgresServer()
 {
     if (m_started)
-        run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), m_dir.path() + QStringLiteral("/data"), QStringLiteral("-m"),
-                                       QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("-t"),
-                                       QStringLiteral("30"), QStringLiteral("stop")},
+        run(QStringLiteral("pg_ctl"),
+            {QStringLiteral("-D"), m_dir.path() + QStringLiteral("/data"), QStringLiteral("-m"),
+             QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("30"),
+             QStringLiteral("stop")},
             40000);
 }
 
@@ -91,7 +94,8 @@ bool PostgresServer::run(const QString &program, const QStringList &args, int ti
     p.setProcessChannelMode(QProcess::MergedChannels);
     const QString path = m_bin + QLatin1Char('/') + program;
     if (m_asNobody)
-        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), path} + args);
+        p.start(QStringLiteral("runuser"),
+                QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), path} + args);
     else
         p.start(path, args);
     if (!p.waitForStarted(10000)) {

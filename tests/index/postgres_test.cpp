@@ -6,8 +6,8 @@
 #include "pgserver.h"
 #include "storecases.h"
 
-#include "indexerror.h"
-#include "indexstore.h"
+#include "index/indexerror.h"
+#include "index/indexstore.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

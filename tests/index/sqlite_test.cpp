@@ -5,10 +5,10 @@
 #include "fleet.h"
 #include "storecases.h"
 
-#include "indexer.h"
-#include "indexerror.h"
-#include "indexstore.h"
-#include "runfilter.h"
+#include "index/indexer.h"
+#include "index/indexerror.h"
+#include "index/indexstore.h"
+#include "index/runfilter.h"
 #include "testfiles.h"
 #include "ziptools.h"
 
@@ -92,7 +92,9 @@ TEST(SqliteIndex, RefusesAnIndexOfANewerSchema)
 {
     QTemporaryDir dir;
     const DatabaseAddress db = sqliteIn(dir);
-    { IndexStore store(db); }
+    {
+        IndexStore store(db);
+    }
     {
         QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
         raw.setDatabaseName(db.path);

@@ -1,8 +1,8 @@
 #include "storecases.h"
 
-#include "indexer.h"
-#include "indexerror.h"
-#include "runfilter.h"
+#include "index/indexer.h"
+#include "index/indexerror.h"
+#include "index/runfilter.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -13,8 +13,8 @@
 #include "testfiles.h"
 #include "ziptools.h"
 
-#include <set>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace runscope::test {
 
@@ -39,8 +39,7 @@ struct FindCase {
 
 void checkIndexOver(const DatabaseAddress &address, const Fleet &fleet)
 {
-    const QStringList sources{fleet.a1, fleet.a2, fleet.bad, fleet.runFolder,
-                              fleet.a1 + QStringLiteral(".missing")};
+    const QStringList sources{fleet.a1, fleet.a2, fleet.bad, fleet.runFolder, fleet.a1 + QStringLiteral(".missing")};
     const AddOutcome first = addToIndex(address, sources, 2);
     EXPECT_EQ(first.added, Fleet::kGoodRuns);
     EXPECT_EQ(first.skipped, 0);
@@ -92,14 +91,16 @@ void checkIndexOver(const DatabaseAddress &address, const Fleet &fleet)
         {{QStringLiteral("text~100%")}, {}}, // '%' is taken literally
         {{QStringLiteral("ch14.max>-1000"), QStringLiteral("flushAir=0")},
          {QStringLiteral("RunF"), QStringLiteral("LogFiles/RunB")}},
-        {{QStringLiteral("\"Pump A pressure\".max > 0"), QStringLiteral("fileSet=legacy"), QStringLiteral("seconds<600")},
+        {{QStringLiteral("\"Pump A pressure\".max > 0"), QStringLiteral("fileSet=legacy"),
+          QStringLiteral("seconds<600")},
          {QStringLiteral("RunF")}},
     };
     for (const FindCase &c : cases)
         EXPECT_EQ(runsOf(store, c.filters), c.runs) << c.filters.join(QLatin1Char(' ')).toStdString();
 
     // Channel conditions compare with the stored figures exactly.
-    const std::vector<TrendPoint> aMax = store.trend(QStringLiteral("ch0_max"), parseFilters({QStringLiteral("run~RunA")}));
+    const std::vector<TrendPoint> aMax =
+        store.trend(QStringLiteral("ch0_max"), parseFilters({QStringLiteral("run~RunA")}));
     ASSERT_EQ(aMax.size(), 1u);
     const double maxA = aMax[0].value;
     EXPECT_EQ(runsOf(store, {QStringLiteral("ch0.max>=") + QString::number(maxA, 'g', 17), QStringLiteral("run~RunA")}),
@@ -108,7 +109,8 @@ void checkIndexOver(const DatabaseAddress &address, const Fleet &fleet)
               QStringList{});
 
     // A trend lists the runs holding the channel in start order; the new file set has no autosampler.
-    const std::vector<TrendPoint> trend = store.trend(statisticColumn(channelSlot(QStringLiteral("ch14")), QStringLiteral("mean")), {});
+    const std::vector<TrendPoint> trend =
+        store.trend(statisticColumn(channelSlot(QStringLiteral("ch14")), QStringLiteral("mean")), {});
     ASSERT_EQ(trend.size(), 3u);
     EXPECT_EQ(trend[0].start, QStringLiteral("2026-12-12T10:00:00"));
     EXPECT_EQ(trend[1].run, QStringLiteral("LogFiles/RunA"));
@@ -143,13 +145,14 @@ void checkTwoIndexersAtOnce(const QString &url, const QString &workFolder)
     }
 
     QProcess one, two;
-    const QStringList args{QStringLiteral("index"), QStringLiteral("add"), archives, QStringLiteral("--db"), url,
+    const QStringList args{QStringLiteral("index"),  QStringLiteral("add"), archives, QStringLiteral("--db"), url,
                            QStringLiteral("--jobs"), QStringLiteral("2")};
     one.start(binDir() + QStringLiteral("/runscope-cli"), args);
     two.start(binDir() + QStringLiteral("/runscope-cli"), args);
     for (QProcess *p : {&one, &two}) {
         ASSERT_TRUE(p->waitForFinished(180000)) << "an indexer did not finish";
-        ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString() << p->readAllStandardOutput().toStdString();
+        ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString()
+                                    << p->readAllStandardOutput().toStdString();
         const QJsonObject out = QJsonDocument::fromJson(p->readAllStandardOutput()).object();
         EXPECT_EQ(out.value(QStringLiteral("added")).toInt() + out.value(QStringLiteral("skipped")).toInt(), expected);
         EXPECT_TRUE(out.value(QStringLiteral("failed")).toArray().isEmpty());

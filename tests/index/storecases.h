@@ -3,7 +3,7 @@
 // fleet added, added again (skipped), searched with filters and followed as a trend.
 
 #include "fleet.h"
-#include "indexstore.h"
+#include "index/indexstore.h"
 
 namespace runscope::test {
 

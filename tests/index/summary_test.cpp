@@ -4,13 +4,13 @@
 
 #include "fleet.h"
 
-#include "indexerror.h"
-#include "loadhooks.h"
-#include "rundata.h"
-#include "runfiles.h"
-#include "runloader.h"
-#include "runsummary.h"
-#include "sourcefiles.h"
+#include "index/indexerror.h"
+#include "index/runsummary.h"
+#include "index/sourcefiles.h"
+#include "logdata/loadhooks.h"
+#include "logdata/rundata.h"
+#include "logdata/runfiles.h"
+#include "logdata/runloader.h"
 #include "testfiles.h"
 #include "ziptools.h"
 

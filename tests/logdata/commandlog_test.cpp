@@ -1,6 +1,6 @@
 // Jobs of the command log become activities in lanes (parsed from bytes).
-#include "commandlogreader.h"
 #include "loadfixture.h"
+#include "logdata/commandlogreader.h"
 
 using namespace runscope;
 using namespace runscope::test;
@@ -154,9 +154,9 @@ TEST(CommandLogParser, LinesNamingTensOfThousandsOfJobs)
     for (int i = 0; i < kJobs; ++i)
         names += "'J" + QByteArray::number(i) + "' ";
     const QByteArray text = cmd("00:01:41", "Starting job " + names + "go") +
-                            cmd("00:01:41", "Ended job " + names + "done") +
-                            cmd("00:01:41", "Starting job 'Y' go") + cmd("00:01:42", "Starting job 'Z' 'W' go") +
-                            cmd("00:01:43", "Ended job 'J7' 'Y' done") + cmd("00:01:44", "Starting job 'V' go") +
+                            cmd("00:01:41", "Ended job " + names + "done") + cmd("00:01:41", "Starting job 'Y' go") +
+                            cmd("00:01:42", "Starting job 'Z' 'W' go") + cmd("00:01:43", "Ended job 'J7' 'Y' done") +
+                            cmd("00:01:44", "Starting job 'V' go") +
                             cmd("00:01:45", "Ended job 'J49999' 'J49999' 'nobody' done");
     const CommandLog log = parse(text, 1);
     ASSERT_EQ(log.activities.size(), std::size_t(kJobs + 4));

@@ -1,6 +1,6 @@
 // The whole load: file sets, reader order, the prompt, ranges and the run hint.
 #include "loadfixture.h"
-#include "textlines.h"
+#include "logdata/textlines.h"
 
 #include <QFile>
 
@@ -26,9 +26,9 @@ QByteArray pumpLog(int lines, const char *pressure = "200", int badLine = -1)
     }
     return text;
 }
-const char *const kNewSet[] = {"pressureALog.txt",    "pressureBLog.txt",    "pressureSampleLog.txt", "flowADesiredLog.txt",
-                               "flowBDesiredLog.txt", "flowSampleLog.txt",   "flowAForwardLog.txt",   "flowBForwardLog.txt",
-                               "flowARealLog.txt",    "flowBRealLog.txt"};
+const char *const kNewSet[] = {
+    "pressureALog.txt",  "pressureBLog.txt",    "pressureSampleLog.txt", "flowADesiredLog.txt", "flowBDesiredLog.txt",
+    "flowSampleLog.txt", "flowAForwardLog.txt", "flowBForwardLog.txt",   "flowARealLog.txt",    "flowBRealLog.txt"};
 } // namespace
 
 class Loading : public RunFolderTest {};
@@ -172,8 +172,8 @@ TEST_F(Loading, AStepShowsItsFileAndReplacesOnlyTheSlotsItRead)
     EXPECT_FALSE(run.roundedStamps[chPumpAPressure]) << "they drop the milliseconds";
     EXPECT_EQ(hooks.sources[chPumpAPressure], path("pressureALog.txt"));
     EXPECT_EQ(values(chPumpAPressure), std::vector<double>{1.0}); // what was read before the error stays
-    EXPECT_EQ(hooks.script.warnings, QStringList{QStringLiteral(
-                                         "Error during data load:\n'1.5\t7' is not a valid floating point value\n\n"
+    EXPECT_EQ(hooks.script.warnings,
+              QStringList{QStringLiteral("Error during data load:\n'1.5\t7' is not a valid floating point value\n\n"
                                          "Continue loading data set?")});
 
     write("e.txt", "");
@@ -236,7 +236,8 @@ TEST_F(Loading, MissingDataShowInTheHintInRed)
     for (int i = 0; i <= 105; ++i)
         if (i < 6 || i > 12) // seven seconds missing of a 100 s span
             text += pumpLine(("10:" + QByteArray::number(i / 60).rightJustified(2, '0') + ":" +
-                              QByteArray::number(i % 60).rightJustified(2, '0') + ".000").constData(),
+                              QByteArray::number(i % 60).rightJustified(2, '0') + ".000")
+                                 .constData(),
                              {"1", "2", "3", "4"});
     write("Pump A.txt", text);
     load();

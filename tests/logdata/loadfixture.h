@@ -2,10 +2,10 @@
 // A temporary run folder on disk and a loader with recording hooks; helpers for what the
 // parsers give.
 
-#include "loadhooks.h"
-#include "logparsers.h"
-#include "rundata.h"
-#include "runloader.h"
+#include "logdata/loadhooks.h"
+#include "logdata/logparsers.h"
+#include "logdata/rundata.h"
+#include "logdata/runloader.h"
 #include "testfiles.h"
 
 #include <QTemporaryDir>

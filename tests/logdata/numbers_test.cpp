@@ -1,4 +1,4 @@
-#include "numbers.h"
+#include "logdata/numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,8 @@ TEST(ParseFloat, AcceptsTheProgramsNumberForm)
 
 TEST(ParseFloat, RejectsEverythingElseWithTheExactMessage)
 {
-    for (const char *text : {"2,5", "", " ", "n/a", "nan", "inf", "1e", "1.2.3", "0x10", "1 2", "\t1", "--1", "1e999"}) {
+    for (const char *text :
+         {"2,5", "", " ", "n/a", "nan", "inf", "1e", "1.2.3", "0x10", "1 2", "\t1", "--1", "1e999"}) {
         SCOPED_TRACE(text);
         try {
             parseFloat(text);
@@ -58,11 +59,20 @@ TEST(FormatFixed, RoundsHalfAwayFromZeroOnTheShortestDecimalForm)
         bool leadingZero;
         const char *text;
     } cases[] = {
-        {20.0, 2, true, "20.00"},    {2.675, 2, true, "2.68"},   {0.125, 2, true, "0.13"},
-        {-0.125, 2, true, "-0.13"},  {9.995, 2, true, "10.00"},  {-0.001, 2, true, "0.00"},
-        {1234567.891, 1, true, "1234567.9"}, {0.5, 0, true, "1"}, {2.5, 0, true, "3"},
-        {-2.5, 0, true, "-3"},       {0.5, 1, false, ".5"},      {1e-7, 2, true, "0.00"},
-        {1e20, 0, true, "100000000000000000000"}, {0.0, 1, true, "0.0"},
+        {20.0, 2, true, "20.00"},
+        {2.675, 2, true, "2.68"},
+        {0.125, 2, true, "0.13"},
+        {-0.125, 2, true, "-0.13"},
+        {9.995, 2, true, "10.00"},
+        {-0.001, 2, true, "0.00"},
+        {1234567.891, 1, true, "1234567.9"},
+        {0.5, 0, true, "1"},
+        {2.5, 0, true, "3"},
+        {-2.5, 0, true, "-3"},
+        {0.5, 1, false, ".5"},
+        {1e-7, 2, true, "0.00"},
+        {1e20, 0, true, "100000000000000000000"},
+        {0.0, 1, true, "0.0"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value);

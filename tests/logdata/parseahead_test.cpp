@@ -2,7 +2,7 @@
 // comes out at its own turn, a stopped load starts nothing more, and a whole load through
 // it gives what reading the logs one after another gives.
 #include "loadfixture.h"
-#include "parseahead.h"
+#include "logdata/parseahead.h"
 
 #include <QFile>
 

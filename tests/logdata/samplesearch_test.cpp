@@ -1,4 +1,4 @@
-#include "samplesearch.h"
+#include "logdata/samplesearch.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ TEST(FindSample, ExactNeighbourOrEnd)
     EXPECT_EQ(FindSample(s, 5), 3);
     EXPECT_EQ(FindSample(s, 30), 8);
     EXPECT_EQ(FindSample(s, 0), 0);
-    EXPECT_EQ(FindSample(s, -4), 0);  // before the series: the first
-    EXPECT_EQ(FindSample(s, 99), 8);  // after it: the last
+    EXPECT_EQ(FindSample(s, -4), 0); // before the series: the first
+    EXPECT_EQ(FindSample(s, 99), 8); // after it: the last
     const auto between = FindSample(s, 20);
     EXPECT_TRUE(between == 7 || between == 8);
     EXPECT_EQ(FindSample(SampleList{}, 3), -1);
@@ -67,12 +67,12 @@ TEST(AreaBetween, EachSampleCountsOneSecondOfAPerMinuteFlow)
 {
     SampleList s = {{600, 10, 0}, {600, 11, 0}, {900, 12, 0}};
     EXPECT_DOUBLE_EQ(AreaBetween(s, 10, 12), 1200.0 * (1.0 / 60.0));
-    EXPECT_EQ(AreaBetween(s, 11, 11), 0.0);  // a job of no length
+    EXPECT_EQ(AreaBetween(s, 11, 11), 0.0); // a job of no length
     EXPECT_EQ(AreaBetween(s, 12, 10), 0.0);
     EXPECT_EQ(AreaBetween(SampleList{}, 0, 10), 0.0);
     s[1].value = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(AreaBetween(s, 10, 12), 0.0);  // the sum meets a gap
+    EXPECT_EQ(AreaBetween(s, 10, 12), 0.0); // the sum meets a gap
     s[1].value = 600;
     s[2].value = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(AreaBetween(s, 10, 12), 0.0);  // an end sample is missing
+    EXPECT_EQ(AreaBetween(s, 10, 12), 0.0); // an end sample is missing
 }

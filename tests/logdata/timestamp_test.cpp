@@ -1,6 +1,6 @@
-#include "numbers.h"
-#include "textlines.h"
-#include "timestamp.h"
+#include "logdata/numbers.h"
+#include "logdata/textlines.h"
+#include "logdata/timestamp.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,8 @@ TEST(RollOver, AddsTheClockLengthOnlyAfter23_11_Or99)
         const char *after;
         std::int64_t expected;
     } cases[] = {
-        {"23:59:59.000", "00:00:00.000", 86400},
-        {"11:59:59.000", "00:00:00.000", 43200},
-        {"99:59:59.000", "00:00:00.000", 360000},
-        {"22:30:00.000", "00:10:00.000", 600}, // a jump back adds nothing
+        {"23:59:59.000", "00:00:00.000", 86400},  {"11:59:59.000", "00:00:00.000", 43200},
+        {"99:59:59.000", "00:00:00.000", 360000}, {"22:30:00.000", "00:10:00.000", 600}, // a jump back adds nothing
         {"12:00:00.000", "13:00:00.000", 46800},
     };
     for (const auto &c : cases) {
@@ -66,9 +64,9 @@ TEST(DateTimeStampStart, AfterTheBlankBeforeTheTabElseAsBefore)
 {
     DateTimeStampStart start;
     EXPECT_EQ(start.startOf("2024-03-05 10:00:00.000\t1"), 12u);
-    EXPECT_EQ(start.startOf("10:00:01.000\t1"), 1u);            // a tab but no blank
-    EXPECT_EQ(start.startOf("2024-03-05 10:00:02.000"), 1u);    // no tab: as before
-    EXPECT_EQ(start.startOf("x\t10:00 y"), 1u);                 // blank after the tab: as before
+    EXPECT_EQ(start.startOf("10:00:01.000\t1"), 1u);         // a tab but no blank
+    EXPECT_EQ(start.startOf("2024-03-05 10:00:02.000"), 1u); // no tab: as before
+    EXPECT_EQ(start.startOf("x\t10:00 y"), 1u);              // blank after the tab: as before
     DateTimeStampStart fresh;
     EXPECT_EQ(fresh.startOf("no tab here"), 1u);
 }

@@ -1,4 +1,4 @@
-#include "stringtokenizer.h"
+#include "logdata/stringtokenizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The password cipher and the stored connection settings.
-#include "connectionsettings.h"
-#include "passwordvault.h"
-#include "remoteretrieval.h"
-#include "seams.h"
-#include "tcrypt.h"
+#include "app/remoteretrieval.h"
+#include "logdata/seams.h"
+#include "remote/connectionsettings.h"
+#include "remote/passwordvault.h"
+#include "remote/tcrypt.h"
 
 #include <QFile>
 #include <QSettings>
@@ -158,7 +158,8 @@ TEST_F(StoredSettings, TypedPasswordGoesToTheKeychainWhenOneAnswersElseEnciphere
     config.cipherKeyText = kKeyText;
     ScriptedPorts ports;
     AnswerConnection ui;
-    ui.answer = RemoteUi::ConnectionFields{QStringLiteral("h"), QStringLiteral("2200"), QStringLiteral("u"), "typed-pass"};
+    ui.answer =
+        RemoteUi::ConnectionFields{QStringLiteral("h"), QStringLiteral("2200"), QStringLiteral("u"), "typed-pass"};
     MemoryVault vault;
     RemoteRetrieval withKeychain(RemoteEnvironment{SettingsStore(ini), &vault, ports, ui, dir.path(), {}, {}, config});
     ASSERT_TRUE(withKeychain.EditConnectionSettings());
@@ -177,8 +178,8 @@ TEST_F(StoredSettings, TypedPasswordGoesToTheKeychainWhenOneAnswersElseEnciphere
     ports.confirmAnswers.push_back(false);
     ASSERT_TRUE(without.EditConnectionSettings());
     EXPECT_EQ(ports.confirmations.size(), 1);
-    EXPECT_EQ(QFile::permissions(ini), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                           QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(ini),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     QSettings again(ini, QSettings::IniFormat);
     QByteArray cipher = "typed-pass";
     EncryptText(cipher, kKeyText);

@@ -2,11 +2,11 @@
 // with gnome-keyring in it and runs itself again inside; the inner run stores a typed
 // password through the connection settings and reads it back. Skipped with a message only
 // where the daemon cannot start.
-#include "connectionsettings.h"
-#include "passwordvault.h"
-#include "remoteretrieval.h"
-#include "seams.h"
-#include "tcrypt.h"
+#include "app/remoteretrieval.h"
+#include "logdata/seams.h"
+#include "remote/connectionsettings.h"
+#include "remote/passwordvault.h"
+#include "remote/tcrypt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,7 +40,8 @@ void storeAndReadBack()
     config.cipherKeyText = "Runtime Vireolink7";
     ScriptedPorts ports;
     AnswerConnection ui;
-    ui.answer = RemoteUi::ConnectionFields{QStringLiteral("h"), QStringLiteral("22"), QStringLiteral("u"), "typed-secret"};
+    ui.answer =
+        RemoteUi::ConnectionFields{QStringLiteral("h"), QStringLiteral("22"), QStringLiteral("u"), "typed-secret"};
     std::unique_ptr<PasswordVault> vault = SystemPasswordVault();
     RemoteRetrieval remote(RemoteEnvironment{SettingsStore(ini), vault.get(), ports, ui, dir.path(), {}, {}, config});
     ASSERT_TRUE(remote.EditConnectionSettings());
@@ -88,15 +89,15 @@ TEST(SystemKeychain, TypedPasswordGoesToARealSecretServiceAndComesBack)
     // The daemon creates and unlocks a login keyring (the default collection) with the
     // password read from its input, then the test program runs this one test inside the
     // same session. With an empty password no login keyring would be made.
-    const QString script = QStringLiteral(
-        "printf 'runscope-test' | \"$1\" --unlock --components=secrets >/dev/null 2>&1 || exit %1; "
-        "exec \"$2\" --gtest_filter=SystemKeychain.*")
-                               .arg(kCannotStart);
+    const QString script =
+        QStringLiteral("printf 'runscope-test' | \"$1\" --unlock --components=secrets >/dev/null 2>&1 || exit %1; "
+                       "exec \"$2\" --gtest_filter=SystemKeychain.*")
+            .arg(kCannotStart);
     QProcess inner;
     inner.setProcessEnvironment(env);
     inner.setProcessChannelMode(QProcess::MergedChannels);
-    inner.start(runSession, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
-                             daemon, QCoreApplication::applicationFilePath()});
+    inner.start(runSession, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                             QStringLiteral("sh"), daemon, QCoreApplication::applicationFilePath()});
     ASSERT_TRUE(inner.waitForStarted(10000));
     if (!inner.waitForFinished(60000)) {
         inner.kill();

@@ -28,10 +28,10 @@ private:
 };
 
 // Skips the test when the server cannot run here.
-#define REQUIRE_SERVER()                                                                                              \
-    do {                                                                                                              \
-        if (!::runscope::test::RemoteServer::instance().running)                                                      \
-            GTEST_SKIP() << ::runscope::test::RemoteServer::instance().skipReason.toStdString();                      \
+#define REQUIRE_SERVER()                                                                                               \
+    do {                                                                                                               \
+        if (!::runscope::test::RemoteServer::instance().running)                                                       \
+            GTEST_SKIP() << ::runscope::test::RemoteServer::instance().skipReason.toStdString();                       \
     } while (false)
 
 } // namespace runscope::test

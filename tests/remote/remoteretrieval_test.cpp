@@ -1,17 +1,17 @@
 // The remote commands end to end against the real server: browsing, customer messages,
 // download and opening, the recently-used entry, wrong passwords, dead and stalled servers.
-#include "remoteretrieval.h"
+#include "app/remoteretrieval.h"
 #include "remotefixture.h"
 
-#include "connectionsettings.h"
-#include "logfilenames.h"
-#include "mrulist.h"
-#include "opendataset.h"
-#include "profile.h"
-#include "seams.h"
-#include "tcrypt.h"
+#include "app/mrulist.h"
+#include "app/opendataset.h"
+#include "app/profile.h"
+#include "app/treenavigation.h"
+#include "logdata/logfilenames.h"
+#include "logdata/seams.h"
+#include "remote/connectionsettings.h"
+#include "remote/tcrypt.h"
 #include "testfiles.h"
-#include "treenavigation.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,9 +21,9 @@
 #include <QSettings>
 
 #include <csignal>
+#include <deque>
 #include <fcntl.h>
 #include <unistd.h>
-#include <deque>
 
 using namespace runscope;
 using namespace runscope::test;
@@ -95,13 +95,18 @@ protected:
         config.connectSeconds = 10;
         config.knownHostsFile = dir.path() + QStringLiteral("/config/known_hosts");
         modes.expertMode = true;
-        retrieval = std::make_unique<RemoteRetrieval>(RemoteEnvironment{
-            store, nullptr, ports, ui, temp,
-            [this](const QString &path, const QString &entry) {
-                DataSetOpener opener(OpenContext{tree, mru, known, true, temp, ports, host});
-                opener.OpenDataSet(path, entry);
-            },
-            {}, config});
+        retrieval = std::make_unique<RemoteRetrieval>(
+            RemoteEnvironment{store,
+                              nullptr,
+                              ports,
+                              ui,
+                              temp,
+                              [this](const QString &path, const QString &entry) {
+                                  DataSetOpener opener(OpenContext{tree, mru, known, true, temp, ports, host});
+                                  opener.OpenDataSet(path, entry);
+                              },
+                              {},
+                              config});
     }
     void storePassword(const QByteArray &plain, int port = 0)
     {
@@ -174,7 +179,8 @@ TEST_F(Retrieval, BrowsesIdsAndArchivesShowsTheMessageDownloadsAndOpens)
     EXPECT_EQ(mru.entries(), QStringList({QStringLiteral("Remote:cust/12/") + run}));
     ASSERT_TRUE(model.findTopLevel(QStringLiteral("LogFiles")));
     EXPECT_EQ(model.findTopLevel(QStringLiteral("LogFiles"))->children.size(), 1u);
-    EXPECT_TRUE(ports.status.contains(QStringLiteral("Downloading Remote:cust/12/") + run + QStringLiteral(", please wait...")));
+    EXPECT_TRUE(ports.status.contains(QStringLiteral("Downloading Remote:cust/12/") + run +
+                                      QStringLiteral(", please wait...")));
     EXPECT_FALSE(retrieval->session().active());
     EXPECT_FALSE(retrieval->running());
 
@@ -220,7 +226,8 @@ TEST_F(Retrieval, WrongPasswordShowsTheErrorThenTheSettingsDialogAndTheTypedOneI
     ports.confirmAnswers.push_back(false); // no keychain: store it enciphered rather than for this session only
     retrieval->OpenRemoteRun(QStringLiteral("cust"));
     ASSERT_EQ(ports.confirmations.size(), 1);
-    EXPECT_TRUE(ports.confirmations[0].startsWith(QStringLiteral("No keychain answered"))) << ports.confirmations[0].toStdString();
+    EXPECT_TRUE(ports.confirmations[0].startsWith(QStringLiteral("No keychain answered")))
+        << ports.confirmations[0].toStdString();
     EXPECT_EQ(ports.errors, ports.messages); // shown with the error icon
     ASSERT_EQ(ports.messages.size(), 1);
     EXPECT_TRUE(ports.messages[0].startsWith(QStringLiteral("Remote connection error!\nAuthentication failed")))
@@ -240,8 +247,8 @@ TEST_F(Retrieval, WrongPasswordShowsTheErrorThenTheSettingsDialogAndTheTypedOneI
     EXPECT_FALSE(QFile(store.open()->fileName()).open(QIODevice::ReadOnly) &&
                  readFile(store.open()->fileName()).contains(remote().server.password().toLatin1()));
     // a file that holds a secret is for its owner's eyes only, also after later writes
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                               QFileDevice::WriteUser;
+    const QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
     EXPECT_EQ(QFile::permissions(store.open()->fileName()), ownerOnly);
     store.open()->setValue(QStringLiteral("Other/Value"), 1);
     EXPECT_EQ(QFile::permissions(store.open()->fileName()), ownerOnly);
@@ -289,7 +296,8 @@ TEST_F(Retrieval, CustomerMessageIsNeverReadPastItsCap)
     const QString folder = remote().tree + QStringLiteral("/cust/99/");
     writeFile(folder, QStringLiteral("2024-06-01_10-20-30.zip"), "a");
     writeFile(folder, QStringLiteral("2024-06-02_10-20-30.zip"), "b");
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("UserMessage-2024-06-01_10-20-30.txt")));
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("UserMessage-2024-06-01_10-20-30.txt")));
     QByteArray longMessage;
     while (longMessage.size() < 3 * 1024 * 1024)
         longMessage += "a line of the customer's message\n";
@@ -310,8 +318,8 @@ TEST_F(Retrieval, CustomerMessageIsNeverReadPastItsCap)
     EXPECT_EQ(ui.dialogs, 1);
     EXPECT_TRUE(ports.messages.isEmpty()) << ports.messages.join('|').toStdString();
     EXPECT_TRUE(QDir(temp).entryList(QDir::Files | QDir::Hidden).size() <= 1); // the capped message only
-    for (const char *name : {"2024-06-01_10-20-30.zip", "2024-06-02_10-20-30.zip", "UserMessage-2024-06-01_10-20-30.txt",
-                             "UserMessage-2024-06-02_10-20-30.txt"})
+    for (const char *name : {"2024-06-01_10-20-30.zip", "2024-06-02_10-20-30.zip",
+                             "UserMessage-2024-06-01_10-20-30.txt", "UserMessage-2024-06-02_10-20-30.txt"})
         QFile::remove(folder + QLatin1String(name));
 }
 
@@ -427,7 +435,8 @@ TEST_F(Retrieval, ServerKilledOrStoppedMidDownloadEndsWithDownloadErrorAndNoFile
         retrieval->ReopenRemoteEntry(QStringLiteral("Remote:cust/99/big.zip"));
         EXPECT_TRUE(hit);
         ASSERT_EQ(ports.messages.size(), 1);
-        EXPECT_TRUE(ports.messages[0].startsWith(QStringLiteral("Download error!\n"))) << ports.messages[0].toStdString();
+        EXPECT_TRUE(ports.messages[0].startsWith(QStringLiteral("Download error!\n")))
+            << ports.messages[0].toStdString();
         if (signal == SIGSTOP) {
             EXPECT_TRUE(ports.messages[0].contains(QStringLiteral("did not answer for 4 seconds")))
                 << ports.messages[0].toStdString();

@@ -4,25 +4,25 @@
 #include "mainformfixture.h"
 #include "remotefixture.h"
 
-#include "connectiondialog.h"
-#include "connectionsettings.h"
-#include "remotedialog.h"
-#include "remoteretrieval.h"
-#include "remotewindowui.h"
-#include "tcrypt.h"
-#include "widgetseams.h"
+#include "app/remoteretrieval.h"
+#include "app/window/connectiondialog.h"
+#include "app/window/remotedialog.h"
+#include "app/window/remotewindowui.h"
+#include "app/window/widgetseams.h"
+#include "remote/connectionsettings.h"
+#include "remote/tcrypt.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
-#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTest>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -39,7 +39,10 @@ namespace {
 // for 20 seconds; then the next one.
 class Steps : public QObject {
 public:
-    void add(std::function<bool()> ready, std::function<void()> step) { m_steps.push_back({std::move(ready), std::move(step)}); }
+    void add(std::function<bool()> ready, std::function<void()> step)
+    {
+        m_steps.push_back({std::move(ready), std::move(step)});
+    }
     void start()
     {
         m_timer.setInterval(20);
@@ -107,7 +110,8 @@ struct RemoteWindow : MainFormFixture {
     {
         QStringList r;
         for (int i = 0; i < dialog().ListView->topLevelItemCount(); ++i)
-            r << dialog().ListView->topLevelItem(i)->text(0) + QLatin1Char(' ') + dialog().ListView->topLevelItem(i)->text(1);
+            r << dialog().ListView->topLevelItem(i)->text(0) + QLatin1Char(' ') +
+                     dialog().ListView->topLevelItem(i)->text(1);
         return r;
     }
     QTreeWidgetItem *row(const QString &name) const
@@ -115,7 +119,10 @@ struct RemoteWindow : MainFormFixture {
         const auto found = dialog().ListView->findItems(name, Qt::MatchExactly, 0);
         return found.isEmpty() ? nullptr : found.first();
     }
-    bool dialogReady() const { return dialog().isVisible() && !dialog().busy() && dialog().ListView->topLevelItemCount() > 0; }
+    bool dialogReady() const
+    {
+        return dialog().isVisible() && !dialog().busy() && dialog().ListView->topLevelItemCount() > 0;
+    }
 };
 
 TEST_F(RemoteWindow, BrowseDownloadOpenAndReopenFromTheRecentList)
@@ -124,31 +131,34 @@ TEST_F(RemoteWindow, BrowseDownloadOpenAndReopenFromTheRecentList)
     startExpert();
     const QString run = RemoteServer::runArchive();
     Steps steps;
-    steps.add([&] { return dialogReady(); }, [&] {
-        EXPECT_EQ(dialog().windowTitle(), QStringLiteral("Open remote log files in /cust"));
-        EXPECT_EQ(dialog().GroupBox->title(), QStringLiteral("Connection ID:    "));
-        QStringList items;
-        for (int i = 0; i < dialog().CboCustomers->count(); ++i)
-            items << dialog().CboCustomers->itemText(i);
-        EXPECT_EQ(items, QStringList({"0012", "100", "12", "99"}));
-        EXPECT_EQ(dialog().CboCustomers->currentText(), QStringLiteral("0012"));
-        EXPECT_EQ(rows(), QStringList({"old.zip 0"}));
-        EXPECT_EQ(dialog().ListView->headerItem()->text(1), QStringLiteral("Size [KB]"));
-        EXPECT_EQ(dialog().ListView->columnWidth(0), 210);
-        EXPECT_FALSE(dialog().BtnOpen->isEnabled());
-        dialog().CboCustomers->setEditText(QStringLiteral("12")); // as typed
-    });
-    steps.add([&] { return !dialog().busy() && dialog().ListView->topLevelItemCount() == 4; }, [&] {
-        EXPECT_EQ(rows(), QStringList({"2024-05-01_10-20-30.zip 0", "ABCDEFGHIJKLMNOPQR.zip 0", "small-1023.ZIP 0",
-                                       "small-1024.zip 1"}));
-        Q_EMIT dialog().ListView->header()->sectionClicked(1); // sizes, descending after the first click
-        EXPECT_EQ(rows().first(), QStringLiteral("small-1024.zip 1"));
-        row(run)->setSelected(true);
-    });
-    steps.add([&] { return !dialog().busy() && dialog().BtnOpen->isEnabled(); }, [&] {
-        EXPECT_EQ(dialog().Memo->toPlainText(), QStringLiteral("Pump A leaks\nsince Monday\nplease check\n"));
-        dialog().BtnOpen->click();
-    });
+    steps.add([&] { return dialogReady(); },
+              [&] {
+                  EXPECT_EQ(dialog().windowTitle(), QStringLiteral("Open remote log files in /cust"));
+                  EXPECT_EQ(dialog().GroupBox->title(), QStringLiteral("Connection ID:    "));
+                  QStringList items;
+                  for (int i = 0; i < dialog().CboCustomers->count(); ++i)
+                      items << dialog().CboCustomers->itemText(i);
+                  EXPECT_EQ(items, QStringList({"0012", "100", "12", "99"}));
+                  EXPECT_EQ(dialog().CboCustomers->currentText(), QStringLiteral("0012"));
+                  EXPECT_EQ(rows(), QStringList({"old.zip 0"}));
+                  EXPECT_EQ(dialog().ListView->headerItem()->text(1), QStringLiteral("Size [KB]"));
+                  EXPECT_EQ(dialog().ListView->columnWidth(0), 210);
+                  EXPECT_FALSE(dialog().BtnOpen->isEnabled());
+                  dialog().CboCustomers->setEditText(QStringLiteral("12")); // as typed
+              });
+    steps.add([&] { return !dialog().busy() && dialog().ListView->topLevelItemCount() == 4; },
+              [&] {
+                  EXPECT_EQ(rows(), QStringList({"2024-05-01_10-20-30.zip 0", "ABCDEFGHIJKLMNOPQR.zip 0",
+                                                 "small-1023.ZIP 0", "small-1024.zip 1"}));
+                  Q_EMIT dialog().ListView->header()->sectionClicked(1); // sizes, descending after the first click
+                  EXPECT_EQ(rows().first(), QStringLiteral("small-1024.zip 1"));
+                  row(run)->setSelected(true);
+              });
+    steps.add([&] { return !dialog().busy() && dialog().BtnOpen->isEnabled(); },
+              [&] {
+                  EXPECT_EQ(dialog().Memo->toPlainText(), QStringLiteral("Pump A leaks\nsince Monday\nplease check\n"));
+                  dialog().BtnOpen->click();
+              });
     steps.start();
     form->action(Act::FileOpenRemote1)->trigger();
     EXPECT_TRUE(steps.allDone());
@@ -172,16 +182,17 @@ TEST_F(RemoteWindow, WrongPasswordShowsTheErrorAndTheSettingsDialog)
     storePassword("wrong-password");
     startExpert();
     Steps steps;
-    steps.add([&] { return connection().isVisible(); }, [&] {
-        EXPECT_EQ(connection().windowTitle(), QStringLiteral("Remote Connection"));
-        EXPECT_EQ(connection().TxtHost->text(), QStringLiteral("127.0.0.1"));
-        EXPECT_EQ(connection().TxtPort->text(), QString::number(RemoteServer::instance().server.port()));
-        EXPECT_EQ(connection().TxtUserName->text(), SshServer::user());
-        EXPECT_TRUE(connection().TxtPassword->text().isEmpty());
-        EXPECT_EQ(connection().TxtPassword->echoMode(), QLineEdit::Password);
-        connection().TxtPassword->setText(RemoteServer::instance().server.password());
-        connection().BtnOK->click();
-    });
+    steps.add([&] { return connection().isVisible(); },
+              [&] {
+                  EXPECT_EQ(connection().windowTitle(), QStringLiteral("Remote Connection"));
+                  EXPECT_EQ(connection().TxtHost->text(), QStringLiteral("127.0.0.1"));
+                  EXPECT_EQ(connection().TxtPort->text(), QString::number(RemoteServer::instance().server.port()));
+                  EXPECT_EQ(connection().TxtUserName->text(), SshServer::user());
+                  EXPECT_TRUE(connection().TxtPassword->text().isEmpty());
+                  EXPECT_EQ(connection().TxtPassword->echoMode(), QLineEdit::Password);
+                  connection().TxtPassword->setText(RemoteServer::instance().server.password());
+                  connection().BtnOK->click();
+              });
     steps.add([&] { return dialogReady(); }, [&] { dialog().BtnCancel->click(); });
     steps.start();
     form->action(Act::FileOpenRemote1)->trigger();
@@ -231,23 +242,25 @@ TEST_F(RemoteWindow, DialogStaysCancellableWhileTheMessageIsFetched)
     QElapsedTimer sinceEsc;
     Steps steps;
     steps.add([&] { return dialogReady(); }, [&] { dialog().CboCustomers->setEditText(QStringLiteral("12")); });
-    steps.add([&] { return !dialog().busy() && dialog().ListView->topLevelItemCount() == 4; }, [&] {
-        server.signalConnections(SIGSTOP);
-        QTimer::singleShot(0, form.get(), [&] { row(run)->setSelected(true); }); // starts the fetch
-    });
-    steps.add([&] { return dialog().busy(); }, [&] {
-        EXPECT_TRUE(dialog().isEnabled());
-        EXPECT_TRUE(dialog().BtnCancel->isEnabled());
-        EXPECT_FALSE(dialog().BtnOpen->isEnabled());
-        EXPECT_FALSE(dialog().ListView->isEnabled());
-        // the busy dialog as the user sees it, for a look by eye
-        const QString shots = QDir(binDir() + QStringLiteral("/../test-output/remote_window")).absolutePath();
-        QDir().mkpath(shots);
-        dialog().grab().save(shots + QStringLiteral("/dialog_busy.png"));
-        escPressed = true;
-        sinceEsc.start();
-        QTest::keyClick(&dialog(), Qt::Key_Escape);
-    });
+    steps.add([&] { return !dialog().busy() && dialog().ListView->topLevelItemCount() == 4; },
+              [&] {
+                  server.signalConnections(SIGSTOP);
+                  QTimer::singleShot(0, form.get(), [&] { row(run)->setSelected(true); }); // starts the fetch
+              });
+    steps.add([&] { return dialog().busy(); },
+              [&] {
+                  EXPECT_TRUE(dialog().isEnabled());
+                  EXPECT_TRUE(dialog().BtnCancel->isEnabled());
+                  EXPECT_FALSE(dialog().BtnOpen->isEnabled());
+                  EXPECT_FALSE(dialog().ListView->isEnabled());
+                  // the busy dialog as the user sees it, for a look by eye
+                  const QString shots = QDir(binDir() + QStringLiteral("/../test-output/remote_window")).absolutePath();
+                  QDir().mkpath(shots);
+                  dialog().grab().save(shots + QStringLiteral("/dialog_busy.png"));
+                  escPressed = true;
+                  sinceEsc.start();
+                  QTest::keyClick(&dialog(), Qt::Key_Escape);
+              });
     steps.start();
     form->action(Act::FileOpenRemote1)->trigger();
     // The server stays stopped until here: only the cancel could end the read before the
@@ -267,7 +280,8 @@ TEST_F(RemoteWindow, DialogStaysCancellableWhileTheMessageIsFetched)
 TEST_F(RemoteWindow, DownloadKeepsTheWindowAliveRefusesASecondCommandAndCancels)
 {
     writeFile(RemoteServer::instance().tree, QStringLiteral("cust/99/slow.zip"), QByteArray(64 * 1024 * 1024, 's'));
-    QFile::setPermissions(RemoteServer::instance().tree + QStringLiteral("/cust/99/slow.zip"), QFile::ReadOwner | QFile::ReadOther);
+    QFile::setPermissions(RemoteServer::instance().tree + QStringLiteral("/cust/99/slow.zip"),
+                          QFile::ReadOwner | QFile::ReadOther);
     SshServer server;
     ASSERT_TRUE(server.start(RemoteServer::instance().tree));
     storePassword(server.password().toLatin1());
@@ -278,14 +292,17 @@ TEST_F(RemoteWindow, DownloadKeepsTheWindowAliveRefusesASecondCommandAndCancels)
     }
     startExpert();
     Steps steps;
-    steps.add([&] { return form->CancelDownloadButton->isVisible() && form->UnZipProgressBar->value() > 0; }, [&] {
-        server.signalConnections(SIGSTOP); // the download hangs; the window does not
-        form->action(Act::FileOpenInternal1)->trigger(); // refused while the first one runs
-        EXPECT_EQ(script.messages, QStringList({"A remote command is running: wait for its end or cancel the download."}));
-        EXPECT_TRUE(form->StatusPanels[0]->text().startsWith(QStringLiteral("Downloading Remote:cust/99/slow.zip")));
-        EXPECT_FALSE(form->remoteWindowUi()->RemoteDialog->isVisible());
-        form->CancelDownloadButton->click();
-    });
+    steps.add([&] { return form->CancelDownloadButton->isVisible() && form->UnZipProgressBar->value() > 0; },
+              [&] {
+                  server.signalConnections(SIGSTOP);               // the download hangs; the window does not
+                  form->action(Act::FileOpenInternal1)->trigger(); // refused while the first one runs
+                  EXPECT_EQ(script.messages,
+                            QStringList({"A remote command is running: wait for its end or cancel the download."}));
+                  EXPECT_TRUE(
+                      form->StatusPanels[0]->text().startsWith(QStringLiteral("Downloading Remote:cust/99/slow.zip")));
+                  EXPECT_FALSE(form->remoteWindowUi()->RemoteDialog->isVisible());
+                  form->CancelDownloadButton->click();
+              });
     steps.start();
     form->remote().ReopenRemoteEntry(QStringLiteral("Remote:cust/99/slow.zip"));
     server.signalConnections(SIGCONT);

@@ -1,6 +1,6 @@
 // The SFTP session against a real OpenSSH server: listing, paths, downloads, host keys.
+#include "remote/sftpsession.h"
 #include "remotefixture.h"
-#include "sftpsession.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -49,10 +49,13 @@ TEST_F(Session, ListsEntriesWithSizesAndResolvesPaths)
     QStringList names;
     for (const SftpEntry &e : entries)
         names << e.name;
-    EXPECT_EQ(names, QStringList({"2024-05-01_10-20-30.zip", "ABCDEFGHIJKLMNOPQR.zip", "UserMessage-2024-05-01_10-20-30.txt",
-                                  "UserMessage-BCDEFGHIJKLMNOPQR.txt", "readme.txt", "small-1023.ZIP", "small-1024.zip"}));
+    EXPECT_EQ(names,
+              QStringList({"2024-05-01_10-20-30.zip", "ABCDEFGHIJKLMNOPQR.zip", "UserMessage-2024-05-01_10-20-30.txt",
+                           "UserMessage-BCDEFGHIJKLMNOPQR.txt", "readme.txt", "small-1023.ZIP", "small-1024.zip"}));
     const auto size = [&](const char *name) {
-        return std::find_if(entries.begin(), entries.end(), [&](const SftpEntry &e) { return e.name == QLatin1String(name); })->size;
+        return std::find_if(entries.begin(), entries.end(),
+                            [&](const SftpEntry &e) { return e.name == QLatin1String(name); })
+            ->size;
     };
     EXPECT_EQ(size("small-1023.ZIP"), 1023u);
     EXPECT_EQ(size("small-1024.zip"), 1024u);
@@ -161,7 +164,8 @@ TEST_F(Session, ChangedOrOtherTypeHostKeyIsRefusedWithItsFingerprint)
             FAIL() << c.type;
         } catch (const SftpError &e) {
             EXPECT_EQ(e.code(), sftpcode::kHostKeyRefused);
-            EXPECT_TRUE(e.text().contains(QStringLiteral("[127.0.0.1]:%1").arg(server.port()))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QStringLiteral("[127.0.0.1]:%1").arg(server.port())))
+                << e.text().toStdString();
             EXPECT_TRUE(e.text().contains(QLatin1String(c.words))) << e.text().toStdString();
             EXPECT_TRUE(e.text().contains(server.fingerprint())) << e.text().toStdString();
             // the file and line to delete when the change is expected
@@ -284,7 +288,8 @@ TEST_F(Session, LongestNamesAndRawNamesDownloadAndLocalFailuresSayWhy)
         ASSERT_EQ(::write(fd, "raw", 3), 3);
         ::close(fd);
     }
-    QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), remote.tree + QStringLiteral("/cust/99")});
+    QProcess::execute(QStringLiteral("chmod"),
+                      {QStringLiteral("-R"), QStringLiteral("a+rX"), remote.tree + QStringLiteral("/cust/99")});
 
     SftpSession s;
     s.open(optionsFor(remote.server, knownHosts));
@@ -292,7 +297,8 @@ TEST_F(Session, LongestNamesAndRawNamesDownloadAndLocalFailuresSayWhy)
     EXPECT_EQ(readFile(dir.path() + QLatin1Char('/') + longName), QByteArray("long"));
 
     const std::vector<SftpEntry> entries = s.listDirectory(QStringLiteral("cust/99"));
-    const auto raw = std::find_if(entries.begin(), entries.end(), [&](const SftpEntry &e) { return e.rawName == rawName; });
+    const auto raw =
+        std::find_if(entries.begin(), entries.end(), [&](const SftpEntry &e) { return e.rawName == rawName; });
     ASSERT_NE(raw, entries.end());
     EXPECT_TRUE(raw->name.contains(QChar::ReplacementCharacter));
     s.downloadFile(QByteArray("cust/99/") + raw->rawName, dir.path() + QStringLiteral("/raw.zip"));

@@ -31,7 +31,10 @@ bool run(const QString &program, const QStringList &args, const QByteArray &inpu
     return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-bool accountExists(const QString &name) { return run(QStringLiteral("id"), {QStringLiteral("-u"), name}); }
+bool accountExists(const QString &name)
+{
+    return run(QStringLiteral("id"), {QStringLiteral("-u"), name});
+}
 
 int freePort()
 {
@@ -90,9 +93,9 @@ SshServer::SshServer()
         for (int i = 0; i < 20; ++i)
             p += QLatin1Char(alphabet.at(QRandomGenerator::global()->bounded(static_cast<int>(alphabet.size()))));
         if (!accountExists(user()))
-            run(QStringLiteral("useradd"), {QStringLiteral("--no-create-home"), QStringLiteral("--home-dir"),
-                                            QStringLiteral("/nonexistent"), QStringLiteral("--shell"),
-                                            QStringLiteral("/usr/sbin/nologin"), user()});
+            run(QStringLiteral("useradd"),
+                {QStringLiteral("--no-create-home"), QStringLiteral("--home-dir"), QStringLiteral("/nonexistent"),
+                 QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"), user()});
         run(QStringLiteral("chpasswd"), {}, (user() + QLatin1Char(':') + p + QLatin1Char('\n')).toLatin1());
         QDir().mkpath(QStringLiteral("/run/sshd")); // sshd's privilege separation folder
         return p;
@@ -102,7 +105,10 @@ SshServer::SshServer()
                                             QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
 }
 
-SshServer::~SshServer() { stop(); }
+SshServer::~SshServer()
+{
+    stop();
+}
 
 void SshServer::removeAccount()
 {
@@ -110,7 +116,10 @@ void SshServer::removeAccount()
         run(QStringLiteral("userdel"), {user()});
 }
 
-QString SshServer::keyPath(const QString &type) const { return m_dir.path() + QStringLiteral("/host_") + type; }
+QString SshServer::keyPath(const QString &type) const
+{
+    return m_dir.path() + QStringLiteral("/host_") + type;
+}
 
 bool SshServer::start(const QString &tree, const QString &keyType, bool newKey)
 {
@@ -131,20 +140,20 @@ bool SshServer::start(const QString &tree, const QString &keyType, bool newKey)
     QFile f(config);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QString text = QStringLiteral(
-                             "Port %1\nListenAddress 127.0.0.1\nHostKey %2\nPidFile %3/sshd.pid\n"
-                             "UsePAM no\nPasswordAuthentication yes\nKbdInteractiveAuthentication no\n"
-                             "PubkeyAuthentication no\nAuthorizedKeysFile none\nPermitRootLogin no\n"
-                             "AllowUsers %4\nStrictModes no\nMaxStartups 100\nMaxSessions 100\n"
-                             "LogLevel FATAL\nSubsystem sftp internal-sftp -d %5\n"
-                             "ForceCommand internal-sftp -d %5\nAllowTcpForwarding no\nX11Forwarding no\n")
+    const QString text = QStringLiteral("Port %1\nListenAddress 127.0.0.1\nHostKey %2\nPidFile %3/sshd.pid\n"
+                                        "UsePAM no\nPasswordAuthentication yes\nKbdInteractiveAuthentication no\n"
+                                        "PubkeyAuthentication no\nAuthorizedKeysFile none\nPermitRootLogin no\n"
+                                        "AllowUsers %4\nStrictModes no\nMaxStartups 100\nMaxSessions 100\n"
+                                        "LogLevel FATAL\nSubsystem sftp internal-sftp -d %5\n"
+                                        "ForceCommand internal-sftp -d %5\nAllowTcpForwarding no\nX11Forwarding no\n")
                              .arg(m_port)
                              .arg(key, m_dir.path(), user(), tree);
     f.write(text.toUtf8());
     f.close();
     m_sshd = std::make_unique<QProcess>();
     m_sshd->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_sshd->start(QString::fromLatin1(kSshd), {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config});
+    m_sshd->start(QString::fromLatin1(kSshd),
+                  {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config});
     if (!m_sshd->waitForStarted(5000))
         return false;
     for (int i = 0; i < 100; ++i) {

@@ -2,9 +2,9 @@
 // line, damaged values as gaps without a prompt, the missing seconds in the run hint, one
 // activity per quoted job name.
 
-#include "loadhooks.h"
-#include "rundata.h"
-#include "runloader.h"
+#include "logdata/loadhooks.h"
+#include "logdata/rundata.h"
+#include "logdata/runloader.h"
 #include "rungenerator.h"
 #include "testfiles.h"
 
@@ -57,7 +57,8 @@ TEST(GeneratedRunLoading, LegacyRunLoadsWholeWithGapsAndTheMissingSecondsInTheHi
     const RunData &run = loaded->run;
 
     EXPECT_TRUE(run.dataLoaded);
-    EXPECT_TRUE(loaded->hooks.script.warnings.isEmpty()) << loaded->hooks.script.warnings.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(loaded->hooks.script.warnings.isEmpty())
+        << loaded->hooks.script.warnings.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(run.totalSeconds, 599);
     int nan = 0;
     for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 14, 15}) {
@@ -71,7 +72,8 @@ TEST(GeneratedRunLoading, LegacyRunLoadsWholeWithGapsAndTheMissingSecondsInTheHi
     // 30 of about 594 examined seconds are missing.
     EXPECT_EQ(run.missingPercent, 5);
     EXPECT_EQ(loaded->hooks.hint, QStringLiteral("Show graphs (Missing 5 % data)"));
-    EXPECT_EQ(run.activities().size(), static_cast<std::size_t>(quotedJobStarts(dir.filePath(QStringLiteral("commandLog.txt")))));
+    EXPECT_EQ(run.activities().size(),
+              static_cast<std::size_t>(quotedJobStarts(dir.filePath(QStringLiteral("commandLog.txt")))));
     EXPECT_EQ(loaded->hooks.captions.at(chAutosampler), QStringLiteral("Autosampler load [N]"));
 }
 
@@ -100,7 +102,8 @@ TEST(GeneratedRunLoading, EveryVariantLoadsWithoutPromptAcrossMidnight)
         opts.autosamplerQuantity = AutosamplerQuantity::Temperature;
         generateRun(opts, dir.path());
         const auto loaded = load(dir.path());
-        EXPECT_TRUE(loaded->hooks.script.warnings.isEmpty()) << loaded->hooks.script.warnings.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(loaded->hooks.script.warnings.isEmpty())
+            << loaded->hooks.script.warnings.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(loaded->run.totalSeconds, 299);
         for (int ch = 0; ch < kChannelCount; ++ch) {
             const bool filled = std::find(c.filled.begin(), c.filled.end(), ch) != c.filled.end();

@@ -72,7 +72,8 @@ TEST(RunGenerator, SameSeedGivesSameBytesOtherSeedOtherBytes)
         const QString b = dir.filePath(QStringLiteral("b")) + sub;
         ASSERT_EQ(fileNames(a), fileNames(b));
         for (const QString &name : fileNames(a))
-            EXPECT_EQ(readFile(a + QLatin1Char('/') + name), readFile(b + QLatin1Char('/') + name)) << name.toStdString();
+            EXPECT_EQ(readFile(a + QLatin1Char('/') + name), readFile(b + QLatin1Char('/') + name))
+                << name.toStdString();
     }
     EXPECT_NE(readFile(dir.filePath(QStringLiteral("a/Run/Pump A.txt"))),
               readFile(dir.filePath(QStringLiteral("c/Run/Pump A.txt"))));
@@ -98,16 +99,17 @@ TEST(RunGenerator, WritesTheFilesOfEachSetInTheirLineShapes)
         {QStringLiteral("Pump B.txt"), {date + t + num + t + num + t + num + t + num, QStringLiteral("time")}},
         {QStringLiteral("Pump S.txt"), {date + t + num + t + num + t + num, QStringLiteral("time")}},
         {QStringLiteral("Pump A2.txt"), {date + t + num + t + num, QStringLiteral("time")}},
-        {QStringLiteral("corvane-halden-lens_20261213.txt"), {time + t + num + t + num + t + num, QStringLiteral("time")}},
+        {QStringLiteral("corvane-halden-lens_20261213.txt"),
+         {time + t + num + t + num + t + num, QStringLiteral("time")}},
         {QStringLiteral("Autosampler.txt"), {date + t + num, QString()}},
         {QStringLiteral("commandLog.txt"), {date + t + QStringLiteral(".+"), QString()}},
         {QStringLiteral("pressureALog.txt"), {time + t + num, QString()}},
     };
-    const QStringList newSet = {
-        QStringLiteral("flowADesiredLog.txt"), QStringLiteral("flowAForwardLog.txt"), QStringLiteral("flowARealLog.txt"),
-        QStringLiteral("flowBDesiredLog.txt"), QStringLiteral("flowBForwardLog.txt"), QStringLiteral("flowBRealLog.txt"),
-        QStringLiteral("flowSampleLog.txt"),   QStringLiteral("pressureALog.txt"),    QStringLiteral("pressureBLog.txt"),
-        QStringLiteral("pressureSampleLog.txt")};
+    const QStringList newSet = {QStringLiteral("flowADesiredLog.txt"), QStringLiteral("flowAForwardLog.txt"),
+                                QStringLiteral("flowARealLog.txt"),    QStringLiteral("flowBDesiredLog.txt"),
+                                QStringLiteral("flowBForwardLog.txt"), QStringLiteral("flowBRealLog.txt"),
+                                QStringLiteral("flowSampleLog.txt"),   QStringLiteral("pressureALog.txt"),
+                                QStringLiteral("pressureBLog.txt"),    QStringLiteral("pressureSampleLog.txt")};
     const QStringList legacyS = {QStringLiteral("Autosampler.txt"), QStringLiteral("Pump A.txt"),
                                  QStringLiteral("Pump B.txt"), QStringLiteral("Pump S.txt"),
                                  QStringLiteral("commandLog.txt")};
@@ -116,20 +118,24 @@ TEST(RunGenerator, WritesTheFilesOfEachSetInTheirLineShapes)
 
     const std::vector<ShapeCase> cases = {
         {"legacy, Pump S, load in N", FileSet::Legacy, SamplePump::PumpS, AutosamplerQuantity::LoadNewton, legacyS},
-        {"legacy, Pump A2, load in kg", FileSet::Legacy, SamplePump::PumpA2, AutosamplerQuantity::LoadKilogram,
+        {"legacy, Pump A2, load in kg",
+         FileSet::Legacy,
+         SamplePump::PumpA2,
+         AutosamplerQuantity::LoadKilogram,
          {QStringLiteral("Autosampler.txt"), QStringLiteral("Pump A.txt"), QStringLiteral("Pump A2.txt"),
           QStringLiteral("Pump B.txt"), QStringLiteral("commandLog.txt")}},
-        {"legacy, temperature log, tray temperature", FileSet::Legacy, SamplePump::Temperature,
+        {"legacy, temperature log, tray temperature",
+         FileSet::Legacy,
+         SamplePump::Temperature,
          AutosamplerQuantity::Temperature,
          {QStringLiteral("Autosampler.txt"), QStringLiteral("Pump A.txt"), QStringLiteral("Pump B.txt"),
           QStringLiteral("commandLog.txt"), QStringLiteral("corvane-halden-lens_20261213.txt")}},
         {"new set", FileSet::New, SamplePump::PumpS, AutosamplerQuantity::LoadNewton, newSet},
         {"both sets", FileSet::Both, SamplePump::PumpS, AutosamplerQuantity::LoadNewton, both},
     };
-    const std::map<AutosamplerQuantity, QByteArray> headings = {
-        {AutosamplerQuantity::LoadNewton, "load [N]"},
-        {AutosamplerQuantity::LoadKilogram, "load [kg]"},
-        {AutosamplerQuantity::Temperature, "temp [C]"}};
+    const std::map<AutosamplerQuantity, QByteArray> headings = {{AutosamplerQuantity::LoadNewton, "load [N]"},
+                                                                {AutosamplerQuantity::LoadKilogram, "load [kg]"},
+                                                                {AutosamplerQuantity::Temperature, "temp [C]"}};
 
     for (const ShapeCase &c : cases) {
         SCOPED_TRACE(c.label);
@@ -168,7 +174,8 @@ TEST(RunGenerator, OneLinePerSecondWithMillisecondsThatNeverRoundIntoTheNextSeco
     RunOptions opts = smallSpec();
     opts.fileSet = FileSet::Both;
     generateRun(opts, dir.path());
-    for (const QString &name : {QStringLiteral("Pump A.txt"), QStringLiteral("Autosampler.txt"), QStringLiteral("flowARealLog.txt")}) {
+    for (const QString &name :
+         {QStringLiteral("Pump A.txt"), QStringLiteral("Autosampler.txt"), QStringLiteral("flowARealLog.txt")}) {
         SCOPED_TRACE(name.toStdString());
         QList<QByteArray> all = lines(dir.filePath(name));
         const int offset = name.startsWith(QLatin1String("flow")) ? 0 : 11;
@@ -196,14 +203,17 @@ TEST(RunGenerator, CrossingMidnightRollsTheClockAndTheDateOver)
     generateRun(opts, dir.path());
 
     const QList<QByteArray> pump = lines(dir.filePath(QStringLiteral("Pump A.txt")));
-    const auto it = std::find_if(pump.begin(), pump.end(), [](const QByteArray &l) { return l.startsWith("2026-12-14 00:00:00."); });
+    const auto it = std::find_if(pump.begin(), pump.end(),
+                                 [](const QByteArray &l) { return l.startsWith("2026-12-14 00:00:00."); });
     ASSERT_NE(it, pump.end());
     EXPECT_TRUE((it - 1)->startsWith("2026-12-13 23:59:59."));
     EXPECT_TRUE(pump.last().startsWith("2026-12-14 00:07:59."));
 
-    for (const QString &name : {QStringLiteral("pressureALog.txt"), QStringLiteral("corvane-halden-lens_20261213.txt")}) {
+    for (const QString &name :
+         {QStringLiteral("pressureALog.txt"), QStringLiteral("corvane-halden-lens_20261213.txt")}) {
         const QList<QByteArray> all = lines(dir.filePath(name));
-        const auto at = std::find_if(all.begin(), all.end(), [](const QByteArray &l) { return l.startsWith("00:00:00."); });
+        const auto at =
+            std::find_if(all.begin(), all.end(), [](const QByteArray &l) { return l.startsWith("00:00:00."); });
         ASSERT_NE(at, all.end()) << name.toStdString();
         EXPECT_TRUE((at - 1)->startsWith("23:59:59.")) << name.toStdString();
     }
@@ -220,7 +230,8 @@ TEST(RunGenerator, LeavesOutExactlyTheMissingSecondsAwayFromTheEdges)
     EXPECT_GE(run.missing.front(), 7);
     EXPECT_LE(run.missing.back(), 598);
 
-    for (const QString &name : {QStringLiteral("Pump A.txt"), QStringLiteral("Pump S.txt"), QStringLiteral("Autosampler.txt")}) {
+    for (const QString &name :
+         {QStringLiteral("Pump A.txt"), QStringLiteral("Pump S.txt"), QStringLiteral("Autosampler.txt")}) {
         QList<QByteArray> all = lines(dir.filePath(name));
         all.removeFirst();
         ASSERT_EQ(all.size(), 600 - 47) << name.toStdString();
@@ -340,16 +351,17 @@ TEST(RunGenerator, CommandLineWritesARunAndRejectsBadArguments)
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(fileNames(dir.filePath(QStringLiteral("Run"))),
-              QStringList({QStringLiteral("Autosampler.txt"), QStringLiteral("Pump A.txt"), QStringLiteral("Pump A2.txt"),
-                           QStringLiteral("Pump B.txt")}));
+              QStringList({QStringLiteral("Autosampler.txt"), QStringLiteral("Pump A.txt"),
+                           QStringLiteral("Pump A2.txt"), QStringLiteral("Pump B.txt")}));
     const QByteArray bytes = readFile(dir.filePath(QStringLiteral("Run/Pump A.txt")));
     EXPECT_FALSE(bytes.contains('\r'));
     EXPECT_EQ(bytes.count('\n'), 181);
     EXPECT_TRUE(bytes.contains("\n2026-12-14 00:00:00."));
 
-    for (const QStringList &bad : {QStringList{}, QStringList{QStringLiteral("X"), QStringLiteral("--set"), QStringLiteral("old")},
-                                   QStringList{QStringLiteral("X"), QStringLiteral("--start"), QStringLiteral("25:00:00")},
-                                   QStringList{QStringLiteral("X"), QStringLiteral("--bogus")}}) {
+    for (const QStringList &bad :
+         {QStringList{}, QStringList{QStringLiteral("X"), QStringLiteral("--set"), QStringLiteral("old")},
+          QStringList{QStringLiteral("X"), QStringLiteral("--start"), QStringLiteral("25:00:00")},
+          QStringList{QStringLiteral("X"), QStringLiteral("--bogus")}}) {
         p.start(exe, bad);
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode(), 2) << bad.join(QLatin1Char(' ')).toStdString();

@@ -1,10 +1,10 @@
 // The pages as a person sees them: each kind of page opened once in headless Chromium
 // (kept off the network), with a screenshot in the test's output folder.
-#include "commandlogpage.h"
-#include "errorlogpages.h"
 #include "testfiles.h"
+#include "views/commandlogpage.h"
+#include "views/errorlogpages.h"
+#include "views/xmlpages.h"
 #include "viewstestsupport.h"
-#include "xmlpages.h"
 
 #include <QDir>
 #include <QImage>
@@ -28,9 +28,16 @@ struct Shot {
 Shot render(const QString &chromium, const QString &file, const QString &screenshot)
 {
     QTemporaryDir profile;
-    const QStringList common{"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                             "--user-data-dir=" + profile.path(), "--window-size=1000,700"};
+    const QStringList common{"--headless",
+                             "--no-sandbox",
+                             "--disable-gpu",
+                             "--disable-quic",
+                             "--no-first-run",
+                             "--disable-background-networking",
+                             "--disable-component-update",
+                             "--disable-sync",
+                             "--user-data-dir=" + profile.path(),
+                             "--window-size=1000,700"};
     const QString url = QUrl::fromLocalFile(file).toString();
     Shot shot;
     QProcess process;
@@ -53,8 +60,8 @@ bool hasColour(const QImage &image, QRgb colour, int tolerance = 40)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(colour)) < tolerance && std::abs(qGreen(p) - qGreen(colour)) < tolerance
-                && std::abs(qBlue(p) - qBlue(colour)) < tolerance)
+            if (std::abs(qRed(p) - qRed(colour)) < tolerance && std::abs(qGreen(p) - qGreen(colour)) < tolerance &&
+                std::abs(qBlue(p) - qBlue(colour)) < tolerance)
                 return true;
         }
     return false;
@@ -82,10 +89,12 @@ TEST(BrowserRender, EveryKindOfPageRendersInChromium)
                     "2026-01-01 10:00:02\tcheck flow sensor A & B\r\n"
                     "2026-01-01 10:00:03\tSystem tight\r\n");
     test::writeFile(run, "error.log", "System booting\r\nInvalid <value> in line 3\r\nnormal line\r\n");
-    test::writeFile(runs, "method.xml", "<batch>\n<name>Gradient 5-95</name>\n<step><flow unit=\"ul/min\">1.5</flow>"
-                                        "</step>\n</batch>\n");
-    test::writeFile(runs, "configdump.xml", "<configuration>\n<pump name=\"A\"><maxPressure>400</maxPressure></pump>\n"
-                                            "</configuration>\n");
+    test::writeFile(runs, "method.xml",
+                    "<batch>\n<name>Gradient 5-95</name>\n<step><flow unit=\"ul/min\">1.5</flow>"
+                    "</step>\n</batch>\n");
+    test::writeFile(runs, "configdump.xml",
+                    "<configuration>\n<pump name=\"A\"><maxPressure>400</maxPressure></pump>\n"
+                    "</configuration>\n");
     const StyleSheetPaths sheets = findStyleSheets(test::binDir());
 
     viewCommandLog(rec.env, run);
@@ -98,8 +107,8 @@ TEST(BrowserRender, EveryKindOfPageRendersInChromium)
     const Shot commandLog = render(chromium, rec.opener.opened[0], output + "/commandLog.png");
     EXPECT_TRUE(commandLog.dom.contains("250 bar"));
     EXPECT_TRUE(commandLog.dom.contains("flow=1.5 &lt;ul/min&gt;")); // shown as text, not markup
-    EXPECT_TRUE(hasColour(commandLog.image, qRgb(255, 0, 0)));      // the problem line
-    EXPECT_TRUE(hasColour(commandLog.image, qRgb(0, 0, 255)));      // the informative line
+    EXPECT_TRUE(hasColour(commandLog.image, qRgb(255, 0, 0)));       // the problem line
+    EXPECT_TRUE(hasColour(commandLog.image, qRgb(0, 0, 255)));       // the informative line
 
     const Shot errorLog = render(chromium, rec.opener.opened[1], output + "/error.log.png");
     EXPECT_TRUE(errorLog.dom.contains("VIREO-LC"));

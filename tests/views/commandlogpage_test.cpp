@@ -1,5 +1,5 @@
-#include "commandlogpage.h"
 #include "testfiles.h"
+#include "views/commandlogpage.h"
 #include "viewstestsupport.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@ using namespace runscope;
 using runscope::test::crlf;
 
 namespace {
-
 
 const QString kHead = QStringLiteral("<html><head><title>R1/commandLog.txt</title></head><body>");
 const QString kSource = QStringLiteral("<strong><strong>Source File : /data/R1/commandLog.txt</strong></strong><br>");
@@ -50,16 +49,17 @@ TEST(CommandLogPage, TargetPressureValues)
         const char *afterTag;
         const char *shown;
     } cases[] = {
-        {" 250.7", "250 bar"}, {" n/a", "n/a"},     {"  99.999  ", "99 bar"}, {" -0.5", "-1 bar"},
-        {" 1e2", "100 bar"},   {" 12 bar", "12 bar"}, {" <5>", "&lt;5&gt;"},  {"", ""},
+        {" 250.7", "250 bar"}, {" n/a", "n/a"},       {"  99.999  ", "99 bar"}, {" -0.5", "-1 bar"},
+        {" 1e2", "100 bar"},   {" 12 bar", "12 bar"}, {" <5>", "&lt;5&gt;"},    {"", ""},
     };
     for (const Case &c : cases) {
-        const QStringList page = buildCommandLogPage(
-            "R1", "/data/R1/commandLog.txt",
-            {QStringLiteral("t\t[Prepare gradient] target pressure:") + QLatin1String(c.afterTag)});
-        EXPECT_EQ(page[2], QStringLiteral("<hr><span style=\"color:gray\">t</span>&nbsp;&nbsp;<span style=\"color:blue\"> "
-                                          "Target pressure: </span><span style=\"color:black\">")
-                               + QLatin1String(c.shown) + QLatin1String("</span><br>"))
+        const QStringList page =
+            buildCommandLogPage("R1", "/data/R1/commandLog.txt",
+                                {QStringLiteral("t\t[Prepare gradient] target pressure:") + QLatin1String(c.afterTag)});
+        EXPECT_EQ(page[2],
+                  QStringLiteral("<hr><span style=\"color:gray\">t</span>&nbsp;&nbsp;<span style=\"color:blue\"> "
+                                 "Target pressure: </span><span style=\"color:black\">") +
+                      QLatin1String(c.shown) + QLatin1String("</span><br>"))
             << c.afterTag;
     }
 }
@@ -77,9 +77,11 @@ TEST(CommandLogPage, ScriptOutputIsColouredAndLeavesTheCommandLogBare)
         kHead,
         kSource,
         QStringLiteral("<hr><strong>Script output Window:</strong><br>"),
-        QStringLiteral("<span style=\"color:gray\">t1</span>&nbsp;&nbsp;<span style=\"color:red\"><strong> Test for air "
-                       "and leaks</strong></span><br>"),
-        QStringLiteral("<span style=\"color:gray\">t2</span>&nbsp;&nbsp;<span style=\"color:blue\"> all fine</span><br>"),
+        QStringLiteral(
+            "<span style=\"color:gray\">t1</span>&nbsp;&nbsp;<span style=\"color:red\"><strong> Test for air "
+            "and leaks</strong></span><br>"),
+        QStringLiteral(
+            "<span style=\"color:gray\">t2</span>&nbsp;&nbsp;<span style=\"color:blue\"> all fine</span><br>"),
         QStringLiteral("<hr><strong>Command Log:</strong><br>"),
         QStringLiteral("<font color=\"gray\">t1</font>&nbsp;&nbsp;OUTPUT - Test for air and leaks<br>"),
         QStringLiteral("<font color=\"gray\">t2</font>&nbsp;&nbsp;OUTPUT - all fine<br>"),
@@ -106,16 +108,18 @@ TEST(CommandLogPage, WordRulesOfTheCommandLog)
         {"pass", "pass"},
     };
     for (const Case &c : cases) {
-        const QStringList page = buildCommandLogPage("R1", "/x/commandLog.txt", {QLatin1String("t\t") + QLatin1String(c.text)});
-        EXPECT_EQ(page[3], QLatin1String("<font color=\"gray\">t</font>&nbsp;&nbsp;") + QLatin1String(c.shown)
-                               + QLatin1String("<br>"))
+        const QStringList page =
+            buildCommandLogPage("R1", "/x/commandLog.txt", {QLatin1String("t\t") + QLatin1String(c.text)});
+        EXPECT_EQ(page[3], QLatin1String("<font color=\"gray\">t</font>&nbsp;&nbsp;") + QLatin1String(c.shown) +
+                               QLatin1String("<br>"))
             << c.text;
     }
 }
 
 TEST(CommandLogPage, TagAfterASecondTabIsCutFromTheFirstTab)
 {
-    const QStringList page = buildCommandLogPage("R1", "/x/commandLog.txt", {QStringLiteral("t\tab\tPARAMETERS - x=1")});
+    const QStringList page =
+        buildCommandLogPage("R1", "/x/commandLog.txt", {QStringLiteral("t\tab\tPARAMETERS - x=1")});
     EXPECT_EQ(page[2], QStringLiteral("<span style=\"color:gray\">t</span>&nbsp;&nbsp;<span style=\"color:blue\"> "
                                       "Parameters: </span><span style=\"color:green\">S - x=1</span><br>"));
 }
@@ -155,13 +159,13 @@ TEST(CommandLogCommand, WritesOpensAndReports)
     const QString page = rec.tempFolder() + "/commandLog.html";
     EXPECT_EQ(rec.opener.opened, QStringList{page});
     EXPECT_EQ(rec.written, QStringList{page});
-    EXPECT_EQ(rec.ports.status,
-              (QStringList{"Trying to open 'commandLog.html' in default web browser, please wait...",
-                           "Log file 'commandLog.html' opened in default web browser."}));
+    EXPECT_EQ(rec.ports.status, (QStringList{"Trying to open 'commandLog.html' in default web browser, please wait...",
+                                             "Log file 'commandLog.html' opened in default web browser."}));
     const QByteArray bytes = test::readFile(page);
     EXPECT_TRUE(bytes.startsWith("<html><head><title>R1/commandLog.txt</title></head><body>\r\n"));
     EXPECT_TRUE(bytes.contains("<font color=\"gray\">a</font>&nbsp;&nbsp;b &amp; c<br>\r\n"));
-    EXPECT_TRUE(bytes.contains(("<strong><strong>Source File : " + run + "/commandLog.txt</strong></strong><br>\r\n").toLatin1()));
+    EXPECT_TRUE(bytes.contains(
+        ("<strong><strong>Source File : " + run + "/commandLog.txt</strong></strong><br>\r\n").toLatin1()));
     EXPECT_EQ(rec.ports.busyDepth, 0);
     EXPECT_EQ(rec.ports.busyCount, 1);
 }

@@ -1,5 +1,5 @@
-#include "errorlogpages.h"
 #include "testfiles.h"
+#include "views/errorlogpages.h"
 #include "viewstestsupport.h"
 
 #include <QDir>
@@ -55,8 +55,7 @@ TEST(ErrorLogLines, ProblemAndStartUpRules)
 
 TEST(ErrorLogPage, PageIsExact)
 {
-    const QStringList page =
-        buildErrorLogPage("345", "error.log", {"Booting <v2>", "Invalid & bad", "normal"});
+    const QStringList page = buildErrorLogPage("345", "error.log", {"Booting <v2>", "Invalid & bad", "normal"});
     EXPECT_EQ(crlf(page),
               crlf({"<html><head><title>error.log</title></head><body>",
                     "<table style=\"font-weight: bold;font-size: 110%;color:white\" width=\"100%\" cellpadding=\"5\" "
@@ -66,7 +65,8 @@ TEST(ErrorLogPage, PageIsExact)
                     "<font color=\"blue\">Booting &lt;v2&gt;</font><br>",
                     "<font color=\"red\">Invalid &amp; bad</font><br>", "normal<br>", "</body></html>"}));
     const QStringList noLabel = buildErrorLogPage("", "a.log", {"x"});
-    EXPECT_EQ(noLabel[2], QStringLiteral("<tr><td nowrap width=\"1%\">Log file</td><td width=\"99%\">: a.log</td></tr>"));
+    EXPECT_EQ(noLabel[2],
+              QStringLiteral("<tr><td nowrap width=\"1%\">Log file</td><td width=\"99%\">: a.log</td></tr>"));
 }
 
 TEST(ErrorLogPage, LongFileShowsItsLastTenThousandLines)
@@ -104,8 +104,7 @@ TEST(LatestErrorLogs, TwoNewestCopiesThenTheCurrentFile)
     test::RecordedEnvironment rec;
     const QString run = rec.folder("runs/R1");
     for (const char *name : {"error.log", "error.log.2026-03-01", "error.log.2026-03-02", "protocol.log.1",
-                             "protocol.log.2", "protocol.log.10", "protocol.log", "errorServer.log.x_y",
-                             "notes.log.1"})
+                             "protocol.log.2", "protocol.log.10", "protocol.log", "errorServer.log.x_y", "notes.log.1"})
         test::writeFile(run, QLatin1String(name), "a line\r\n");
     QList<ErrorLogCandidate> files;
     viewLatestErrorLogs(rec.env, run, true, files);

@@ -1,5 +1,5 @@
-#include "pagecommands.h"
 #include "testfiles.h"
+#include "views/pagecommands.h"
 #include "viewstestsupport.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,7 @@ TEST(PageCommands, ExecuteWorksOnTheActiveRunAndTheListedRuns)
     commands.CreateFlushAirReport1Execute();
     commands.CreateSummeryReport1Execute();
     const QString temp = f.rec.tempFolder();
-    EXPECT_EQ(f.rec.written, (QStringList{temp + "/commandLog.html", temp + "/error.log.1.html", temp + "/error.log.html",
-                                          f.active + "/Flushair report.txt",
-                                          f.rec.root.path() + "/app/SummaryReport_.txt"}));
+    EXPECT_EQ(f.rec.written,
+              (QStringList{temp + "/commandLog.html", temp + "/error.log.1.html", temp + "/error.log.html",
+                           f.active + "/Flushair report.txt", f.rec.root.path() + "/app/SummaryReport_.txt"}));
 }

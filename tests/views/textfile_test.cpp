@@ -1,5 +1,5 @@
-#include "htmlpage.h"
-#include "textfile.h"
+#include "views/htmlpage.h"
+#include "views/textfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "testfiles.h"
-#include "textreports.h"
+#include "views/textreports.h"
 #include "viewstestsupport.h"
 
 #include <QDir>
@@ -57,7 +57,8 @@ TEST(SummaryReport, MinutesBetweenFirstAndLastStamp)
 TEST(SummaryReport, ShortFirstLineGivesQuestionMarks)
 {
     test::RecordedEnvironment rec;
-    EXPECT_EQ(summaryOf(rec, "R1", "2026-01-01 10:00:00\r\n2026-01-01 10:09:00 x\r\n"), QStringLiteral("?\t?\tMethod\tR1"));
+    EXPECT_EQ(summaryOf(rec, "R1", "2026-01-01 10:00:00\r\n2026-01-01 10:09:00 x\r\n"),
+              QStringLiteral("?\t?\tMethod\tR1"));
     EXPECT_EQ(summaryOf(rec, "R2", ""), QString());
 }
 
@@ -190,14 +191,30 @@ TEST(FlushAirReport, WrittenIntoEachFlushRunFolderAndTheStatusTellsTheWhole)
     } cases[] = {
         {"no run with flush-air lines", {"Run3", "Flush4"}, {}, {"No report created !"}, {"No report created !"}, {}},
         {"one with, then one without", {"FLUSH1", "Run3"}, {"FLUSH1"}, {"Flushair report created : <FLUSH1>"}, {}, {}},
-        {"one without, then one with", {"Flush4", "FLUSH1"}, {"FLUSH1"},
-         {"Flushair report created : <FLUSH1>"}, {}, {}},
-        {"two with", {"FLUSH1", "Run3", "Flush2", "Flush4"}, {"FLUSH1", "Flush2"},
-         {"Flushair report created : <Flush2>"}, {}, {}},
+        {"one without, then one with",
+         {"Flush4", "FLUSH1"},
+         {"FLUSH1"},
+         {"Flushair report created : <FLUSH1>"},
+         {},
+         {}},
+        {"two with",
+         {"FLUSH1", "Run3", "Flush2", "Flush4"},
+         {"FLUSH1", "Flush2"},
+         {"Flushair report created : <Flush2>"},
+         {},
+         {}},
         // a report that cannot be written stops the command with its message
-        {"written, then one that cannot be written", {"FLUSH1", "Flush5", "Flush2"}, {"FLUSH1"},
-         {"Flushair report created : <FLUSH1>"}, {}, {"Cannot create file \"<Flush5>\"."}},
-        {"only one, that cannot be written", {"Run3", "Flush5", "FLUSH1"}, {}, {}, {},
+        {"written, then one that cannot be written",
+         {"FLUSH1", "Flush5", "Flush2"},
+         {"FLUSH1"},
+         {"Flushair report created : <FLUSH1>"},
+         {},
+         {"Cannot create file \"<Flush5>\"."}},
+        {"only one, that cannot be written",
+         {"Run3", "Flush5", "FLUSH1"},
+         {},
+         {},
+         {},
          {"Cannot create file \"<Flush5>\"."}},
     };
     for (const Case &c : cases) {

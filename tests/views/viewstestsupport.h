@@ -1,8 +1,8 @@
 #pragma once
 // A page environment that records what the commands show, over a temporary folder.
 
-#include "pageenvironment.h"
-#include "seams.h"
+#include "logdata/seams.h"
+#include "views/pageenvironment.h"
 
 #include <QByteArray>
 #include <QString>

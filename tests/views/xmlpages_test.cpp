@@ -1,7 +1,7 @@
 #include "testfiles.h"
+#include "views/xmlpages.h"
+#include "views/xslttransform.h"
 #include "viewstestsupport.h"
-#include "xmlpages.h"
-#include "xslttransform.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,8 +68,9 @@ TEST(MethodPage, CopyGetsTheHeaderAndTheRenderedPageOpens)
     const QString runs = rec.folder("runs");
     const QString run = rec.folder("runs/run7");
     test::writeFile(runs, "configdump.xml", "<configuration/>\r\n");
-    test::writeFile(runs, "Gradient.xml",
-                    "<batch>\n<name>Gradient &amp; wash</name>\n<step><flow unit=\"ul/min\">1.5</flow></step>\n</batch>\n");
+    test::writeFile(
+        runs, "Gradient.xml",
+        "<batch>\n<name>Gradient &amp; wash</name>\n<step><flow unit=\"ul/min\">1.5</flow></step>\n</batch>\n");
     viewXmlPage(rec.env, run, XmlPageKind::Method, shippedSheets(rec).batch);
 
     const QString copy = rec.tempFolder() + "/Gradient.xml";
@@ -109,7 +110,8 @@ TEST(ConfigurationPage, BrokenXmlFallsBackToTheCopy)
     const QString copy = rec.tempFolder() + "/configdump.xml";
     EXPECT_EQ(rec.written, QStringList{copy});
     EXPECT_EQ(rec.opener.opened, QStringList{copy});
-    EXPECT_EQ(rec.ports.status.last(), QStringLiteral("XML configdump file 'configdump.xml' opened in default web browser."));
+    EXPECT_EQ(rec.ports.status.last(),
+              QStringLiteral("XML configdump file 'configdump.xml' opened in default web browser."));
 }
 
 TEST(MethodPage, EightBitTextUnderTheUtf8HeaderIsRenderedAsLatin1)
@@ -131,9 +133,11 @@ TEST(XmlPages, MessagesWhenFileOrStyleSheetIsMissing)
     const StyleSheetPaths sheets = shippedSheets(rec);
     viewXmlPage(rec.env, run, XmlPageKind::Method, sheets.batch);
     viewXmlPage(rec.env, run, XmlPageKind::Configuration, QString());
-    viewXmlPage(rec.env, run, XmlPageKind::Configuration, rec.tempFolder() + "/vireolc-configdump.xsl"); // deleted since
-    EXPECT_EQ(rec.ports.asked, (QStringList{"No XML data found for Method!", "No XSL formatter found for configdump.xml",
-                                               "No XSL formatter found for configdump.xml"}));
+    viewXmlPage(rec.env, run, XmlPageKind::Configuration,
+                rec.tempFolder() + "/vireolc-configdump.xsl"); // deleted since
+    EXPECT_EQ(rec.ports.asked,
+              (QStringList{"No XML data found for Method!", "No XSL formatter found for configdump.xml",
+                           "No XSL formatter found for configdump.xml"}));
     test::RecordedEnvironment other;
     viewXmlPage(other.env, other.folder("r/run"), XmlPageKind::Configuration, shippedSheets(other).config);
     EXPECT_EQ(other.ports.asked, QStringList{"No XML data found for Device!"});
@@ -200,8 +204,8 @@ TEST(Xslt, TransformCannotReadOrWriteFilesNorExpandExternalEntities)
     const QString dir = rec.folder("x");
     test::writeFile(dir, "secret.xml", "<s>TOPSECRET</s>");
     test::writeFile(dir, "input.xml",
-                    "<?xml version=\"1.0\"?>\n<!DOCTYPE batch [<!ENTITY x SYSTEM \"file://" + dir.toUtf8()
-                        + "/secret.xml\">]>\n<batch><a>&x;</a></batch>\n");
+                    "<?xml version=\"1.0\"?>\n<!DOCTYPE batch [<!ENTITY x SYSTEM \"file://" + dir.toUtf8() +
+                        "/secret.xml\">]>\n<batch><a>&x;</a></batch>\n");
     test::writeFile(dir, "reader.xsl",
                     "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
                     "<xsl:template match=\"/\"><out><xsl:value-of select=\"document('secret.xml')\"/>|<xsl:value-of "
@@ -211,8 +215,9 @@ TEST(Xslt, TransformCannotReadOrWriteFilesNorExpandExternalEntities)
 
     test::writeFile(dir, "writer.xsl",
                     "<xsl:stylesheet version=\"1.1\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
-                    "<xsl:template match=\"/\"><xsl:document href=\"" + dir.toUtf8()
-                        + "/written.txt\" method=\"text\">x</xsl:document></xsl:template></xsl:stylesheet>");
+                    "<xsl:template match=\"/\"><xsl:document href=\"" +
+                        dir.toUtf8() +
+                        "/written.txt\" method=\"text\">x</xsl:document></xsl:template></xsl:stylesheet>");
     const XsltResult write = transformXmlFile(dir + "/input.xml", dir + "/writer.xsl");
     EXPECT_FALSE(write.ok);
     EXPECT_FALSE(QFileInfo::exists(dir + "/written.txt"));

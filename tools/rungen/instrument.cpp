@@ -48,9 +48,9 @@ const InstrumentState &Instrument::step(std::int64_t second)
     double pressureFactor = 1.0;
     bool needleDown = false;
     if (current) {
-        const double progress = current->end > current->start
-            ? static_cast<double>(second - current->start) / static_cast<double>(current->end - current->start)
-            : 0.0;
+        const double progress = current->end > current->start ? static_cast<double>(second - current->start) /
+                                                                    static_cast<double>(current->end - current->start)
+                                                              : 0.0;
         flow = current->flow;
         b = current->bStart + (current->bEnd - current->bStart) * progress;
         sampleFlow = current->sampleFlow;
@@ -85,7 +85,7 @@ const InstrumentState &Instrument::step(std::int64_t second)
     follow(m_state.temperature[0], 45.0, 0.002); // column oven
     m_state.temperature[0] += m_random.noise(0.02);
     m_state.temperature[1] += m_random.noise(0.005) + (23.0 - m_state.temperature[1]) * 0.0005; // ambient
-    follow(m_state.temperature[2], 60.0, 0.004); // spray lens
+    follow(m_state.temperature[2], 60.0, 0.004);                                                // spray lens
     m_state.temperature[2] += m_random.noise(0.03);
     return m_state;
 }

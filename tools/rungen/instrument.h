@@ -39,7 +39,7 @@ private:
     const std::vector<MethodStep> &m_steps;
     std::size_t m_stepIndex = 0;
     Prng m_random;
-    double m_resistance;       // bar per nl/min at viscosity 1
+    double m_resistance; // bar per nl/min at viscosity 1
     double m_sampleResistance;
     double m_systemPressure = 0;
     double m_samplePressure = 0;

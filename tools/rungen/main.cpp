@@ -68,7 +68,8 @@ int main(int argc, char **argv)
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (a == QLatin1String("--hours") || a == QLatin1String("--minutes") || a == QLatin1String("--seconds")) {
+        } else if (a == QLatin1String("--hours") || a == QLatin1String("--minutes") ||
+                   a == QLatin1String("--seconds")) {
             bool ok = false;
             if (!next(v))
                 return fail(a + QStringLiteral(" needs a value"));

@@ -23,7 +23,14 @@ namespace {
 
 // Independent random streams, so switching one file on or off leaves the others' bytes alone.
 enum Stream : std::uint64_t {
-    kPlan = 0x1001, kInstrument, kTiming, kGaps, kDamage, kCommandMillis, kErrorLogs, kXml,
+    kPlan = 0x1001,
+    kInstrument,
+    kTiming,
+    kGaps,
+    kDamage,
+    kCommandMillis,
+    kErrorLogs,
+    kXml,
 };
 
 std::uint64_t streamSeed(std::uint64_t seed, Stream stream)
@@ -145,9 +152,9 @@ private:
     {
         if (newSet()) {
             static constexpr const char *kNames[] = {
-                "pressureALog.txt", "pressureBLog.txt", "pressureSampleLog.txt", "flowADesiredLog.txt",
-                "flowBDesiredLog.txt", "flowSampleLog.txt", "flowAForwardLog.txt", "flowBForwardLog.txt",
-                "flowARealLog.txt", "flowBRealLog.txt"};
+                "pressureALog.txt",    "pressureBLog.txt",  "pressureSampleLog.txt", "flowADesiredLog.txt",
+                "flowBDesiredLog.txt", "flowSampleLog.txt", "flowAForwardLog.txt",   "flowBForwardLog.txt",
+                "flowARealLog.txt",    "flowBRealLog.txt"};
             for (const char *name : kNames)
                 m_newLogs.push_back(open(QLatin1String(name)));
         }
@@ -180,9 +187,15 @@ private:
         if (m_spec.autosampler) {
             m_autosampler = open(QStringLiteral("Autosampler.txt"));
             switch (m_spec.autosamplerQuantity) {
-            case AutosamplerQuantity::LoadNewton: m_autosampler->text("Date time\tNeedle load [N]"); break;
-            case AutosamplerQuantity::LoadKilogram: m_autosampler->text("Date time\tNeedle load [kg]"); break;
-            case AutosamplerQuantity::Temperature: m_autosampler->text("Date time\tTray temp [C]"); break;
+            case AutosamplerQuantity::LoadNewton:
+                m_autosampler->text("Date time\tNeedle load [N]");
+                break;
+            case AutosamplerQuantity::LoadKilogram:
+                m_autosampler->text("Date time\tNeedle load [kg]");
+                break;
+            case AutosamplerQuantity::Temperature:
+                m_autosampler->text("Date time\tTray temp [C]");
+                break;
             }
             m_autosampler->endLine();
         }
@@ -205,14 +218,16 @@ private:
         if (m_spec.samplePump == SamplePump::PumpA2)
             columns.emplace_back(kPumpSample, 2);
         const std::int64_t present = std::count(m_missing.begin(), m_missing.end(), 0);
-        const std::int64_t wanted = std::min<std::int64_t>(m_spec.damagedValues, present * static_cast<std::int64_t>(columns.size()));
+        const std::int64_t wanted =
+            std::min<std::int64_t>(m_spec.damagedValues, present * static_cast<std::int64_t>(columns.size()));
         Prng random(streamSeed(m_spec.seed, kDamage));
         std::set<Damage> chosen;
         while (static_cast<std::int64_t>(chosen.size()) < wanted) {
             const std::int64_t s = random.range(0, m_spec.durationSeconds - 1);
             if (m_missing[static_cast<std::size_t>(s)])
                 continue;
-            const auto &[file, column] = columns[static_cast<std::size_t>(random.range(0, static_cast<std::int64_t>(columns.size()) - 1))];
+            const auto &[file, column] =
+                columns[static_cast<std::size_t>(random.range(0, static_cast<std::int64_t>(columns.size()) - 1))];
             chosen.insert({s, file, column});
         }
         m_damage.assign(chosen.begin(), chosen.end());
@@ -242,7 +257,8 @@ private:
         for (int &o : offsets)
             o = static_cast<int>(timing.range(40, 420));
         auto millis = [&](int logger) {
-            return std::clamp(offsets[static_cast<std::size_t>(logger)] + static_cast<int>(timing.range(-30, 30)), 0, 460);
+            return std::clamp(offsets[static_cast<std::size_t>(logger)] + static_cast<int>(timing.range(-30, 30)), 0,
+                              460);
         };
 
         for (std::int64_t s = 0; s < m_spec.durationSeconds; ++s) {
@@ -258,8 +274,7 @@ private:
         }
     }
 
-    template <typename Millis>
-    void writeLegacySecond(std::int64_t s, const InstrumentState &state, Millis &millis)
+    template <typename Millis> void writeLegacySecond(std::int64_t s, const InstrumentState &state, Millis &millis)
     {
         const PumpReading *readings[] = {&state.pumpA, &state.pumpB};
         for (int f = kPumpA; f <= kPumpB; ++f) {
@@ -300,16 +315,21 @@ private:
             m_clock.writeDateTime(*out, millis(4));
             out->tab();
             switch (m_spec.autosamplerQuantity) {
-            case AutosamplerQuantity::LoadNewton: out->fixed(state.autosamplerLoadNewton, 3); break;
-            case AutosamplerQuantity::LoadKilogram: out->fixed(state.autosamplerLoadNewton / 9.80665, 4); break;
-            case AutosamplerQuantity::Temperature: out->fixed(state.autosamplerTemperature, 2); break;
+            case AutosamplerQuantity::LoadNewton:
+                out->fixed(state.autosamplerLoadNewton, 3);
+                break;
+            case AutosamplerQuantity::LoadKilogram:
+                out->fixed(state.autosamplerLoadNewton / 9.80665, 4);
+                break;
+            case AutosamplerQuantity::Temperature:
+                out->fixed(state.autosamplerTemperature, 2);
+                break;
             }
             out->endLine();
         }
     }
 
-    template <typename Millis>
-    void writeNewSecond(const InstrumentState &state, Millis &millis)
+    template <typename Millis> void writeNewSecond(const InstrumentState &state, Millis &millis)
     {
         const double values[] = {state.pumpA.pressure,    state.pumpB.pressure,    state.pumpS.pressure,
                                  state.pumpA.desiredFlow, state.pumpB.desiredFlow, state.pumpS.desiredFlow,

@@ -40,10 +40,7 @@ public:
     }
 
 private:
-    void event(std::int64_t second, std::string text)
-    {
-        m_schedule.events.push_back({second, 0, std::move(text)});
-    }
+    void event(std::int64_t second, std::string text) { m_schedule.events.push_back({second, 0, std::move(text)}); }
 
     void firstLine()
     {
@@ -57,9 +54,9 @@ private:
     {
         // Only the job name is quoted: every quoted item of a start line starts an activity.
         event(step.start, "Starting job '" + step.job + "' of method " + m_spec.methodName.toStdString());
-        event(step.start, "PARAMETERS - flow=" + fixedText(step.flow, 0) + " nl/min; B start="
-                              + fixedText(step.bStart * 100, 1) + " %; B end=" + fixedText(step.bEnd * 100, 1)
-                              + " %; duration=" + std::to_string(step.end - step.start) + " s");
+        event(step.start, "PARAMETERS - flow=" + fixedText(step.flow, 0) + " nl/min; B start=" +
+                              fixedText(step.bStart * 100, 1) + " %; B end=" + fixedText(step.bEnd * 100, 1) +
+                              " %; duration=" + std::to_string(step.end - step.start) + " s");
         event(step.start + 1, "Set flow A = " + fixedText(step.flow * (1 - step.bStart), 3) + " nl/min");
         event(step.start + 1, "Set flow B = " + fixedText(step.flow * step.bStart, 3) + " nl/min");
         const double length = static_cast<double>(step.end - step.start);
@@ -78,8 +75,8 @@ private:
         event(t + 2, "OUTPUT - Procedure 'flush air' started");
         for (std::int64_t s = t + 10, n = 1; s < step.end - 5; s += 15, ++n) {
             for (const char *pump : {"A", "B", "S"}) {
-                event(s, std::string("OUTPUT - Pump ") + pump + " [flush air]: "
-                             + fixedText(m_random.uniform(2, 30), 2) + " ul (cycle " + std::to_string(n) + ")");
+                event(s, std::string("OUTPUT - Pump ") + pump + " [flush air]: " +
+                             fixedText(m_random.uniform(2, 30), 2) + " ul (cycle " + std::to_string(n) + ")");
             }
         }
         event(step.end - 3, "OUTPUT - Procedure 'flush air' stopped");
@@ -92,7 +89,8 @@ private:
         const double flow = 300 + 25 * m_random.range(-2, 2);
         const double bLow = 0.02 + 0.01 * static_cast<double>(m_random.range(0, 4));
         const double bHigh = 0.35 + 0.05 * static_cast<double>(m_random.range(0, 2));
-        const std::string vial = "P1-" + std::string(1, static_cast<char>('A' + cycle % 8)) + std::to_string(1 + cycle % 12);
+        const std::string vial =
+            "P1-" + std::string(1, static_cast<char>('A' + cycle % 8)) + std::to_string(1 + cycle % 12);
 
         event(t + 2, "Checking flow sensor A");
         event(t + 3, "Flow sensor A = " + fixedText(flow * (1 - bLow) * m_random.uniform(0.98, 1.02), 1) + " nl/min");
@@ -101,7 +99,13 @@ private:
         MethodStep equilibrate{"Equilibrate", Phase::Equilibrate, t, t + m_random.range(300, 600), flow, bLow, bLow, 0};
         t = addStep(equilibrate);
 
-        MethodStep load{"Load sample", Phase::LoadSample, t, t + m_random.range(120, 240), flow * 0.5, bLow, bLow,
+        MethodStep load{"Load sample",
+                        Phase::LoadSample,
+                        t,
+                        t + m_random.range(120, 240),
+                        flow * 0.5,
+                        bLow,
+                        bLow,
                         200 + 10 * static_cast<double>(m_random.range(0, 10))};
         event(t, "Autosampler: vial " + vial + " needle down");
         event(t + 30, "Autosampler: injection of 1.00 ul from vial " + vial + " done");

@@ -18,10 +18,10 @@ struct MethodStep {
     Phase phase = Phase::Idle;
     std::int64_t start = 0; // run seconds, end exclusive
     std::int64_t end = 0;
-    double flow = 0;        // total flow of pumps A and B, nl/min
-    double bStart = 0;      // fraction of pump B at the start and end of the step
+    double flow = 0;   // total flow of pumps A and B, nl/min
+    double bStart = 0; // fraction of pump B at the start and end of the step
     double bEnd = 0;
-    double sampleFlow = 0;  // pump S, nl/min
+    double sampleFlow = 0; // pump S, nl/min
 };
 
 // One command-log line: run second, millisecond part, text after the tab. Events of one
@@ -33,8 +33,8 @@ struct LogEvent {
 };
 
 struct Schedule {
-    std::vector<MethodStep> steps;  // sorted, not overlapping
-    std::vector<LogEvent> events;   // in planning order; the writer sorts them by second
+    std::vector<MethodStep> steps; // sorted, not overlapping
+    std::vector<LogEvent> events;  // in planning order; the writer sorts them by second
 };
 
 Schedule planRun(const RunOptions &opts, Prng &random);

@@ -66,10 +66,18 @@ void olderCopy(const RunOptions &opts, const QString &folder, const QString &nam
     for (int i = 0; i < 20; ++i) {
         const std::int64_t s = base + 60 + i * 1800 + random.range(0, 900);
         switch (random.range(0, 3)) {
-        case 0: log.line(s, static_cast<int>(random.range(0, 999)), "ERROR", "Pump B: pressure sensor timeout"); break;
-        case 1: log.line(s, static_cast<int>(random.range(0, 999)), "INFO", "ErrorStream line: 0 bytes pending"); break;
-        case 2: log.line(s, static_cast<int>(random.range(0, 999)), "WARN", "Invalid vial position P2-H13, skipped"); break;
-        default: log.line(s, static_cast<int>(random.range(0, 999)), "INFO", "Method step finished"); break;
+        case 0:
+            log.line(s, static_cast<int>(random.range(0, 999)), "ERROR", "Pump B: pressure sensor timeout");
+            break;
+        case 1:
+            log.line(s, static_cast<int>(random.range(0, 999)), "INFO", "ErrorStream line: 0 bytes pending");
+            break;
+        case 2:
+            log.line(s, static_cast<int>(random.range(0, 999)), "WARN", "Invalid vial position P2-H13, skipped");
+            break;
+        default:
+            log.line(s, static_cast<int>(random.range(0, 999)), "INFO", "Method step finished");
+            break;
         }
     }
     log.close();
@@ -89,11 +97,21 @@ QStringList writeErrorLogs(const RunOptions &opts, const Schedule &schedule, con
         for (std::int64_t s = 300 + random.range(0, 600); s < duration; s += random.range(900, 5400)) {
             const int ms = static_cast<int>(random.range(0, 999));
             switch (random.range(0, 4)) {
-            case 0: log.line(s, ms, "ERROR", "Pump B: pressure sensor timeout, retrying"); break;
-            case 1: log.line(s, ms, "INFO", "ErrorStream line: reconnect of the autosampler channel"); break;
-            case 2: log.line(s, ms, "ERROR", "ErrorStream line: Error <E17> & abort of the injection"); break;
-            case 3: log.line(s, ms, "WARN", "Exception in worker thread: TimeoutException at step 'Wash'"); break;
-            default: log.line(s, ms, "WARN", "Invalid parameter 'B end' > 100 %, clamped"); break;
+            case 0:
+                log.line(s, ms, "ERROR", "Pump B: pressure sensor timeout, retrying");
+                break;
+            case 1:
+                log.line(s, ms, "INFO", "ErrorStream line: reconnect of the autosampler channel");
+                break;
+            case 2:
+                log.line(s, ms, "ERROR", "ErrorStream line: Error <E17> & abort of the injection");
+                break;
+            case 3:
+                log.line(s, ms, "WARN", "Exception in worker thread: TimeoutException at step 'Wash'");
+                break;
+            default:
+                log.line(s, ms, "WARN", "Invalid parameter 'B end' > 100 %, clamped");
+                break;
             }
         }
         log.close();
@@ -164,10 +182,9 @@ QStringList writeXmlFiles(const RunOptions &opts, const Schedule &schedule, cons
         for (const MethodStep &step : schedule.steps) {
             if (index > 1 && step.job == "Equilibrate")
                 break;
-            line("  <step index=\"" + std::to_string(index++) + "\" job=\"" + step.job + "\" duration=\""
-                 + std::to_string(step.end - step.start) + "\" flow=\"" + fixedText(step.flow, 0)
-                 + "\" bStart=\"" + fixedText(step.bStart * 100, 1) + "\" bEnd=\"" + fixedText(step.bEnd * 100, 1)
-                 + "\"/>");
+            line("  <step index=\"" + std::to_string(index++) + "\" job=\"" + step.job + "\" duration=\"" +
+                 std::to_string(step.end - step.start) + "\" flow=\"" + fixedText(step.flow, 0) + "\" bStart=\"" +
+                 fixedText(step.bStart * 100, 1) + "\" bEnd=\"" + fixedText(step.bEnd * 100, 1) + "\"/>");
         }
         line("</batch>");
         out.close();

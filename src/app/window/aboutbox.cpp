@@ -1,6 +1,6 @@
 #include "aboutbox.h"
 
-#include "seams.h"
+#include "logdata/seams.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -10,7 +10,10 @@
 
 namespace runscope {
 
-QString TAboutBox::MakerAddress() { return QStringLiteral("https://www.corvane.com/"); }
+QString TAboutBox::MakerAddress()
+{
+    return QStringLiteral("https://www.corvane.com/");
+}
 
 TAboutBox::TAboutBox(Opener &opener, UserPorts &ports, QWidget *parent)
     : QDialog(parent), m_opener(opener), m_ports(ports)
@@ -27,15 +30,17 @@ TAboutBox::TAboutBox(Opener &opener, UserPorts &ports, QWidget *parent)
     pal.setColor(QPalette::WindowText, Qt::white);
     banner->setPalette(pal);
     auto *bannerLayout = new QVBoxLayout(banner);
-    auto *logo = new QLabel(QStringLiteral("<span style='font-size:20pt; font-weight:bold; color:#e03030'>~</span>"
-                                           "<span style='font-size:20pt; font-weight:bold; color:white'>Runscope</span>"),
-                            banner);
+    auto *logo =
+        new QLabel(QStringLiteral("<span style='font-size:20pt; font-weight:bold; color:#e03030'>~</span>"
+                                  "<span style='font-size:20pt; font-weight:bold; color:white'>Runscope</span>"),
+                   banner);
     bannerLayout->addWidget(logo);
     layout->addWidget(banner);
 
     ProductName = new QLabel(QStringLiteral("Runscope"), this);
     ProductName->setObjectName(QStringLiteral("ProductName"));
-    MakerLink = new QLabel(QStringLiteral("<a href='#' style='color:blue; text-decoration:underline'>Corvane</a>"), this);
+    MakerLink =
+        new QLabel(QStringLiteral("<a href='#' style='color:blue; text-decoration:underline'>Corvane</a>"), this);
     MakerLink->setObjectName(QStringLiteral("MakerLink"));
     MakerLink->setCursor(Qt::PointingHandCursor);
     connect(MakerLink, &QLabel::linkActivated, this, [this] { MakerLinkClick(); });

@@ -84,7 +84,7 @@ bool RuleEnables(UpdateRule rule, Act act, const ActionState &state);
 
 struct ActionEntry {
     Act act;
-    const char *name;     // the action's object name
+    const char *name; // the action's object name
     const char *caption;
     const char *shortcut; // "" for none
     const char *hint;     // "short|long": tool tip and status bar text; one text serves both

@@ -1,6 +1,6 @@
 #include "commandicons.h"
 
-#include "nodedata.h"
+#include "app/nodedata.h"
 #include "treeimages.h"
 
 #include <QApplication>
@@ -75,7 +75,10 @@ QIcon graphIcon()
 
 } // namespace
 
-QIcon ProgramIcon() { return graphIcon(); }
+QIcon ProgramIcon()
+{
+    return graphIcon();
+}
 
 QIcon CommandIcon(Act act)
 {

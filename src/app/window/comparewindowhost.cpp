@@ -1,8 +1,8 @@
 #include "comparewindowhost.h"
 
-#include "mdichild.h"
+#include "app/treenavigation.h"
+#include "graph/widgets/mdichild.h"
 #include "mdiwindows.h"
-#include "treenavigation.h"
 
 #include <QCoreApplication>
 
@@ -15,7 +15,10 @@ TViewNodeData *CompareWindowHost::run(int i) const
     return m_compare->runs[std::size_t(i)];
 }
 
-int CompareWindowHost::memberCount() const { return m_compare ? int(m_compare->runs.size()) : 0; }
+int CompareWindowHost::memberCount() const
+{
+    return m_compare ? int(m_compare->runs.size()) : 0;
+}
 
 // A run open in two windows is listed twice: its first listing is its first graph window,
 // its second listing its second, as runscope-cli compare gives a folder named twice two
@@ -71,11 +74,20 @@ void CompareWindowHost::setMemberChannelColor(int i, int channel, std::uint32_t 
     m_ctx.tree.model().Repaint();
 }
 
-void CompareWindowHost::sizeMember(int i, QSize size) { m_windows.SizeGraphArea(openWindow(i), size); }
+void CompareWindowHost::sizeMember(int i, QSize size)
+{
+    m_windows.SizeGraphArea(openWindow(i), size);
+}
 
-void CompareWindowHost::processEvents() { QCoreApplication::processEvents(); }
+void CompareWindowHost::processEvents()
+{
+    QCoreApplication::processEvents();
+}
 
-bool CompareWindowHost::labelMode() const { return m_ctx.labelMode && m_ctx.labelMode(); }
+bool CompareWindowHost::labelMode() const
+{
+    return m_ctx.labelMode && m_ctx.labelMode();
+}
 
 void CompareWindowHost::markNodeActive()
 {

@@ -4,8 +4,8 @@
 // when a run has none. One host per compare window; it forgets the record once the window
 // has closed.
 
-#include "comparecomposition.h"
-#include "nodedata.h"
+#include "app/nodedata.h"
+#include "graph/compare/comparecomposition.h"
 #include "runwindowhost.h"
 
 namespace runscope {

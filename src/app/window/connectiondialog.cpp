@@ -1,6 +1,6 @@
 #include "connectiondialog.h"
 
-#include "tcrypt.h"
+#include "remote/tcrypt.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

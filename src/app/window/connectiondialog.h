@@ -3,7 +3,7 @@
 // when no password is stored, when connecting fails and on "Reconnect...". The password
 // box is empty on every showing and emptied after use.
 
-#include "remoteretrieval.h"
+#include "app/remoteretrieval.h"
 
 #include <QDialog>
 

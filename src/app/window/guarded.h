@@ -2,7 +2,7 @@
 // Runs a handler; an error that escapes it is shown in an error box and the program goes
 // on, as for every handler of the window.
 
-#include "seams.h"
+#include "logdata/seams.h"
 
 #include <exception>
 

@@ -1,21 +1,21 @@
 #include "mainform.h"
 
 #include "aboutbox.h"
+#include "app/programfiles.h"
+#include "app/remoteretrieval.h"
+#include "app/shellfolders.h"
+#include "app/treenavigation.h"
 #include "commandicons.h"
+#include "graph/widgets/mdichild.h"
 #include "guarded.h"
-#include "logfilenames.h"
-#include "mdichild.h"
+#include "logdata/logfilenames.h"
 #include "mdiwindows.h"
 #include "openingcommands.h"
-#include "pagecommands.h"
-#include "passwordvault.h"
-#include "programfiles.h"
-#include "remoteretrieval.h"
-#include "remotewindowui.h"
 #include "profilecommands.h"
+#include "remote/passwordvault.h"
+#include "remotewindowui.h"
 #include "runtreeview.h"
-#include "shellfolders.h"
-#include "treenavigation.h"
+#include "views/pagecommands.h"
 #include "widgetseams.h"
 
 #include <QAction>
@@ -29,16 +29,16 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QProgressBar>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QSettings>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace runscope {
 
@@ -46,7 +46,10 @@ namespace {
 constexpr auto kPlacementKey = "WindowPlacement";
 } // namespace
 
-template <typename F> void TMainForm::guarded(F &&handler) { RunGuarded(*m_ports, std::forward<F>(handler)); }
+template <typename F> void TMainForm::guarded(F &&handler)
+{
+    RunGuarded(*m_ports, std::forward<F>(handler));
+}
 
 TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
     : QMainWindow(parent), m_options(std::move(options)), m_actions(this)
@@ -74,9 +77,19 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
     buildFrame();
     buildStatusBar();
 
-    RunWindowContext windowContext{*m_navigation, *m_ports, m_modes, m_keys,
-                                   [this] { return m_actions[Act::ApplyCoordinate1]->isChecked(); }, {}, {},
-                                   {}, {}, {}, {}, {}, {}};
+    RunWindowContext windowContext{*m_navigation,
+                                   *m_ports,
+                                   m_modes,
+                                   m_keys,
+                                   [this] { return m_actions[Act::ApplyCoordinate1]->isChecked(); },
+                                   {},
+                                   {},
+                                   {},
+                                   {},
+                                   {},
+                                   {},
+                                   {},
+                                   {}};
     windowContext.areaMode = [this] { return m_actions[Act::TotalFlow1]->isChecked(); };
     windowContext.colorPickMode = [this] { return m_actions[Act::ChangeLineColor1]->isChecked(); };
     windowContext.endAreaMode = [this] { m_actions[Act::TotalFlow1]->setChecked(false); };
@@ -135,8 +148,8 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
     m_demoArchive = DemoArchivePath(dataFolder);
     m_actions[Act::HelpOpenDemo]->setVisible(!m_demoArchive.isEmpty());
 
-    OpeningContext opening{*m_navigation, m_mruList, m_knownLogFiles, m_modes, m_tempFolder, *m_ports, m_keys,
-                           TreeView, UnZipProgressBar, statusBar()};
+    OpeningContext opening{*m_navigation, m_mruList, m_knownLogFiles, m_modes,          m_tempFolder,
+                           *m_ports,      m_keys,    TreeView,        UnZipProgressBar, statusBar()};
     opening.limits = ReadUnzipLimits(m_options.settings);
     m_opening = new OpeningCommands(std::move(opening), this, m_menus.file, m_menus.mruPlace, m_menus.mruEnd);
     m_opening->showListedRun = [this](TreeNode *node) {
@@ -171,10 +184,22 @@ TMainForm::~TMainForm()
     m_windows = nullptr;
 }
 
-RunTreeModel &TMainForm::treeModel() const { return *m_treeModel; }
-UserPorts &TMainForm::ports() { return *m_ports; }
-TMDIChild *TMainForm::ActiveGraphWindow() const { return m_windows ? m_windows->ActiveGraphWindow() : nullptr; }
-void TMainForm::SetStatusText(const QString &text) { m_ports->setStatusText(text); }
+RunTreeModel &TMainForm::treeModel() const
+{
+    return *m_treeModel;
+}
+UserPorts &TMainForm::ports()
+{
+    return *m_ports;
+}
+TMDIChild *TMainForm::ActiveGraphWindow() const
+{
+    return m_windows ? m_windows->ActiveGraphWindow() : nullptr;
+}
+void TMainForm::SetStatusText(const QString &text)
+{
+    m_ports->setStatusText(text);
+}
 
 // ---------------------------------------------------------------- building
 
@@ -244,9 +269,15 @@ void TMainForm::buildRemote()
     if (m_options.useKeychain)
         m_vault = SystemPasswordVault();
     RemoteUi &ui = m_options.remoteUi ? *m_options.remoteUi : *m_remoteUi;
-    m_remote = std::make_unique<RemoteRetrieval>(RemoteEnvironment{
-        m_options.settings, m_vault.get(), *m_ports, ui, m_tempFolder,
-        [this](const QString &path, const QString &entry) { m_opening->OpenDataSet(path, entry); }, {}, {}});
+    m_remote = std::make_unique<RemoteRetrieval>(
+        RemoteEnvironment{m_options.settings,
+                          m_vault.get(),
+                          *m_ports,
+                          ui,
+                          m_tempFolder,
+                          [this](const QString &path, const QString &entry) { m_opening->OpenDataSet(path, entry); },
+                          {},
+                          {}});
     m_remoteUi->cancelDownload = [this] { m_remote->CancelDownload(); };
     m_opening->reopenRemote = [this](const QString &entry) { m_remote->ReopenRemoteEntry(entry); };
 }
@@ -375,14 +406,22 @@ void TMainForm::UpdateActions()
         if (!m_pages)
             return true;
         switch (act) {
-        case Act::ViewCommands1: return m_pages->ViewCommands1Update();
-        case Act::ViewErrorLogs1: return m_pages->ViewErrorLogs1Update();
-        case Act::ViewLast3ErrorLogs1: return m_pages->ViewLast3ErrorLogs1Update();
-        case Act::ViewMethodParameters: return m_pages->ViewMethodParametersUpdate();
-        case Act::ViewDeviceConfiguration1: return m_pages->ViewDeviceConfiguration1Update();
-        case Act::CreateSummeryReport1: return m_pages->CreateSummeryReport1Update();
-        case Act::CreateFlushAirReport1: return m_pages->CreateFlushAirReport1Update();
-        default: return true;
+        case Act::ViewCommands1:
+            return m_pages->ViewCommands1Update();
+        case Act::ViewErrorLogs1:
+            return m_pages->ViewErrorLogs1Update();
+        case Act::ViewLast3ErrorLogs1:
+            return m_pages->ViewLast3ErrorLogs1Update();
+        case Act::ViewMethodParameters:
+            return m_pages->ViewMethodParametersUpdate();
+        case Act::ViewDeviceConfiguration1:
+            return m_pages->ViewDeviceConfiguration1Update();
+        case Act::CreateSummeryReport1:
+            return m_pages->CreateSummeryReport1Update();
+        case Act::CreateFlushAirReport1:
+            return m_pages->CreateFlushAirReport1Update();
+        default:
+            return true;
         }
     };
     m_actions.update(state);
@@ -423,7 +462,10 @@ void TMainForm::FormShow()
     }
 }
 
-void TMainForm::HelpAbout1Execute() { AboutBox->exec(); }
+void TMainForm::HelpAbout1Execute()
+{
+    AboutBox->exec();
+}
 
 void TMainForm::CompareGraphs1Execute()
 {
@@ -431,7 +473,10 @@ void TMainForm::CompareGraphs1Execute()
         m_navigation->CompareGraphs1Execute(m_windows->GraphWindowRuns());
 }
 
-bool TMainForm::CompareGraphs1Update() const { return m_windows && m_windows->GraphWindowCount() >= 2; }
+bool TMainForm::CompareGraphs1Update() const
+{
+    return m_windows && m_windows->GraphWindowCount() >= 2;
+}
 
 void TMainForm::dragEnterEvent(QDragEnterEvent *event)
 {
@@ -457,17 +502,17 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         StatusBarDblClick();
         return true;
     }
-    if (event->type() == QEvent::Wheel && watched->isWidgetType() && ForwardWheel(static_cast<QWidget *>(watched),
-                                                                                static_cast<QWheelEvent *>(event)))
+    if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
+        ForwardWheel(static_cast<QWidget *>(watched), static_cast<QWheelEvent *>(event)))
         return true;
     // Key preview: the frame records the modifiers of every key event in its windows.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
         m_keys.ctrl = static_cast<QKeyEvent *>(event)->modifiers().testFlag(Qt::ControlModifier);
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
-        && TabBetweenTreeAndWindow(static_cast<QWidget *>(watched), *static_cast<QKeyEvent *>(event)))
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        TabBetweenTreeAndWindow(static_cast<QWidget *>(watched), *static_cast<QKeyEvent *>(event)))
         return true;
-    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->window() == this) {
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this) {
         // Ctrl+F4 closes the active child window ("&Close" shows the key).
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_F4 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
@@ -484,8 +529,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 // active child window (Ctrl+Tab stays the frame's way between child windows).
 bool TMainForm::TabBetweenTreeAndWindow(QWidget *watched, const QKeyEvent &key)
 {
-    if ((key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab)
-        || (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+    if ((key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab) ||
+        (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
     if (MdiArea->isAncestorOf(watched)) {
         TreeView->setFocus(key.key() == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);

@@ -6,11 +6,11 @@
 // (modes, profile, recently-used list, temporary folder) and the closing sequence.
 
 #include "actions.h"
-#include "mrulist.h"
-#include "profile.h"
+#include "app/mrulist.h"
+#include "app/profile.h"
+#include "app/sessionfolder.h"
+#include "app/settingsstore.h"
 #include "runwindowhost.h"
-#include "sessionfolder.h"
-#include "settingsstore.h"
 
 #include <QMainWindow>
 
@@ -47,14 +47,14 @@ class UserPorts;
 class WindowPorts;
 
 struct MainFormOptions {
-    QStringList arguments;          // after the program name: switches and an optional path
-    UserPorts *script = nullptr;    // nullptr: dialogs answer the questions (see WindowPorts)
-    Opener *opener = nullptr;       // nullptr: the desktop
-    QString programFolder;          // "": the executable's folder (or the data folder)
-    QString dataFolder;             // "": where the shipped files lie (ProgramDataFolder())
-    SettingsStore settings;         // the user's settings unless replaced
-    RemoteUi *remoteUi = nullptr;   // nullptr: the remote commands' dialogs and worker threads
-    bool useKeychain = true;        // false: typed passwords are stored enciphered only
+    QStringList arguments;                // after the program name: switches and an optional path
+    UserPorts *script = nullptr;          // nullptr: dialogs answer the questions (see WindowPorts)
+    Opener *opener = nullptr;             // nullptr: the desktop
+    QString programFolder;                // "": the executable's folder (or the data folder)
+    QString dataFolder;                   // "": where the shipped files lie (ProgramDataFolder())
+    SettingsStore settings;               // the user's settings unless replaced
+    RemoteUi *remoteUi = nullptr;         // nullptr: the remote commands' dialogs and worker threads
+    bool useKeychain = true;              // false: typed passwords are stored enciphered only
     PrintService *printService = nullptr; // nullptr: the platform's print dialog and printers
 };
 
@@ -139,9 +139,9 @@ private:
     QString m_tempFolder;
     QString m_batchStyleSheetPath;
     QString m_configStyleSheetPath;
-    QString m_demoArchive; // "Open Demo Run"; "" when the program came without it
-    KeyState m_keys;          // the modifiers of the last key event (key preview)
-    QPoint m_statusPointer;   // the pointer over the status bar, for the graph windows' read-outs
+    QString m_demoArchive;  // "Open Demo Run"; "" when the program came without it
+    KeyState m_keys;        // the modifiers of the last key event (key preview)
+    QPoint m_statusPointer; // the pointer over the status bar, for the graph windows' read-outs
 
     std::unique_ptr<WindowPorts> m_ports;
     std::unique_ptr<Opener> m_ownOpener;

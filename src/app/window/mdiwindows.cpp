@@ -1,12 +1,12 @@
 #include "mdiwindows.h"
 
 #include "commandicons.h"
-#include "compareform.h"
-#include "comparepointer.h"
-#include "mdichild.h"
-#include "printservice.h"
-#include "savedfile.h"
-#include "visibledataexport.h"
+#include "graph/compare/comparepointer.h"
+#include "graph/output/savedfile.h"
+#include "graph/output/visibledataexport.h"
+#include "graph/widgets/compareform.h"
+#include "graph/widgets/mdichild.h"
+#include "graph/widgets/printservice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -312,13 +312,25 @@ void MdiWindows::CloseWindow(WindowId window)
         f->close();
 }
 
-void MdiWindows::ProcessEvents() { QCoreApplication::processEvents(); }
+void MdiWindows::ProcessEvents()
+{
+    QCoreApplication::processEvents();
+}
 
-WindowId MdiWindows::activeWindow() const { return idOf(m_area->activeSubWindow()); }
+WindowId MdiWindows::activeWindow() const
+{
+    return idOf(m_area->activeSubWindow());
+}
 
-bool MdiWindows::hasActiveChild() const { return m_area->activeSubWindow() != nullptr; }
+bool MdiWindows::hasActiveChild() const
+{
+    return m_area->activeSubWindow() != nullptr;
+}
 
-bool MdiWindows::hasChildren() const { return !m_area->subWindowList().isEmpty(); }
+bool MdiWindows::hasChildren() const
+{
+    return !m_area->subWindowList().isEmpty();
+}
 
 void MdiWindows::subWindowActivated(QMdiSubWindow *window)
 {
@@ -479,7 +491,8 @@ void MdiWindows::FillWindowList(QMenu *menu)
         QMdiSubWindow *sub = subs.at(i);
         QString title = sub->windowTitle();
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title) : QStringLiteral("%1 %2").arg(i + 1).arg(title);
+        const QString text =
+            i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title) : QStringLiteral("%1 %2").arg(i + 1).arg(title);
         QAction *entry = menu->addAction(text);
         entry->setCheckable(true);
         entry->setChecked(sub == active);

@@ -3,18 +3,18 @@
 // one's id, sub-window and host, passes activation on to them, and carries the Window
 // menu's placements. User-interface thread only.
 
+#include "app/settingsstore.h"
+#include "app/treenavigation.h"
 #include "comparewindowhost.h"
 #include "runwindowhost.h"
-#include "settingsstore.h"
-#include "treenavigation.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;

@@ -1,14 +1,13 @@
 #include "openingcommands.h"
 
+#include "app/profile.h"
+#include "app/treenavigation.h"
 #include "guarded.h"
 #include "keystate.h"
-#include "profile.h"
-#include "seams.h"
-#include "treenavigation.h"
+#include "logdata/seams.h"
 
 #include <QAction>
 
-#include <algorithm>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
@@ -17,6 +16,7 @@
 #include <QStatusBar>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 
 namespace runscope {
 
@@ -61,7 +61,8 @@ void OpeningCommands::OpenDataSet(const QString &path, const QString &entry)
 
 void OpeningCommands::FileOpen1Execute()
 {
-    if (const auto path = m_ctx.ports.openFileName(QStringLiteral("Open log files"), QStringLiteral("Log files (*.txt *.zip)")))
+    if (const auto path =
+            m_ctx.ports.openFileName(QStringLiteral("Open log files"), QStringLiteral("Log files (*.txt *.zip)")))
         OpenDataSet(*path, *path);
 }
 
@@ -109,7 +110,10 @@ QString OpeningCommands::PathArgument(const QStringList &arguments)
     return paths.isEmpty() ? QString() : paths.first();
 }
 
-bool OpeningCommands::AcceptsDrop(const QMimeData *data) { return data && data->hasUrls(); }
+bool OpeningCommands::AcceptsDrop(const QMimeData *data)
+{
+    return data && data->hasUrls();
+}
 
 void OpeningCommands::OpenDropped(const QMimeData *data)
 {
@@ -144,6 +148,9 @@ void OpeningCommands::RepaintStatusBar()
         m_ctx.statusBar->repaint();
 }
 
-void OpeningCommands::ProcessEvents() { QCoreApplication::processEvents(); }
+void OpeningCommands::ProcessEvents()
+{
+    QCoreApplication::processEvents();
+}
 
 } // namespace runscope

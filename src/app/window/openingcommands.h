@@ -4,8 +4,8 @@
 // clicks. One opening at a time: extraction lets window messages run, and a second opening
 // (a menu entry, a drop) is not started meanwhile. User-interface thread only.
 
-#include "mrulist.h"
-#include "opendataset.h"
+#include "app/mrulist.h"
+#include "app/opendataset.h"
 
 #include <QObject>
 #include <QPointer>

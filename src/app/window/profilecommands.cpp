@@ -1,10 +1,10 @@
 #include "profilecommands.h"
 
 #include "actions.h"
-#include "mdichild.h"
+#include "app/profile.h"
+#include "app/treenavigation.h"
+#include "graph/widgets/mdichild.h"
 #include "mdiwindows.h"
-#include "profile.h"
-#include "treenavigation.h"
 
 #include <QAction>
 
@@ -54,7 +54,8 @@ void ProfileCommands::PickChannelColor(TViewNodeData *run, int channel)
 
 void ProfileCommands::SetAsDefaultProfile1Execute()
 {
-    if (m_ports.confirm(QStringLiteral("Set as default Profile?\nThis will overwrite the default profile for current user!")))
+    if (m_ports.confirm(
+            QStringLiteral("Set as default Profile?\nThis will overwrite the default profile for current user!")))
         SaveDefaultProfile();
 }
 
@@ -72,6 +73,9 @@ void ProfileCommands::SaveDefaultProfile()
     runscope::SaveDefaultProfile(m_settings, colors, shown, m_profile);
 }
 
-void ProfileCommands::Splitter1Moved(int treeWidth) { SaveSplitterPosition(m_settings, treeWidth); }
+void ProfileCommands::Splitter1Moved(int treeWidth)
+{
+    SaveSplitterPosition(m_settings, treeWidth);
+}
 
 } // namespace runscope

@@ -3,8 +3,8 @@
 // gets a colour from the colour dialog) and "Set As Default Profile"; the tree panel's width
 // kept in the settings. User-interface thread only.
 
-#include "nodedata.h"
-#include "settingsstore.h"
+#include "app/nodedata.h"
+#include "app/settingsstore.h"
 
 #include <cstdint>
 

@@ -77,7 +77,8 @@ TRemoteDialog::TRemoteDialog(QWidget *parent) : QDialog(parent)
         if (!m_refreshing)
             CboCustomersChange(text);
     });
-    connect(ListView->header(), &QHeaderView::sectionClicked, this, [this](int column) { ListViewColumnClick(column); });
+    connect(ListView->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { ListViewColumnClick(column); });
     connect(ListView, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (!m_refreshing)
             ListViewSelectionChanged();
@@ -96,8 +97,9 @@ RemoteDialogResult TRemoteDialog::showFor(RemoteBrowse &browse)
     m_browse = nullptr;
     if (m_error)
         std::rethrow_exception(std::exchange(m_error, nullptr));
-    return result == Open ? RemoteDialogResult::Open : result == Retry ? RemoteDialogResult::Retry
-                                                                      : RemoteDialogResult::Cancel;
+    return result == Open    ? RemoteDialogResult::Open
+           : result == Retry ? RemoteDialogResult::Retry
+                             : RemoteDialogResult::Cancel;
 }
 
 // Runs a handler of the browse state with the dialog closed to input; a handler that

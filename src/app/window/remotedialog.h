@@ -5,7 +5,7 @@
 // user's actions on. While a handler reads from the server the dialog takes no input but
 // Cancel (and Esc), which ends the read and closes the dialog as cancelled.
 
-#include "remoteretrieval.h"
+#include "app/remoteretrieval.h"
 
 #include <QDialog>
 

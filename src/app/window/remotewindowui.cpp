@@ -32,7 +32,10 @@ std::optional<RemoteUi::ConnectionFields> WindowRemoteUi::askConnection(const Co
     return ConnectionDialog->edit(shown);
 }
 
-RemoteDialogResult WindowRemoteUi::showRemoteDialog(RemoteBrowse &browse) { return RemoteDialog->showFor(browse); }
+RemoteDialogResult WindowRemoteUi::showRemoteDialog(RemoteBrowse &browse)
+{
+    return RemoteDialog->showFor(browse);
+}
 
 void WindowRemoteUi::runBlocking(const std::function<void()> &work, bool download)
 {

@@ -3,7 +3,7 @@
 // bar with its cancel button, and blocking server calls run on a worker thread while the
 // window keeps serving its messages.
 
-#include "remoteretrieval.h"
+#include "app/remoteretrieval.h"
 
 #include <QObject>
 #include <QPointer>

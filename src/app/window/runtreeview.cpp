@@ -1,9 +1,9 @@
 #include "runtreeview.h"
 
+#include "app/treenavigation.h"
 #include "guarded.h"
 #include "keystate.h"
 #include "treeimages.h"
-#include "treenavigation.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -56,9 +56,8 @@ void RunTreeView::bind(RunTreeNavigation &tree, const KeyState &keys, UserPorts 
     connect(&model, &QAbstractItemModel::layoutChanged, this, [this] { followSelection(); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { userMovedCurrent(current); });
-    connect(this, &RunTreeView::rightClicked, this, [this](TreeNode *node) {
-        RunGuarded(*m_ports, [&] { m_tree->TreeViewRightClick(node, m_keys->ctrl); });
-    });
+    connect(this, &RunTreeView::rightClicked, this,
+            [this](TreeNode *node) { RunGuarded(*m_ports, [&] { m_tree->TreeViewRightClick(node, m_keys->ctrl); }); });
 }
 
 void RunTreeView::followSelection()
@@ -114,15 +113,15 @@ void RunTreeView::mousePressEvent(QMouseEvent *event)
     }
     // Ctrl and a click on the run already selected: a second window, as selecting it with
     // Ctrl would open (a click on the selected node moves no selection).
-    const bool reselect = m_tree && event->button() == Qt::LeftButton && m_keys->ctrl && node
-                          && node == m_tree->model().selected() && node->kind() == nkRun;
+    const bool reselect = m_tree && event->button() == Qt::LeftButton && m_keys->ctrl && node &&
+                          node == m_tree->model().selected() && node->kind() == nkRun;
     QTreeView::mousePressEvent(event);
     if (reselect && node == m_tree->model().selected())
         RunGuarded(*m_ports, [&] { m_tree->TreeViewChange(node, true); });
     // A click on the current row that is not selected yet (the first run of an archive,
     // shown ready for the keyboard) moves no current row, yet selects it.
-    else if (m_tree && event->button() == Qt::LeftButton && node && node == RunTreeModel::nodeOf(currentIndex())
-             && node != m_tree->model().selected())
+    else if (m_tree && event->button() == Qt::LeftButton && node && node == RunTreeModel::nodeOf(currentIndex()) &&
+             node != m_tree->model().selected())
         RunGuarded(*m_ports, [&] { m_tree->Select(node, m_keys->ctrl); });
 }
 
@@ -138,8 +137,8 @@ void RunTreeView::mouseReleaseEvent(QMouseEvent *event)
 void RunTreeView::mouseMoveEvent(QMouseEvent *event)
 {
     // Graph windows change the pointer; over the tree it is the arrow again.
-    if (QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() != Qt::ArrowCursor
-        && QGuiApplication::overrideCursor()->shape() != Qt::WaitCursor)
+    if (QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() != Qt::ArrowCursor &&
+        QGuiApplication::overrideCursor()->shape() != Qt::WaitCursor)
         QGuiApplication::restoreOverrideCursor();
     QTreeView::mouseMoveEvent(event);
 }

@@ -1,16 +1,25 @@
 #include "runwindowhost.h"
 
-#include "profile.h"
-#include "treemodel.h"
-#include "treenavigation.h"
+#include "app/profile.h"
+#include "app/treemodel.h"
+#include "app/treenavigation.h"
 
 namespace runscope {
 
-UserPorts &RunWindowHost::ports() { return m_ctx.ports; }
+UserPorts &RunWindowHost::ports()
+{
+    return m_ctx.ports;
+}
 
-bool RunWindowHost::expertMode() const { return m_ctx.modes.expertMode; }
+bool RunWindowHost::expertMode() const
+{
+    return m_ctx.modes.expertMode;
+}
 
-bool RunWindowHost::labelMode() const { return m_ctx.labelMode && m_ctx.labelMode(); }
+bool RunWindowHost::labelMode() const
+{
+    return m_ctx.labelMode && m_ctx.labelMode();
+}
 
 void RunWindowHost::setChannelSource(int channel, const QString &path)
 {

@@ -3,9 +3,9 @@
 // node, the label mode. One host per run window; it forgets the record once the window has
 // closed.
 
-#include "graphwindowhost.h"
+#include "app/nodedata.h"
+#include "graph/canvas/graphwindowhost.h"
 #include "keystate.h"
-#include "nodedata.h"
 
 #include <functional>
 
@@ -20,12 +20,12 @@ struct RunWindowContext {
     UserPorts &ports;
     const StartupModes &modes;
     const KeyState &keys;
-    std::function<bool()> labelMode;             // "Apply Coordinates" is checked
+    std::function<bool()> labelMode;                 // "Apply Coordinates" is checked
     std::function<GraphCanvas *(WindowId)> canvasOf; // a graph window's canvas; nullptr when gone
     std::function<void(WindowId)> drawingFinished;
     // Pointer interaction.
-    std::function<bool()> areaMode;               // "Calculate area" is checked
-    std::function<bool()> colorPickMode;          // "Set Line Color" is checked
+    std::function<bool()> areaMode;      // "Calculate area" is checked
+    std::function<bool()> colorPickMode; // "Set Line Color" is checked
     std::function<void()> endAreaMode;
     std::function<void(int, const QString &)> setReadout; // status panel 1 or 2
     std::function<void(int, int)> panAllWindows;
@@ -35,7 +35,9 @@ struct RunWindowContext {
 class RunWindowHost : public GraphWindowHost {
 public:
     RunWindowHost(const RunWindowContext &context, TViewNodeData &run, WindowId id)
-        : m_ctx(context), m_run(&run), m_id(id) {}
+        : m_ctx(context), m_run(&run), m_id(id)
+    {
+    }
 
     UserPorts &ports() override;
     bool expertMode() const override;

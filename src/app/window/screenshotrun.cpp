@@ -1,11 +1,11 @@
 #include "screenshotrun.h"
 
+#include "app/treenavigation.h"
+#include "graph/widgets/mdichild.h"
 #include "mainform.h"
-#include "mdichild.h"
 #include "mdiwindows.h"
 #include "openingcommands.h"
 #include "runtreeview.h"
-#include "treenavigation.h"
 
 #include <QApplication>
 #include <QMdiArea>

@@ -1,6 +1,6 @@
 #include "treeimages.h"
 
-#include "nodedata.h"
+#include "app/nodedata.h"
 
 #include <QHash>
 #include <QPainter>
@@ -99,20 +99,34 @@ QPixmap comparePicture(QColor a, QColor b, bool dim)
 QPixmap picture(int index)
 {
     switch (index) {
-    case imgChannelShown: return channelPicture(true, QColor(0, 130, 0));
-    case imgChannelHidden: return channelPicture(false, Qt::black);
-    case imgFolderActive: return folderPicture(QColor(255, 200, 60), true);
-    case imgRunActive: return graphPicture(QColor(0, 90, 200), QColor(220, 0, 0), true);
-    case imgRunInactive: return graphPicture(QColor(110, 110, 110), QColor(120, 120, 120), true);
-    case imgRunNoWindow: return graphPicture(QColor(160, 160, 160), QColor(190, 190, 190), false);
-    case imgFolder: return folderPicture(QColor(225, 190, 110), false);
-    case imgChannelColorDialog: return paletteSymbol();
-    case imgCompareFolderInactive: return folderPicture(QColor(150, 170, 210), false);
-    case imgCompareFolderActive: return folderPicture(QColor(90, 140, 230), true);
-    case imgCompareClosed: return comparePicture(QColor(150, 150, 150), QColor(190, 190, 190), true);
-    case imgCompareInactive: return comparePicture(QColor(120, 0, 0), QColor(0, 0, 120), false);
-    case imgCompareActive: return comparePicture(Qt::red, Qt::blue, false);
-    default: return {};
+    case imgChannelShown:
+        return channelPicture(true, QColor(0, 130, 0));
+    case imgChannelHidden:
+        return channelPicture(false, Qt::black);
+    case imgFolderActive:
+        return folderPicture(QColor(255, 200, 60), true);
+    case imgRunActive:
+        return graphPicture(QColor(0, 90, 200), QColor(220, 0, 0), true);
+    case imgRunInactive:
+        return graphPicture(QColor(110, 110, 110), QColor(120, 120, 120), true);
+    case imgRunNoWindow:
+        return graphPicture(QColor(160, 160, 160), QColor(190, 190, 190), false);
+    case imgFolder:
+        return folderPicture(QColor(225, 190, 110), false);
+    case imgChannelColorDialog:
+        return paletteSymbol();
+    case imgCompareFolderInactive:
+        return folderPicture(QColor(150, 170, 210), false);
+    case imgCompareFolderActive:
+        return folderPicture(QColor(90, 140, 230), true);
+    case imgCompareClosed:
+        return comparePicture(QColor(150, 150, 150), QColor(190, 190, 190), true);
+    case imgCompareInactive:
+        return comparePicture(QColor(120, 0, 0), QColor(0, 0, 120), false);
+    case imgCompareActive:
+        return comparePicture(Qt::red, Qt::blue, false);
+    default:
+        return {};
     }
 }
 

@@ -1,6 +1,6 @@
 #include "widgetseams.h"
 
-#include "pageenvironment.h"
+#include "views/pageenvironment.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -94,16 +94,14 @@ bool WindowPorts::confirm(const QString &text)
 {
     if (m_script)
         return m_script->confirm(text);
-    return QMessageBox::question(m_parent, kDialogTitle, text,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(m_parent, kDialogTitle, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool WindowPorts::warnOkCancel(const QString &text)
 {
     if (m_script)
         return m_script->warnOkCancel(text);
-    return QMessageBox::warning(m_parent, kDialogTitle, text,
-                                QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    return QMessageBox::warning(m_parent, kDialogTitle, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 std::optional<QString> WindowPorts::inputText(const QString &caption, const QString &prompt, const QString &value)
@@ -132,8 +130,8 @@ std::optional<std::uint32_t> WindowPorts::pickColor(std::uint32_t current)
     const QColor c = QColorDialog::getColor(start, m_parent);
     if (!c.isValid())
         return std::nullopt;
-    return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8)
-           | (static_cast<std::uint32_t>(c.blue()) << 16);
+    return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
+           (static_cast<std::uint32_t>(c.blue()) << 16);
 }
 
 std::optional<QString> WindowPorts::openFileName(const QString &title, const QString &filter)

@@ -3,7 +3,7 @@
 // cursor (this is its one owner), and dialogs for every modal question; the desktop for
 // opening documents. User-interface thread only.
 
-#include "seams.h"
+#include "logdata/seams.h"
 
 #include <QPointer>
 #include <QWidget>

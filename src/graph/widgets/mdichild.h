@@ -1,0 +1,128 @@
+#pragma once
+// The graph window of one run: a widget that shows a GraphCanvas (layers, view, drawing
+// threads) and forwards resizing, closing and activation to it.
+//
+// How the main window uses it (user-interface thread):
+//   auto *w = new TMDIChild(host);      // host: one GraphWindowHost per run window
+//   w->setWindowTitle(caption);
+//   w->SetShowDecorations(true);
+//   for each channel node: w->ShowChannel(ch, shown); w->SetChannelColor(ch, colour);
+//   w->LoadRun(folder);                  // loader through the host; then dataLoaded()
+//   on QMdiArea::subWindowActivated: w->ActivationChanged(true/false)
+// Closing the widget (close()) stops and joins the drawing threads before the run's data
+// is freed, marks the run node inactive and tells the host the window is gone.
+// Without a host (nullptr) the window uses a StandaloneGraphHost of its own.
+
+#include "baseform.h"
+#include "graph/canvas/graphcanvas.h"
+#include "graph/canvas/graphwindowhost.h"
+#include "graph/pointer/pointercontroller.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QWheelEvent;
+
+namespace runscope {
+
+// The wheel's turn of a wheel event as the pointer controller takes it (see WheelTurn).
+int WheelDeltaOf(const QWheelEvent &event);
+
+// The client area: paints the canvas's visible layers in their on-screen order and
+// reports its size to the canvas.
+// The pointer handlers translate Qt's events into the window's pointer controller.
+class TImagePanel : public QWidget {
+    Q_OBJECT
+public:
+    TImagePanel(GraphCanvas &canvas, PointerController &pointer, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;   // ImageControlMouseDown
+    void mouseMoveEvent(QMouseEvent *event) override;    // ImageControlMouseMove
+    void mouseReleaseEvent(QMouseEvent *event) override; // ImageControlMouseUp
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;      // ImageControlMouseLeave
+    void wheelEvent(QWheelEvent *event) override; // FormMouseWheel
+
+private:
+    void applyShape();
+
+    GraphCanvas &m_canvas;
+    PointerController &m_pointer;
+};
+
+class TMDIChild : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TMDIChild(GraphWindowHost *host = nullptr, QWidget *parent = nullptr);
+    ~TMDIChild() override;
+
+    void SetHost(GraphWindowHost *host);
+
+    // TBaseForm
+    bool IsCompareWindow() const override { return false; }
+    QImage CopyPicture() override;
+    void CopyToClipboard() override;
+    bool PrintPage() override;
+
+    // Loading (the loader talks to the user through the host).
+    void LoadRun(const QString &runFolder) { m_canvas.LoadRun(runFolder); }
+    bool dataLoaded() const { return m_canvas.dataLoaded(); }
+
+    // Redraw and channels.
+    void RequestRedraw(RedrawRequest request) { m_canvas.RequestRedraw(request); }
+    void ShowChannel(int channel, bool shown) { m_canvas.ShowChannel(channel, shown); }
+    bool ChannelShown(int channel) const { return m_canvas.ChannelShown(channel); }
+    void SetChannelColor(int channel, std::uint32_t color) { m_canvas.SetChannelColor(channel, color); }
+    std::uint32_t ChannelColor(int channel) const { return m_canvas.ChannelColor(channel); }
+    void SetShowDecorations(bool on) { m_canvas.SetShowDecorations(on); }
+
+    // The scale commands ("Scale 1 to 1", "Scale To Fit Window", "Scale To Max Y").
+    void ScaleOneToOne()
+    {
+        m_pointer.ScaleCommand([this] { m_canvas.ScaleOneToOne(); });
+    }
+    void ScaleToFitWindow()
+    {
+        m_pointer.ScaleCommand([this] { m_canvas.ScaleToFitWindow(); });
+    }
+    void ScaleToMaxY()
+    {
+        m_pointer.ScaleCommand([this] { m_canvas.ScaleToMaxY(); });
+    }
+    DataRect ViewRect() const { return m_canvas.ViewRect(); }
+    void ShowOverlap(TMDIChild &other) { m_canvas.ShowOverlap(other.canvas()); }
+
+    // Compare windows.
+    void ComposeLayers(QImage &target) const { m_canvas.ComposeLayers(target); }
+    void NotifyDrawingFinished() { m_canvas.NotifyDrawingFinished(); }
+
+    // Activation from the frame (QMdiArea::subWindowActivated): marks the run node.
+    void ActivationChanged(bool gaining);
+
+    // Pointer interaction (the compare window forwards to it too).
+    PointerController &pointer() { return m_pointer; }
+    // FormMouseWheel; the frame forwards its wheel events here as well.
+    bool FormMouseWheel(int delta, Qt::KeyboardModifiers modifiers);
+
+    GraphCanvas &canvas() { return m_canvas; }
+    const GraphCanvas &canvas() const { return m_canvas; }
+    TImagePanel *ImagePanel() const { return m_panel; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    // The arrows pan, + and - zoom, Home fits the run.
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    std::unique_ptr<StandaloneGraphHost> m_ownHost;
+    GraphCanvas m_canvas;
+    PointerController m_pointer{m_canvas};
+    TImagePanel *m_panel;
+};
+
+} // namespace runscope
