@@ -3,6 +3,7 @@
 #include "renderoptions.h"
 
 #include "app/profile.h"
+#include "base/backgroundwork.h"
 
 #include "graph/canvas/graphcanvas.h"
 #include "graph/canvas/graphwindowhost.h"
@@ -35,7 +36,7 @@ QString parseOptions(const QStringList &args, RenderOptions &o)
 class FontWarmup {
 public:
     FontWarmup()
-        : m_thread([] {
+        : m_thread([](std::stop_token) {
               QImage scratch(160, 40, QImage::Format_ARGB32_Premultiplied);
               scratch.fill(Qt::transparent);
               QPainter painter(&scratch);
@@ -44,14 +45,10 @@ public:
     {
     }
     ~FontWarmup() { join(); }
-    void join()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
+    void join() { m_thread.join(); }
 
 private:
-    std::thread m_thread;
+    BackgroundWork m_thread;
 };
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "runsummary.h"
 #include "sourcefiles.h"
 
+#include "base/backgroundwork.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -12,7 +14,6 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 namespace runscope::index {
 
@@ -80,11 +81,11 @@ public:
     AddOutcome run(int jobs)
     {
         const int count = std::max(1, std::min<int>(jobs, static_cast<int>(m_items.size())));
-        std::vector<std::thread> threads;
+        std::vector<BackgroundWork> threads;
         for (int i = 1; i < count; ++i)
-            threads.emplace_back([this] { work(); });
+            threads.emplace_back([this](std::stop_token) { work(); });
         work();
-        for (std::thread &t : threads)
+        for (BackgroundWork &t : threads)
             t.join();
         if (m_error)
             std::rethrow_exception(m_error);

@@ -1,5 +1,7 @@
 #include "parseahead.h"
 
+#include <thread>
+
 namespace runscope {
 
 ParseAhead::ParseAhead(std::vector<std::function<void()>> jobs)
@@ -8,14 +10,13 @@ ParseAhead::ParseAhead(std::vector<std::function<void()>> jobs)
     for (std::size_t k = 0; k < m_jobs.size(); ++k)
         m_state[k].store(kFree, std::memory_order_relaxed);
     if (m_jobs.size() > 1 && std::thread::hardware_concurrency() > 1)
-        m_worker = std::thread([this] { work(); });
+        m_worker = BackgroundWork([this](std::stop_token stop) { work(stop); });
 }
 
 ParseAhead::~ParseAhead()
 {
     cancel();
-    if (m_worker.joinable())
-        m_worker.join();
+    m_worker.stop();
 }
 
 bool ParseAhead::claim(std::size_t k)
@@ -39,9 +40,10 @@ void ParseAhead::run(std::size_t k)
     m_finished.notify_all();
 }
 
-void ParseAhead::work()
+void ParseAhead::work(std::stop_token stop)
 {
-    for (std::size_t k = 0; k < m_jobs.size() && !m_cancelled.load(std::memory_order_relaxed); ++k)
+    for (std::size_t k = 0; k < m_jobs.size() && !m_cancelled.load(std::memory_order_relaxed) && !stop.stop_requested();
+         ++k)
         if (claim(k))
             run(k);
 }

@@ -3,6 +3,8 @@
 // thread, and the second thread starts later jobs before their turn. Only pure parsing goes
 // in a job; what the user sees (status texts, prompts, the run's slots) stays at the turn.
 
+#include "base/backgroundwork.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -10,7 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <stop_token>
 #include <vector>
 
 namespace runscope {
@@ -36,7 +38,7 @@ private:
     bool claim(std::size_t k);
     void run(std::size_t k);
     bool done(std::size_t k) const { return m_state[k].load(std::memory_order_acquire) == kDone; }
-    void work();
+    void work(std::stop_token stop);
 
     std::vector<std::function<void()>> m_jobs;
     std::vector<std::exception_ptr> m_errors;
@@ -44,7 +46,7 @@ private:
     std::atomic<bool> m_cancelled{false};
     std::mutex m_mutex;
     std::condition_variable m_finished;
-    std::thread m_worker;
+    BackgroundWork m_worker; // last: stopped and joined before the jobs go
 };
 
 } // namespace runscope

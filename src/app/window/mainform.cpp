@@ -7,7 +7,7 @@
 #include "app/treenavigation.h"
 #include "commandicons.h"
 #include "graph/widgets/mdichild.h"
-#include "guarded.h"
+#include "base/guarded.h"
 #include "logdata/logfilenames.h"
 #include "mdiwindows.h"
 #include "openingcommands.h"

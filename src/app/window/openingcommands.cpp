@@ -2,7 +2,7 @@
 
 #include "app/profile.h"
 #include "app/treenavigation.h"
-#include "guarded.h"
+#include "base/guarded.h"
 #include "keystate.h"
 #include "logdata/seams.h"
 

@@ -3,13 +3,14 @@
 #include "connectiondialog.h"
 #include "remotedialog.h"
 
+#include "base/backgroundwork.h"
+
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QToolButton>
 
 #include <exception>
-#include <thread>
 
 namespace runscope {
 
@@ -44,7 +45,7 @@ void WindowRemoteUi::runBlocking(const std::function<void()> &work, bool downloa
         m_cancel->show();
     QEventLoop loop;
     std::exception_ptr error;
-    std::thread worker([&] {
+    BackgroundWork worker([&](std::stop_token) {
         try {
             work();
         } catch (...) {

@@ -1,7 +1,7 @@
 #include "runtreeview.h"
 
 #include "app/treenavigation.h"
-#include "guarded.h"
+#include "base/guarded.h"
 #include "keystate.h"
 #include "treeimages.h"
 

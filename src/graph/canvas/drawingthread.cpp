@@ -19,19 +19,16 @@ TDrawingThread::~TDrawingThread()
 
 void TDrawingThread::Start()
 {
-    m_thread = std::thread([this] { Loop(); });
+    m_thread = BackgroundWork([this](std::stop_token stop) { Loop(stop); });
 }
 
 void TDrawingThread::Shutdown()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_stop = true;
         m_cancelRequested.store(true);
     }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread.stop(); // wakes a waiting loop through its stop token
 }
 
 void TDrawingThread::SetParametersAndWake(const DrawingParameters &parameters)
@@ -92,7 +89,7 @@ void TDrawingThread::SetLayerVisible(bool on)
     m_owner.LayerVisibilityChanged(m_channel);
 }
 
-void TDrawingThread::Loop()
+void TDrawingThread::Loop(std::stop_token stop)
 {
     LowerCurrentThreadPriority();
     for (;;) {
@@ -100,8 +97,8 @@ void TDrawingThread::Loop()
         PassGate *gate = nullptr;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_hasPending || m_stop; });
-            if (m_stop)
+            m_wake.wait(lock, stop, [this] { return m_hasPending; });
+            if (stop.stop_requested())
                 return;
             if (!m_error.isEmpty()) {
                 m_owner.DrawingThreadError(m_channel, m_error);

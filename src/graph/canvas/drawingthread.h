@@ -6,22 +6,24 @@
 //    ends: a request is never lost, and requests during a pass collapse into one.
 //  - CancelPass hides the layer of a waiting thread, or makes a running pass stop at its
 //    next sample (the abandoned pass leaves the layer hidden and reports nothing).
-//  - Shutdown cancels, ends the loop and joins. The thread never waits for the
+//  - Shutdown cancels, asks the loop to stop and joins. The thread never waits for the
 //    user-interface thread, so joining cannot deadlock.
+// The thread is the program's background work (base/backgroundwork.h) at a lowered priority.
 // The owner outlives the thread; its callbacks run on the drawing thread and must only
 // post work to the user-interface thread.
 
 #include "graph/render/drawparams.h"
 #include "graph/render/layer.h"
 
-#include <logdata/rundata.h>
+#include "base/backgroundwork.h"
+#include "logdata/rundata.h"
 
 #include <QString>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
+#include <stop_token>
 
 namespace runscope {
 
@@ -76,21 +78,20 @@ protected:
     Layer &m_layer;
 
 private:
-    void Loop();
+    void Loop(std::stop_token stop);
     void SetLayerVisible(bool on);
 
     const int m_channel;
     DrawingThreadOwner &m_owner;
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
+    std::condition_variable_any m_wake;
     DrawingParameters m_pending;
     bool m_hasPending = false;
     bool m_drawing = false;
-    bool m_stop = false;
     QString m_error;            // of the last failed pass; guarded by m_mutex
     PassGate *m_gate = nullptr; // guarded by m_mutex
     std::atomic<bool> m_cancelRequested{false};
-    std::thread m_thread;
+    BackgroundWork m_thread; // last: stopped and joined before the state above goes
 };
 
 } // namespace runscope

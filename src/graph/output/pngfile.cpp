@@ -3,6 +3,8 @@
 #include "pngfileparts.h"
 #include "pngrowdeflate.h"
 
+#include "base/backgroundwork.h"
+
 #include <QFile>
 
 #include <zlib.h>
@@ -84,7 +86,7 @@ bool WritePngFileInParts(const QImage &image, const QString &path, PngSplit spli
             done[at].notify_one();
         }
     };
-    std::vector<std::jthread> workers;
+    std::vector<BackgroundWork> workers;
     workers.reserve(static_cast<std::size_t>(threads - 1));
     for (int t = 1; t < threads; ++t) {
         try {

@@ -1,14 +1,15 @@
 #pragma once
 // Runs a handler; an error that escapes it is shown in an error box and the program goes
-// on, as for every handler of the window.
+// on, as for every handler of a window: actions, events, paints and timers alike. `ports`
+// is anything with error(QString), the user ports as a rule.
 
-#include "logdata/seams.h"
+#include <QString>
 
 #include <exception>
 
 namespace runscope {
 
-template <typename F> void RunGuarded(UserPorts &ports, F &&handler)
+template <typename Ports, typename F> void RunGuarded(Ports &ports, F &&handler)
 {
     try {
         handler();
