@@ -22,7 +22,7 @@ timeout 300 "$build/tests/graph_core_tests" --gtest_filter='PngFile.*'
 timeout 300 "$build/tests/load_ahead_tests" --gtest_repeat=3
 # Labels added, edited and removed while their layers draw, then the window closed.
 timeout 300 "$build/tests/pointer_tests" --gtest_filter='PointerLabelThreads.*' --gtest_repeat=3
-# The SFTP session's watcher thread (deadline and cancel) against a real server; the
+# The SFTP session's watcher thread (deadline and cancel) on its own and against a real server; the
 # cases skip themselves when no server can run here (not root, no openssh-server).
-timeout 300 "$build/tests/remote_core_tests" --gtest_filter='Session.*:Retrieval.ServerKilled*'
+timeout 300 "$build/tests/remote_core_tests" --gtest_filter='SftpWatch.*:Session.*:Retrieval.ServerKilled*'
 echo "tsan: drawing threads, compare composition, PNG writing, the loader's second thread and the SFTP session's watcher clean"

@@ -15,54 +15,21 @@
 #include <deque>
 #include <fcntl.h>
 #include <sys/socket.h>
-#include <thread>
 
 namespace runscope {
 
-using Clock = std::chrono::steady_clock;
-
-// Keeps an operation from hanging: libssh's reads wait for ever on a server that stops
-// answering (its time-out covers connecting only), so a watcher thread shuts the socket
-// when nothing moved for the stall time or when the operation is cancelled. The blocked
-// call then returns with an error.
-class SftpSession::Watch {
+// The watch over one operation: shuts the socket, so that the blocked libssh call returns
+// with an error, and remembers whether the server stalled.
+class SftpSession::Watch : public SftpWatch {
 public:
-    explicit Watch(SftpSession &session) : m_session(session), m_last(now())
+    explicit Watch(SftpSession &session)
+        : SftpWatch(std::chrono::seconds(session.m_options.stallSeconds), session.m_cancel, [&session](bool stalled) {
+              if (stalled)
+                  session.m_stalled = true;
+              session.shutdownSocket();
+          })
     {
-        m_thread = std::thread([this] { run(); });
     }
-    ~Watch()
-    {
-        m_done = true;
-        m_thread.join();
-    }
-    void moved() { m_last = now(); }
-
-private:
-    static std::int64_t now() { return Clock::now().time_since_epoch().count(); }
-    // Looks every 10 ms: short enough that ending the watch costs nothing noticeable.
-    void run()
-    {
-        const auto stall =
-            std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(m_session.m_options.stallSeconds)).count();
-        while (!m_done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (m_done)
-                break;
-            const bool cancelled = m_session.m_cancel.load();
-            if (cancelled || now() - m_last.load() > stall) {
-                if (!cancelled)
-                    m_session.m_stalled = true;
-                m_session.shutdownSocket();
-                break;
-            }
-        }
-    }
-
-    SftpSession &m_session;
-    std::atomic<std::int64_t> m_last;
-    std::atomic<bool> m_done{false};
-    std::thread m_thread;
 };
 
 namespace {
@@ -96,54 +63,7 @@ QString sftpStatusText(int status)
     }
 }
 
-QString hostLabel(const QString &host, int port)
-{
-    return port == 22 ? host : QStringLiteral("[%1]:%2").arg(host).arg(port);
-}
-
 } // namespace
-
-QString HostKeyRefusedText(const QString &host, int port, const QString &fingerprint, bool otherType,
-                           const QString &knownHostsFile, int line)
-{
-    const QString where =
-        line > 0 ? QStringLiteral("delete line %1 of %2").arg(line).arg(QDir::toNativeSeparators(knownHostsFile))
-                 : QStringLiteral("delete the host's line in %1").arg(QDir::toNativeSeparators(knownHostsFile));
-    return QStringLiteral("The host key of %1 %2. The server now presents the key %3. "
-                          "The connection was refused; if the new key is right, %4.")
-        .arg(hostLabel(host, port),
-             otherType ? QStringLiteral("is of a different type than the one recorded") : QStringLiteral("has changed"),
-             fingerprint, where);
-}
-
-int KnownHostsLine(const QString &knownHostsFile, const QString &host, int port)
-{
-    QFile file(knownHostsFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray label = hostLabel(host, port).toUtf8();
-    int number = 0;
-    while (!file.atEnd()) {
-        ++number;
-        const QByteArray line = file.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        // "[@marker] hosts keytype key": hosts is a comma-separated list
-        QList<QByteArray> fields = line.split(' ');
-        fields.removeAll(QByteArray());
-        if (!fields.isEmpty() && fields.first().startsWith('@'))
-            fields.removeFirst();
-        if (!fields.isEmpty() && fields.first().split(',').contains(label))
-            return number;
-    }
-    return 0;
-}
-
-QString HostKeyTrustedText(const QString &host, int port, const QString &fingerprint)
-{
-    return QStringLiteral("First connection to %1: its host key %2 is now trusted.")
-        .arg(hostLabel(host, port), fingerprint);
-}
 
 SftpSession::SftpSession() = default;
 
@@ -164,12 +84,12 @@ void SftpSession::shutdownSocket()
 
 void SftpSession::cancel()
 {
-    m_cancel = true;
+    m_cancel.set();
 }
 
 void SftpSession::fail(const QString &what)
 {
-    if (m_cancel)
+    if (m_cancel.isSet())
         throw SftpError(QStringLiteral("The transfer was cancelled."), sftpcode::kCancelled);
     if (m_stalled)
         throw SftpError(QStringLiteral("The server did not answer for %1 seconds; the connection was ended.")
@@ -191,7 +111,7 @@ void SftpSession::open(const SftpOptions &options)
     close(true);
     m_options = options;
     m_options.password.clear(); // no copy of the password stays with the session
-    m_cancel = false;
+    m_cancel.reset();
     m_stalled = false;
     m_newHostKey.clear();
     {
@@ -229,7 +149,7 @@ void SftpSession::open(const SftpOptions &options)
         Watch watch(*this);
         if (ssh_connect(m_ssh) != SSH_OK) {
             const QString detail = fromSsh(ssh_get_error(m_ssh));
-            failOpen(m_stalled ? QStringLiteral("Connecting to %1 timed out.").arg(hostLabel(options.host, port))
+            failOpen(m_stalled ? QStringLiteral("Connecting to %1 timed out.").arg(HostLabel(options.host, port))
                                : detail,
                      m_stalled ? sftpcode::kTimedOut : sftpcode::kConnectFailed);
         }
@@ -266,13 +186,13 @@ void SftpSession::open(const SftpOptions &options)
     case SSH_KNOWN_HOSTS_UNKNOWN:
         if (ssh_session_update_known_hosts(m_ssh) != SSH_OK)
             failOpen(QStringLiteral("The host key of %1 could not be recorded: %2")
-                         .arg(hostLabel(options.host, port), fromSsh(ssh_get_error(m_ssh))),
+                         .arg(HostLabel(options.host, port), fromSsh(ssh_get_error(m_ssh))),
                      sftpcode::kHostKeyRefused);
         m_newHostKey = fingerprint;
         break;
     case SSH_KNOWN_HOSTS_ERROR:
         failOpen(QStringLiteral("The host key of %1 could not be checked: %2")
-                     .arg(hostLabel(options.host, port), fromSsh(ssh_get_error(m_ssh))),
+                     .arg(HostLabel(options.host, port), fromSsh(ssh_get_error(m_ssh))),
                  sftpcode::kHostKeyRefused);
         break;
     }
@@ -284,7 +204,7 @@ void SftpSession::open(const SftpOptions &options)
             if (m_stalled || !ssh_is_connected(m_ssh))
                 failOpen(QStringLiteral("The connection was closed while logging in."), sftpcode::kConnectionReset);
             failOpen(QStringLiteral("Authentication failed: user name or password refused by %1.")
-                         .arg(hostLabel(options.host, port)),
+                         .arg(HostLabel(options.host, port)),
                      sftpcode::kAuthFailed);
         }
         m_sftp = sftp_new(m_ssh);
@@ -299,7 +219,7 @@ void SftpSession::close(bool silent)
 {
     if (!m_ssh)
         return;
-    const bool healthy = !m_stalled && !m_cancel && ssh_is_connected(m_ssh);
+    const bool healthy = !m_stalled && !m_cancel.isSet() && ssh_is_connected(m_ssh);
     if (m_sftp) {
         if (healthy) {
             Watch watch(*this); // closing the channel must not hang on a silent server
@@ -504,7 +424,7 @@ void SftpSession::downloadFile(const QByteArray &remotePath, const QString &loca
                 progress(total, received);
         }
     }
-    if (m_cancel || m_stalled)
+    if (m_cancel.isSet() || m_stalled)
         fail(QStringLiteral("Cannot read %1").arg(shownPath));
     if (received != total)
         throw SftpError(QStringLiteral("%1 changed on the server while it was downloaded: %2 of the announced %3 bytes "

@@ -5,6 +5,9 @@
 // use a session (it may be handed from thread to thread between calls); cancel() may be
 // called from any thread.
 
+#include "hostkeytexts.h"
+#include "sftpwatch.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -104,7 +107,7 @@ public:
     // with kCancelled.
     void cancel();
     // Forgets a cancel given for an earlier operation (before a new one the user starts).
-    void resetCancel() { m_cancel = false; }
+    void resetCancel() { m_cancel.reset(); }
 
     // The fingerprint recorded when the last open() met the host for the first time; empty
     // when the host was known.
@@ -118,21 +121,10 @@ private:
     ssh_session_struct *m_ssh = nullptr;
     sftp_session_struct *m_sftp = nullptr;
     SftpOptions m_options;
-    std::atomic<bool> m_cancel{false};
+    CancelFlag m_cancel;
     std::atomic<bool> m_stalled{false};
     std::mutex m_socketMutex;
     QString m_newHostKey;
 };
-
-// The refusal of a changed host key: the host, the new key's SHA-256 fingerprint
-// ("SHA256:..."), and the known-hosts file with the line (1-based; 0: none found) to delete
-// when the change is expected.
-QString HostKeyRefusedText(const QString &host, int port, const QString &fingerprint, bool otherType,
-                           const QString &knownHostsFile, int line);
-// The 1-based line of `knownHostsFile` that records `host` at `port` (OpenSSH's form,
-// "[host]:port" unless the port is 22); 0 when none does.
-int KnownHostsLine(const QString &knownHostsFile, const QString &host, int port);
-// The notice of a host key trusted on first contact.
-QString HostKeyTrustedText(const QString &host, int port, const QString &fingerprint);
 
 } // namespace runscope
