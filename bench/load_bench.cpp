@@ -70,12 +70,9 @@ double loadPumpLogs(const QString &folder)
     run.runFolder = folder;
     QElapsedTimer timer;
     timer.start();
-    loader.ReadPumpLog(chPumpADesiredFlow, chPumpAPressure, folder + QStringLiteral("/Pump A.txt"), chPumpAForwardFlow,
-                       chFlowSensorA);
-    loader.ReadPumpLog(chPumpBDesiredFlow, chPumpBPressure, folder + QStringLiteral("/Pump B.txt"), chPumpBForwardFlow,
-                       chFlowSensorB);
-    loader.ReadSamplePumpLog(chPumpSDesiredFlow, chPumpSPressure, folder + QStringLiteral("/Pump S.txt"), chNone,
-                             chPumpSForwardFlow);
+    loader.ReadLog(PumpStep{folder + QStringLiteral("/Pump A.txt"), PumpForm::FourValue, kPumpAChannels});
+    loader.ReadLog(PumpStep{folder + QStringLiteral("/Pump B.txt"), PumpForm::FourValue, kPumpBChannels});
+    loader.ReadLog(PumpStep{folder + QStringLiteral("/Pump S.txt"), PumpForm::SamplePump, kSamplePumpChannels});
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <variant>
+
 namespace runscope {
 
 std::optional<LogFile> RunLoader::openLog(const QString &path, std::initializer_list<int> channels)
@@ -44,39 +46,31 @@ void RunLoader::applyOutcome(const ParseOutcome &outcome)
         reportLoadError(outcome.error->message);
 }
 
-void RunLoader::ReadSeriesLog(int channel, const QString &path)
+void RunLoader::ReadLog(const LoadStep &step)
 {
-    std::optional<SeriesLog> log = readLog<SeriesLog>(path, {channel}, ParseSeriesLog);
+    std::visit([this](const auto &s) { readStep(s); }, step);
+}
+
+void RunLoader::readStep(const SeriesStep &step)
+{
+    std::optional<SeriesLog> log = readLog<SeriesLog>(step.path, {step.channel}, ParseSeriesLog);
     if (!log)
         return; // a missing file leaves whatever the slot holds
-    m_run.newSampleList(channel) = std::move(log->samples);
-    m_run.roundedStamps[std::size_t(channel)] = false;
+    m_run.newSampleList(step.channel) = std::move(log->samples);
+    m_run.roundedStamps[std::size_t(step.channel)] = false;
     applyOutcome(*log);
 }
 
-void RunLoader::ReadPumpLog(int col2, int col3, const QString &path, int col5, int col4)
+void RunLoader::readStep(const PumpStep &step)
 {
-    if (col4 >= chNone)
-        readPumpFile(PumpForm::TwoValue, path, {col2, col3, col5, col4});
-    else
-        readPumpFile(PumpForm::FourValue, path, {col2, col3, col5, col4});
-}
-
-void RunLoader::ReadSamplePumpLog(int col2, int col3, const QString &path, int spare, int col4)
-{
-    readPumpFile(PumpForm::SamplePump, path, {col2, col3, spare, col4});
-}
-
-// `channels` in the order of the reader's arguments: columns 2 and 3, then the channel of
-// the four-value form's column 5, then that of column 4 (the sources are set in this order).
-void RunLoader::readPumpFile(PumpForm form, const QString &path, std::initializer_list<int> channels)
-{
+    const PumpChannels &c = step.channels;
+    // The sources are set for columns 2, 3, 5, then 4.
     std::optional<PumpLog> log =
-        readLog<PumpLog>(path, channels, [form](std::string_view text) { return ParsePumpLog(text, form); });
+        readLog<PumpLog>(step.path, {c.desiredFlow, c.pressure, c.column5, c.column4},
+                         [form = step.form](std::string_view text) { return ParsePumpLog(text, form); });
     if (!log)
         return; // a missing file leaves whatever the slots hold
-    const int *ch = channels.begin();
-    const int columnChannels[4] = {ch[0], ch[1], ch[3], ch[2]}; // file columns 2, 3, 4, 5
+    const Channel columnChannels[4] = {c.desiredFlow, c.pressure, c.column4, c.column5}; // file columns 2..5
     for (std::size_t i = 0; i < log->columns.size(); ++i)
         if (isSampleChannel(columnChannels[i])) {
             m_run.newSampleList(columnChannels[i]) = std::move(log->columns[i]);
@@ -85,9 +79,9 @@ void RunLoader::readPumpFile(PumpForm form, const QString &path, std::initialize
     applyOutcome(*log);
 }
 
-void RunLoader::ReadCommandLog(int channel, const QString &path)
+void RunLoader::readStep(const CommandStep &step)
 {
-    const std::optional<LogFile> file = openLog(path, {channel});
+    const std::optional<LogFile> file = openLog(step.path, {step.channel});
     if (!file)
         return; // a missing file leaves whatever the slot holds
     CommandLogInput input;
@@ -100,15 +94,16 @@ void RunLoader::ReadCommandLog(int channel, const QString &path)
     applyOutcome(log);
 }
 
-void RunLoader::ReadTemperatureLog(int ch1, int ch2, const QString &folder, int ch3)
+void RunLoader::readStep(const TemperatureStep &step)
 {
-    const QStringList matches = m_files.matching(folder, QStringLiteral("corvane-halden-lens*.txt"));
+    const QStringList matches = m_files.matching(step.folder, QStringLiteral("corvane-halden-lens*.txt"));
     const QString path = matches.isEmpty() ? QString() : matches.first();
-    const std::optional<LogFile> file = openLog(path, {ch1, ch2, ch3}); // no match: an empty name
+    const TemperatureChannels &c = step.channels;
+    const std::optional<LogFile> file = openLog(path, {c.lens1, c.lens2, c.lens3}); // no match: an empty name
     if (!file)
         return; // no temperature log: the slots stay as they are
     TemperatureLog log = ParseTemperatureLog(file->text());
-    const int channels[3] = {ch1, ch2, ch3};
+    const Channel channels[3] = {c.lens1, c.lens2, c.lens3};
     for (std::size_t i = 0; i < 3; ++i) {
         m_run.newSampleList(channels[i]) = std::move(log.columns[i]);
         m_run.roundedStamps[std::size_t(channels[i])] = true;
@@ -116,15 +111,15 @@ void RunLoader::ReadTemperatureLog(int ch1, int ch2, const QString &folder, int 
     applyOutcome(log);
 }
 
-void RunLoader::ReadAutosamplerLog(int channel, const QString &path)
+void RunLoader::readStep(const AutosamplerStep &step)
 {
-    std::optional<AutosamplerLog> log = readLog<AutosamplerLog>(path, {channel}, ParseAutosamplerLog);
+    std::optional<AutosamplerLog> log = readLog<AutosamplerLog>(step.path, {step.channel}, ParseAutosamplerLog);
     if (!log)
         return; // a missing file leaves whatever the slot holds
     for (const QString &caption : log->captions)
-        m_hooks.setChannelCaption(channel, caption);
-    m_run.newSampleList(channel) = std::move(log->samples);
-    m_run.roundedStamps[std::size_t(channel)] = true;
+        m_hooks.setChannelCaption(step.channel, caption);
+    m_run.newSampleList(step.channel) = std::move(log->samples);
+    m_run.roundedStamps[std::size_t(step.channel)] = true;
     applyOutcome(*log);
 }
 

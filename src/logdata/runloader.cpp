@@ -10,20 +10,24 @@ namespace runscope {
 
 namespace {
 
-// The new file set: one two-column log per channel, read in this order.
-struct SeriesFile {
-    const char *name;
-    int channel;
-};
-constexpr SeriesFile kNewFileSet[] = {
-    {"pressureALog.txt", chPumpAPressure},       {"pressureBLog.txt", chPumpBPressure},
-    {"pressureSampleLog.txt", chPumpSPressure},  {"flowADesiredLog.txt", chPumpADesiredFlow},
-    {"flowBDesiredLog.txt", chPumpBDesiredFlow}, {"flowSampleLog.txt", chPumpSDesiredFlow},
-    {"flowAForwardLog.txt", chPumpAForwardFlow}, {"flowBForwardLog.txt", chPumpBForwardFlow},
-    {"flowARealLog.txt", chFlowSensorA},         {"flowBRealLog.txt", chFlowSensorB},
-};
-
 constexpr double kPressureForHighRange = 320.0;
+
+// Opens the plan's logs that parse on their own and queues them for parsing ahead.
+void queueAhead(LoadAhead &ahead, const LoadPlan &plan)
+{
+    for (const LoadStep &step : plan.steps) {
+        if (const auto *series = std::get_if<SeriesStep>(&step)) {
+            ahead.add<SeriesLog>(series->path, ParseSeriesLog);
+        } else if (const auto *pump = std::get_if<PumpStep>(&step)) {
+            ahead.add<PumpLog>(pump->path,
+                               [form = pump->form](std::string_view text) { return ParsePumpLog(text, form); });
+        } else if (const auto *autosampler = std::get_if<AutosamplerStep>(&step)) {
+            ahead.add<AutosamplerLog>(autosampler->path, ParseAutosamplerLog);
+        }
+    }
+    if (plan.samplingCheck)
+        ahead.add<SampleGaps>(*plan.samplingCheck, CheckSampleGaps);
+}
 
 } // namespace
 
@@ -80,41 +84,20 @@ void RunLoader::LoadRun(const QString &folder)
     m_hooks.ports().setStatusText(QStringLiteral("Ready."));
 }
 
-bool RunLoader::hasFile(const char *name) const
-{
-    return !m_files.findIgnoringCase(m_run.runFolder, QLatin1String(name)).isEmpty();
-}
-
-void RunLoader::parseAhead(LoadAhead &ahead) const
-{
-    if (hasFile("pressureALog.txt")) {
-        for (const SeriesFile &file : kNewFileSet)
-            ahead.add<SeriesLog>(fileInRun(file.name), ParseSeriesLog);
-    } else if (hasFile("pressure_a.txt")) {
-        return; // refused before any log is read
-    }
-    if (hasFile("Pump A.txt") || hasFile("Pump B.txt") || hasFile("Pump S.txt") || hasFile("Pump A2.txt")) {
-        auto pump = [](PumpForm form) { return [form](std::string_view text) { return ParsePumpLog(text, form); }; };
-        ahead.add<PumpLog>(fileInRun("Pump A.txt"), pump(PumpForm::FourValue));
-        ahead.add<PumpLog>(fileInRun("Pump B.txt"), pump(PumpForm::FourValue));
-        if (hasFile("Pump S.txt"))
-            ahead.add<PumpLog>(fileInRun("Pump S.txt"), pump(PumpForm::SamplePump));
-        else if (hasFile("Pump A2.txt"))
-            ahead.add<PumpLog>(fileInRun("Pump A2.txt"), pump(PumpForm::TwoValue));
-        ahead.add<AutosamplerLog>(fileInRun("Autosampler.txt"), ParseAutosamplerLog);
-        ahead.add<SampleGaps>(fileInRun("Pump A.txt"), CheckSampleGaps);
-    }
-}
-
 bool RunLoader::ReadRunFiles()
 {
     m_run.missingPercent = -1;
     m_run.continueLoading = true;
+    const LoadPlan plan = PlanRunLoad(m_files, m_run.runFolder);
+    if (plan.refused) {
+        m_hooks.ports().message(QStringLiteral("Borland format not supported!"));
+        return false;
+    }
 
     // The logs are opened now and parsed on a second thread ahead of their turn; each turn
     // below still shows its status, applies its columns and prompts in the same order.
     LoadAhead ahead(m_files);
-    parseAhead(ahead);
+    queueAhead(ahead, plan);
     ahead.start();
     m_ahead = &ahead;
     struct Release {
@@ -122,41 +105,13 @@ bool RunLoader::ReadRunFiles()
         ~Release() { ahead = nullptr; }
     } release{m_ahead};
 
-    if (hasFile("pressureALog.txt")) {
-        bool first = true;
-        for (const SeriesFile &file : kNewFileSet) {
-            if (!first && !m_run.continueLoading)
-                break;
-            first = false;
-            ReadSeriesLog(file.channel, fileInRun(file.name));
-        }
-    } else if (hasFile("pressure_a.txt")) {
-        m_hooks.ports().message(QStringLiteral("Borland format not supported!"));
-        return false;
+    for (const LoadStep &step : plan.steps) {
+        if (!m_run.continueLoading)
+            break; // Cancel at the prompt stops every later log
+        ReadLog(step);
     }
-
-    if (hasFile("Pump A.txt") || hasFile("Pump B.txt") || hasFile("Pump S.txt") || hasFile("Pump A2.txt")) {
-        if (m_run.continueLoading)
-            ReadPumpLog(chPumpADesiredFlow, chPumpAPressure, fileInRun("Pump A.txt"), chPumpAForwardFlow,
-                        chFlowSensorA);
-        if (m_run.continueLoading)
-            ReadPumpLog(chPumpBDesiredFlow, chPumpBPressure, fileInRun("Pump B.txt"), chPumpBForwardFlow,
-                        chFlowSensorB);
-        if (m_run.continueLoading) {
-            if (hasFile("Pump S.txt"))
-                ReadSamplePumpLog(chPumpSDesiredFlow, chPumpSPressure, fileInRun("Pump S.txt"), chNone,
-                                  chPumpSForwardFlow);
-            else if (hasFile("Pump A2.txt"))
-                ReadPumpLog(chPumpSDesiredFlow, chPumpSPressure, fileInRun("Pump A2.txt"), chNone, chNone);
-            else
-                ReadTemperatureLog(chTemperature1, chTemperature2, m_run.runFolder, chTemperature3);
-        }
-        if (m_run.continueLoading)
-            ReadCommandLog(chActivities, fileInRun("commandLog.txt"));
-        if (m_run.continueLoading)
-            ReadAutosamplerLog(chAutosampler, fileInRun("Autosampler.txt"));
-
-        m_run.missingPercent = checkSampling(fileInRun("Pump A.txt"));
+    if (plan.samplingCheck) {
+        m_run.missingPercent = checkSampling(*plan.samplingCheck);
         if (m_run.missingPercent >= 1) {
             m_hooks.setRunHint(QStringLiteral("Show graphs (Missing %1 % data)").arg(m_run.missingPercent));
             m_hooks.setRunTextColor(255);
@@ -169,12 +124,6 @@ bool RunLoader::ReadRunFiles()
     if (!m_run.continueLoading || m_run.sampleCount() == 0)
         m_run.emptyAllSlots();
     return true;
-}
-
-QString RunLoader::fileInRun(const char *name) const
-{
-    const QString found = m_files.findIgnoringCase(m_run.runFolder, QLatin1String(name));
-    return found.isEmpty() ? m_run.runFolder + QLatin1Char('/') + QLatin1String(name) : found;
 }
 
 void RunLoader::reportLoadError(const QString &message)

@@ -1,11 +1,13 @@
 #pragma once
-// Loading a run folder into a RunData: file-set detection, the logs in their fixed order
-// (each read through RunFiles, parsed by its pure parser in logparsers.h, its columns mapped to
-// channels), the load error prompt, the sampling check and the initial ranges.
+// Loading a run folder into a RunData: the load plan (loadplan.h: the logs in their fixed order,
+// each with its parser and channels), each log read through RunFiles, parsed by its pure parser
+// in logparsers.h and its columns put in its channels, the load error prompt, the sampling
+// check and the initial ranges.
 // Runs synchronously on the calling thread and talks to the screen only through LoadHooks;
 // a second thread only parses later logs ahead of their turn (loadahead.h).
 
 #include "loadhooks.h"
+#include "loadplan.h"
 #include "logparsers.h"
 #include "rundata.h"
 #include "runfiles.h"
@@ -36,20 +38,17 @@ public:
     // The file sequence; false only for the older file set.
     bool ReadRunFiles();
 
-    // One log each, in the loader's steps: status text, channel sources, the file's bytes,
-    // the parser, its columns into the channel slots, the prompt on an error. A missing file
-    // leaves the slots alone. Public so the benchmark can time the pump logs alone.
-    void ReadSeriesLog(int channel, const QString &path);
-    void ReadPumpLog(int col2, int col3, const QString &path, int col5, int col4);
-    void ReadSamplePumpLog(int col2, int col3, const QString &path, int spare, int col4);
-    void ReadCommandLog(int channel, const QString &path);
-    void ReadTemperatureLog(int ch1, int ch2, const QString &folder, int ch3);
-    void ReadAutosamplerLog(int channel, const QString &path);
+    // One log, in the loader's steps: status text, channel sources, the file's bytes, the
+    // parser, its columns into the channel slots, the prompt on an error. A missing file
+    // leaves the slots alone. Public so the tests and the benchmark can read single logs.
+    void ReadLog(const LoadStep &step);
 
 private:
-    void readPumpFile(PumpForm form, const QString &path, std::initializer_list<int> channels);
-    QString fileInRun(const char *name) const;
-    bool hasFile(const char *name) const;
+    void readStep(const SeriesStep &step);
+    void readStep(const PumpStep &step);
+    void readStep(const CommandStep &step);
+    void readStep(const TemperatureStep &step);
+    void readStep(const AutosamplerStep &step);
     // Shows "Loading <name>, please wait...", records the path as the source of each channel
     // and opens the file: nothing when it does not exist (FileOpenError when unreadable).
     std::optional<LogFile> openLog(const QString &path, std::initializer_list<int> channels);
@@ -59,8 +58,6 @@ private:
     // Nothing when the file does not exist.
     template <class Log, class Parse>
     std::optional<Log> readLog(const QString &path, std::initializer_list<int> channels, Parse parse);
-    // Queues the logs of the file set found for parsing ahead of their turn.
-    void parseAhead(LoadAhead &ahead) const;
     // Shows the load error prompt; Cancel stops every later reader.
     void reportLoadError(const QString &message);
     // Takes the time base a parser set and shows its load error, if any.

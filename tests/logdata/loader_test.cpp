@@ -166,7 +166,7 @@ TEST_F(Loading, AStepShowsItsFileAndReplacesOnlyTheSlotsItRead)
 {
     write("pressureALog.txt", "10:00:00.000\t1.0\n10:00:01.000\t1.5\t7\n10:00:02.000\t2.0\n");
     run.startDate = QDate(2024, 3, 5);
-    loader().ReadSeriesLog(chPumpAPressure, path("pressureALog.txt"));
+    loader().ReadLog(SeriesStep{path("pressureALog.txt"), chPumpAPressure});
     EXPECT_EQ(hooks.script.status, QStringList{QStringLiteral("Loading pressureALog.txt, please wait...")});
     EXPECT_FALSE(run.startDate.has_value()) << "the new logs write no date";
     EXPECT_FALSE(run.roundedStamps[chPumpAPressure]) << "they drop the milliseconds";
@@ -177,20 +177,20 @@ TEST_F(Loading, AStepShowsItsFileAndReplacesOnlyTheSlotsItRead)
                                          "Continue loading data set?")});
 
     write("e.txt", "");
-    loader().ReadSeriesLog(chPumpADesiredFlow, path("e.txt"));
+    loader().ReadLog(SeriesStep{path("e.txt"), chPumpADesiredFlow});
     EXPECT_TRUE(run.hasSlot(chPumpADesiredFlow));
     EXPECT_TRUE(run.samples(chPumpADesiredFlow).empty());
 
     run.newSampleList(chFlowSensorB).push_back({42, 0, 0});
     write("Pump B.txt", "time\tVoltage [V]\n" + pumpLine("10:00:00.000", {"1", "2", "3", "4"}));
-    loader().ReadPumpLog(chPumpBDesiredFlow, chPumpBPressure, path("Pump B.txt"), chPumpBForwardFlow, chFlowSensorB);
+    loader().ReadLog(PumpStep{path("Pump B.txt"), PumpForm::FourValue, kPumpBChannels});
     EXPECT_TRUE(run.hasSlot(chPumpBDesiredFlow) && run.samples(chPumpBDesiredFlow).empty());
     EXPECT_TRUE(run.hasSlot(chPumpBPressure) && run.samples(chPumpBPressure).empty());
     EXPECT_EQ(values(chFlowSensorB), std::vector<double>{42});
     EXPECT_FALSE(run.hasSlot(chPumpBForwardFlow));
 
     write("Pump S.txt", pumpLine("10:00:00.000", {"1", "2", "0.5"}));
-    loader().ReadSamplePumpLog(chPumpSDesiredFlow, chPumpSPressure, path("Pump S.txt"), chNone, chPumpSForwardFlow);
+    loader().ReadLog(PumpStep{path("Pump S.txt"), PumpForm::SamplePump, kSamplePumpChannels});
     EXPECT_EQ(values(chPumpSForwardFlow), std::vector<double>{0.5});
     EXPECT_EQ(values(chPumpSPressure), std::vector<double>{2});
     EXPECT_EQ(hooks.sources[chNone], path("Pump S.txt"));
@@ -199,13 +199,13 @@ TEST_F(Loading, AStepShowsItsFileAndReplacesOnlyTheSlotsItRead)
 
 TEST_F(Loading, TheTemperatureLogIsFoundByPatternIgnoringCase)
 {
-    loader().ReadTemperatureLog(chTemperature1, chTemperature2, dir.path(), chTemperature3);
+    loader().ReadLog(TemperatureStep{dir.path(), kTemperatureChannels});
     EXPECT_EQ(hooks.script.status.last(), QStringLiteral("Loading , please wait..."));
     EXPECT_EQ(hooks.sources[chTemperature1], QString());
     EXPECT_FALSE(run.hasSlot(chTemperature1)); // left as it was; loading gives it an empty list later
 
     write("CORVANE-HALDEN-LENS-0815.TXT", "12:00:00.000\t1\t2\t3\n");
-    loader().ReadTemperatureLog(chTemperature1, chTemperature2, dir.path(), chTemperature3);
+    loader().ReadLog(TemperatureStep{dir.path(), kTemperatureChannels});
     EXPECT_EQ(hooks.script.status.last(), QStringLiteral("Loading CORVANE-HALDEN-LENS-0815.TXT, please wait..."));
     EXPECT_EQ(hooks.sources[chTemperature3], path("CORVANE-HALDEN-LENS-0815.TXT"));
     EXPECT_EQ(values(chTemperature3), std::vector<double>{3});

@@ -112,14 +112,11 @@ protected:
         RunData run;
         run.runFolder = folder;
         RunLoader loader(run, hooks);
-        loader.ReadPumpLog(chPumpADesiredFlow, chPumpAPressure, folder + "/Pump A.txt", chPumpAForwardFlow,
-                           chFlowSensorA);
-        loader.ReadPumpLog(chPumpBDesiredFlow, chPumpBPressure, folder + "/Pump B.txt", chPumpBForwardFlow,
-                           chFlowSensorB);
-        loader.ReadSamplePumpLog(chPumpSDesiredFlow, chPumpSPressure, folder + "/Pump S.txt", chNone,
-                                 chPumpSForwardFlow);
-        loader.ReadCommandLog(chActivities, folder + "/commandLog.txt");
-        loader.ReadAutosamplerLog(chAutosampler, folder + "/Autosampler.txt");
+        loader.ReadLog(PumpStep{folder + "/Pump A.txt", PumpForm::FourValue, kPumpAChannels});
+        loader.ReadLog(PumpStep{folder + "/Pump B.txt", PumpForm::FourValue, kPumpBChannels});
+        loader.ReadLog(PumpStep{folder + "/Pump S.txt", PumpForm::SamplePump, kSamplePumpChannels});
+        loader.ReadLog(CommandStep{folder + "/commandLog.txt", chActivities});
+        loader.ReadLog(AutosamplerStep{folder + "/Autosampler.txt", chAutosampler});
         return run;
     }
 };
