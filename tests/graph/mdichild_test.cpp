@@ -7,9 +7,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMouseEvent>
 #include <QPointer>
 
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 using namespace runscope;
 using namespace runscope::test;
@@ -25,6 +28,23 @@ public:
     }
     void windowClosed() override { marks.append(QStringLiteral("closed")); }
     QStringList marks;
+};
+
+// A host that fails as a full layer memory would, in a pointer handler or a timer.
+class FailingHost : public StandaloneGraphHost {
+public:
+    void setReadout(int, const QString &) override
+    {
+        if (failReadout)
+            throw std::bad_alloc();
+    }
+    void drawingFinished() override
+    {
+        if (failDrawn)
+            throw std::runtime_error("no memory for the picture");
+    }
+    bool failReadout = false;
+    bool failDrawn = false;
 };
 
 double wave(int c, int t)
@@ -109,4 +129,46 @@ TEST(TMDIChild, ClosingWhileDrawingStopsThreadsAndTellsTheHost)
               (QStringList{QStringLiteral("active"), QStringLiteral("inactive closing"), QStringLiteral("closed")}));
     EXPECT_EQ(host.script.status.last(), QStringLiteral("Ready."));
     ASSERT_TRUE(waitFor([&] { return window.isNull(); })); // freed when the close completes
+}
+
+// An error escaping a handler of the window is shown in an error box and the program goes
+// on; it never leaves through Qt's event loop (that would end the program).
+TEST(TMDIChild, AFailingHandlerIsShownAndTheWindowGoesOn)
+{
+    FailingHost host;
+    TMDIChild window(&host);
+    window.resize(400, 300);
+    window.show();
+    window.ShowChannel(0, true);
+    window.canvas().AdoptRun(syntheticRun(900, {0}, wave));
+    ASSERT_TRUE(waitDrawn(window.canvas()));
+
+    // A pointer event through the event loop.
+    host.failReadout = true;
+    auto move = [&](QPointF at) {
+        QCoreApplication::postEvent(window.ImagePanel(),
+                                    new QMouseEvent(QEvent::MouseMove, at, window.ImagePanel()->mapToGlobal(at),
+                                                    Qt::NoButton, Qt::NoButton, Qt::NoModifier));
+    };
+    move(QPointF(50, 50));
+    move(QPointF(60, 50)); // a second failure before the box: one box
+    ASSERT_TRUE(waitFor([&] { return !host.script.errors.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.script.errors, QStringList{QStringLiteral("std::bad_alloc")});
+
+    // A timer: the drawing-finished notice.
+    host.failReadout = false;
+    host.failDrawn = true;
+    window.RequestRedraw(RedrawRequest::All().Now());
+    ASSERT_TRUE(waitFor([&] { return host.script.errors.size() == 2; }));
+    EXPECT_EQ(host.script.errors.last(), QStringLiteral("no memory for the picture"));
+
+    // The window goes on: it draws again and takes the pointer.
+    host.failDrawn = false;
+    window.RequestRedraw(RedrawRequest::All().Now());
+    ASSERT_TRUE(waitDrawn(window.canvas()));
+    move(QPointF(70, 60));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.script.errors.size(), 2);
+    EXPECT_TRUE(window.isVisible());
 }

@@ -54,18 +54,19 @@ GraphCanvas::GraphCanvas(GraphWindowHost &host, QObject *parent) : QObject(paren
     // Started by a deferred request; nothing else waits for a tick, so it is never restarted.
     DrawTimer.setInterval(10);
     DrawTimer.setSingleShot(true);
-    connect(&DrawTimer, &QTimer::timeout, this, [this] { CarryOutPendingRequest(); });
+    // The timers' and the drawing threads' messages run under the guard of the window's actions.
+    connect(&DrawTimer, &QTimer::timeout, this, [this] { guarded([this] { CarryOutPendingRequest(); }); });
     NotifyTimer.setInterval(1);
     NotifyTimer.setSingleShot(true);
-    connect(&NotifyTimer, &QTimer::timeout, this, [this] { NotifyDrawingFinished(); });
+    connect(&NotifyTimer, &QTimer::timeout, this, [this] { guarded([this] { NotifyDrawingFinished(); }); });
     connect(
-        this, &GraphCanvas::LayersFinishedCheckWanted, this, [this] { CheckLayersFinishedNow(); },
+        this, &GraphCanvas::LayersFinishedCheckWanted, this, [this] { guarded([this] { CheckLayersFinishedNow(); }); },
         Qt::QueuedConnection);
     connect(
         this, &GraphCanvas::RepaintWanted, this,
         [this] {
             m_repaintPosted.store(false);
-            Q_EMIT LayersChanged();
+            guarded([this] { Q_EMIT LayersChanged(); });
         },
         Qt::QueuedConnection);
 }
@@ -516,7 +517,7 @@ void GraphCanvas::DrawingThreadError(int channel, const QString &message)
         this,
         [this, message] {
             if (!m_closed)
-                m_host->showError(message);
+                guarded([&] { m_host->showError(message); });
         },
         Qt::QueuedConnection);
 }

@@ -10,7 +10,8 @@
 #include "graphwindowhost.h"
 #include "redrawrequest.h"
 
-#include <logdata/rundata.h>
+#include "base/guarded.h"
+#include "logdata/rundata.h"
 
 #include <QObject>
 #include <QPainter>
@@ -138,6 +139,8 @@ Q_SIGNALS:
     void LayersFinishedCheckWanted(QPrivateSignal);
 
 private:
+    // A message from a timer or a drawing thread, under the guard of the window's actions.
+    template <class F> void guarded(F &&handler) { RunGuarded(m_host->ports(), handler); }
     // DrawingThreadOwner: called on drawing threads; each posts to this object's thread.
     void LayerFinished(int channel, std::uint64_t token) override;
     void CheckLayersFinished() override;

@@ -2,6 +2,9 @@
 
 #include "graph/render/decorations.h"
 
+#include "base/guarded.h"
+#include "logdata/trace.h"
+
 #include <QPainter>
 
 namespace runscope {
@@ -12,7 +15,24 @@ CompareComposition::CompareComposition(CompareHost &host, QObject *parent) : QOb
     m_picture.fill(Qt::white);
     DrawResizeTimer.setSingleShot(true);
     DrawResizeTimer.setInterval(500);
-    connect(&DrawResizeTimer, &QTimer::timeout, this, [this] { DrawResizeTimerTimer(); });
+    connect(&DrawResizeTimer, &QTimer::timeout, this, [this] {
+        // Under the guard of the window's actions; with no member open, to the trace.
+        struct TracePorts {
+            void error(const QString &text) { traceLine(text); }
+        } trace;
+        if (UserPorts *p = ports())
+            RunGuarded(*p, [this] { DrawResizeTimerTimer(); });
+        else
+            RunGuarded(trace, [this] { DrawResizeTimerTimer(); });
+    });
+}
+
+UserPorts *CompareComposition::ports() const
+{
+    for (int i = 0; i < m_host.memberCount(); ++i)
+        if (const GraphCanvas *w = m_host.openMember(i))
+            return &w->host().ports();
+    return nullptr;
 }
 
 CompareComposition::~CompareComposition() = default;

@@ -78,6 +78,9 @@ public:
 
     // Opening the window: one cleared drawn flag per member, the colours assigned, ready.
     void Open();
+    // Where the window's failures are shown: the user ports of the first open member's
+    // window; nullptr when none is open.
+    UserPorts *ports() const;
     bool notReady() const { return m_notReady; }
 
     // The picture's size (ImagePanelResize): the bitmap follows at once; the members are

@@ -1,6 +1,7 @@
 #pragma once
 // The common base of the graph window and the compare window.
 
+#include "eventguard.h"
 #include "printservice.h"
 
 #include <QImage>
@@ -15,6 +16,8 @@ class TBaseForm : public QWidget {
 public:
     using QWidget::QWidget;
     virtual bool IsCompareWindow() const = 0;
+    // Where the window's failures are shown; nullptr: an error box of its own.
+    virtual UserPorts *eventPorts() = 0;
     // The window's picture as "&Copy Graph" puts it on the clipboard (and
     // "Save Picture As..." saves it).
     virtual QImage CopyPicture() = 0;
@@ -41,7 +44,15 @@ public:
         return *m_print;
     }
 
+protected:
+    // Every event, paint and close of the window runs under the guard of the actions.
+    bool event(QEvent *e) override
+    {
+        return m_guard.run([&] { return QWidget::event(e); });
+    }
+
 private:
+    EventGuard m_guard{*this, [this] { return eventPorts(); }};
     PrintService *m_print = nullptr;
     std::unique_ptr<PrintService> m_ownPrint;
 };

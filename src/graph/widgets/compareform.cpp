@@ -24,11 +24,16 @@ ComparePointerEvent pointerEvent(ComparePointerEvent::Kind kind, const QMouseEve
 } // namespace
 
 TCompareImage::TCompareImage(CompareComposition &composition, QWidget *parent)
-    : QWidget(parent), m_composition(composition)
+    : QWidget(parent), m_composition(composition), m_guard(*this, [this] { return m_composition.ports(); })
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::CrossCursor);
     connect(&composition, &CompareComposition::PictureChanged, this, qOverload<>(&QWidget::update));
+}
+
+bool TCompareImage::event(QEvent *event)
+{
+    return m_guard.run([&] { return QWidget::event(event); });
 }
 
 void TCompareImage::paintEvent(QPaintEvent *)

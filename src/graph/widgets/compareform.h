@@ -23,6 +23,8 @@ public:
     TCompareImage(CompareComposition &composition, QWidget *parent);
 
 protected:
+    // Every event runs under the guard of the window's actions.
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -38,6 +40,7 @@ private:
     void applyShape();
 
     CompareComposition &m_composition;
+    EventGuard m_guard;
 };
 
 class TCompareForm : public TBaseForm {
@@ -52,6 +55,7 @@ public:
 
     // TBaseForm
     bool IsCompareWindow() const override { return true; }
+    UserPorts *eventPorts() override { return m_composition.ports(); }
     QImage CopyPicture() override { return Picture(); }
     void CopyToClipboard() override;
     bool PrintPage() override;

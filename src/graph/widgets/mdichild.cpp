@@ -35,12 +35,17 @@ double SecondsOf(const QInputEvent *event)
 } // namespace
 
 TImagePanel::TImagePanel(GraphCanvas &canvas, PointerController &pointer, QWidget *parent)
-    : QWidget(parent), m_canvas(canvas), m_pointer(pointer)
+    : QWidget(parent), m_canvas(canvas), m_pointer(pointer), m_guard(*this, [this] { return &m_canvas.host().ports(); })
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
     connect(&canvas, &GraphCanvas::LayersChanged, this, qOverload<>(&QWidget::update));
+}
+
+bool TImagePanel::event(QEvent *event)
+{
+    return m_guard.run([&] { return QWidget::event(event); });
 }
 
 void TImagePanel::paintEvent(QPaintEvent *)

@@ -38,6 +38,8 @@ public:
     TImagePanel(GraphCanvas &canvas, PointerController &pointer, QWidget *parent);
 
 protected:
+    // Every event runs under the guard of the window's actions.
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;   // ImageControlMouseDown
@@ -52,6 +54,7 @@ private:
 
     GraphCanvas &m_canvas;
     PointerController &m_pointer;
+    EventGuard m_guard;
 };
 
 class TMDIChild : public TBaseForm {
@@ -64,6 +67,7 @@ public:
 
     // TBaseForm
     bool IsCompareWindow() const override { return false; }
+    UserPorts *eventPorts() override { return &m_canvas.host().ports(); }
     QImage CopyPicture() override;
     void CopyToClipboard() override;
     bool PrintPage() override;
