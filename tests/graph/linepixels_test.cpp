@@ -1,7 +1,8 @@
 // The channel lines set pixel by pixel are the lines QPainter draws: random polylines of
 // the kinds the passes hand over (zigzags inside one column, steps to the next column,
 // jumps, flat runs, closed outlines, repeated points, ends on the image's right and bottom
-// edges), drawn both ways and compared pixel for pixel.
+// edges), drawn both ways and compared pixel for pixel; drawn as coverage, the line covers
+// the painter's pixels.
 #include "graph/render/linepixels.h"
 
 #include <QPainter>
@@ -39,6 +40,15 @@ QImage byPixels(int w, int h, const std::vector<QPoint> &points)
 {
     QImage image = blank(w, h);
     EXPECT_TRUE(DrawAliasedPolyline(PixelTarget::Of(image), points.data(), points.size(), kColor.rgba()));
+    return image;
+}
+
+// The same line as coverage: 8 bits a pixel, full where the line is.
+QImage coverageByPixels(int w, int h, const std::vector<QPoint> &points)
+{
+    QImage image(w, h, QImage::Format_Alpha8);
+    image.fill(0);
+    EXPECT_TRUE(DrawAliasedPolyline(CoverageTarget::Of(image), points.data(), points.size()));
     return image;
 }
 
@@ -141,6 +151,10 @@ TEST(LinePixels, RandomPolylinesMatchThePainter)
             ++failures;
             ADD_FAILURE() << "round " << round << " " << w << "x" << h << " " << describe(points)
                           << differences(expected, actual);
+        }
+        if (round % 3 == 0 && coverageByPixels(w, h, points) != expected.convertToFormat(QImage::Format_Alpha8)) {
+            ++failures;
+            ADD_FAILURE() << "coverage, round " << round << " " << w << "x" << h << " " << describe(points);
         }
     }
 }

@@ -33,16 +33,17 @@ private:
     std::function<void()> m_ready;
 };
 
-// The on-screen order of the channel layers, bottom first.
-constexpr std::array<int, kChannelCount> kScreenOrder{12, 0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 15};
-
 } // namespace
 
 GraphCanvas::GraphCanvas(GraphWindowHost &host, QObject *parent) : QObject(parent), m_host(&host)
 {
-    for (auto &layer : m_layers) {
-        layer = std::make_unique<Layer>(true);
-        layer->image = NewLayerImage(1, 1, true);
+    // A channel's layer is drawn in the channel's colour alone: its coverage is enough.
+    // The activities come in many colours.
+    for (int c = 0; c < kChannelCount; ++c) {
+        auto &layer = m_layers[idx(c)];
+        const bool colors = c == chActivities;
+        layer = std::make_unique<Layer>(colors ? Layer::Kind::Colors : Layer::Kind::Coverage);
+        layer->image = colors ? NewLayerImage(1, 1, true) : NewCoverageImage(1, 1);
     }
     m_background.image = NewLayerImage(1, 1, false);
     m_background.content = m_background.image.rect();
@@ -379,67 +380,6 @@ void GraphCanvas::ShowOverlap(const GraphCanvas &other)
         DrawDecorations();
         PostRepaint();
     }
-}
-
-// --- pictures ---
-
-void GraphCanvas::PaintLayers(QPainter &painter) const
-{
-    auto paint = [&painter](const Layer &layer) {
-        if (!layer.visible())
-            return;
-        std::unique_lock lock(layer.mutex, std::try_to_lock);
-        if (lock.owns_lock() && !layer.content.isEmpty())
-            painter.drawImage(layer.content.topLeft(), layer.image, layer.content);
-    };
-    paint(m_background);
-    for (int c : kScreenOrder)
-        paint(*m_layers[idx(c)]);
-    paint(m_control);
-}
-
-void GraphCanvas::ComposeLayers(QImage &target) const
-{
-    QPainter p(&target);
-    for (int c = 0; c < kChannelCount; ++c) {
-        if (!m_channelShown[idx(c)])
-            continue;
-        const Layer &layer = *m_layers[idx(c)];
-        std::lock_guard lock(layer.mutex);
-        // Outside its content a layer is transparent.
-        p.drawImage(layer.content.topLeft(), layer.image, layer.content);
-    }
-}
-
-QImage GraphCanvas::FlattenLayers(FlattenFor purpose)
-{
-    std::lock_guard lock(m_background.mutex);
-    QPainter p(&m_background.image);
-    for (int c = 0; c < kChannelCount; ++c) {
-        const Layer &layer = *m_layers[idx(c)];
-        const bool take = purpose == FlattenFor::Copy ? layer.visible() : m_channelShown[idx(c)];
-        if (!take)
-            continue;
-        std::lock_guard layerLock(layer.mutex);
-        p.drawImage(layer.content.topLeft(), layer.image, layer.content);
-    }
-    if (m_control.visible()) {
-        std::lock_guard controlLock(m_control.mutex);
-        p.drawImage(m_control.content.topLeft(), m_control.image, m_control.content);
-    }
-    p.end();
-    // Shared, not copied: the next change of the background makes its own copy, and a
-    // caller that only saves the picture never pays for one.
-    return m_background.image;
-}
-
-QImage GraphCanvas::LayerImage(int layer) const
-{
-    const Layer &l = layer == kBackgroundLayer ? m_background
-                     : layer == kControlLayer  ? m_control
-                                               : *m_layers[idx(layer)];
-    std::lock_guard lock(l.mutex);
-    return l.image.copy();
 }
 
 // --- completion ---

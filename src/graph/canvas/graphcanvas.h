@@ -88,7 +88,7 @@ public:
     // The background stays flattened until the next full redraw.
     enum class FlattenFor { Copy, Print };
     QImage FlattenLayers(FlattenFor purpose);
-    // A copy of one layer's bitmap (tests): 0..15 channels, 16 background, 17 control.
+    // A copy of one layer as 32-bit pixels (tests): 0..15 channels, 16 background, 17 control.
     static constexpr int kBackgroundLayer = 16;
     static constexpr int kControlLayer = 17;
     QImage LayerImage(int layer) const;
@@ -166,6 +166,7 @@ private:
     Layer m_background{false};
     Layer m_control{true};
     std::vector<QRect> m_controlBoxes; // the texts on the control layer; under its lock
+    mutable QImage m_screenPicture;    // the layers composed for painting (PaintLayers)
     QString m_noDataLine;              // shown on the grid of a run that holds nothing
     std::array<std::unique_ptr<TDrawingThread>, kChannelCount> m_threads;
 

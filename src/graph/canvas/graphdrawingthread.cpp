@@ -55,6 +55,9 @@ void TGraphDrawingThread::SetLabelText(data_point_label &label, const QString &t
 PassOutcome TGraphDrawingThread::RunPass(QImage &image, const DrawingParameters &parameters,
                                          const std::atomic<bool> &cancel)
 {
+    // Under the layer lock, as the pass: a coverage layer's colour and its exact pixels.
+    m_layer.color = ToQColor(parameters.color).rgba();
+    m_layer.exact.clear();
     if (!m_stats)
         m_stats = ComputeSeriesStats(m_series);
     // The summary is made the first time a view needs it.
@@ -75,7 +78,8 @@ PassOutcome TGraphDrawingThread::RunPass(QImage &image, const DrawingParameters 
         m_touched.addRect(image.rect());
         m_layer.content = image.rect();
     }
-    return DrawSeriesLabels(image, m_labels, parameters, cancel) ? PassOutcome::Completed : PassOutcome::Cancelled;
+    return DrawSeriesLabels(image, m_labels, parameters, cancel, &m_layer.exact) ? PassOutcome::Completed
+                                                                                 : PassOutcome::Cancelled;
 }
 
 } // namespace runscope

@@ -7,16 +7,6 @@
 
 namespace runscope {
 
-PixelTarget PixelTarget::Of(QImage &image)
-{
-    PixelTarget t;
-    t.bits = reinterpret_cast<std::uint32_t *>(image.bits()); // detaches now, not under a painter
-    t.stride = image.bytesPerLine() / 4;
-    t.width = image.width();
-    t.height = image.height();
-    return t;
-}
-
 namespace {
 
 enum Caps : int { kCapBegin = 1, kCapEnd = 2 };
@@ -52,9 +42,9 @@ int fixedDiv(int a, int b)
 // Steps along the longer axis of each step ("along") and follows the other one ("across")
 // in 16.16 fixed point, from 26.6 end points, as the painter does. The state carried from
 // step to step (the last pixel set and the direction) decides the pixel where steps meet.
-class Stroke {
+template <typename PixelValue> class Stroke {
 public:
-    Stroke(const PixelTarget &target, std::uint32_t color) : m_t(target), m_color(color) {}
+    Stroke(const PixelTargetOf<PixelValue> &target, PixelValue color) : m_t(target), m_color(color) {}
 
     // A closed outline: its first step meets the pixel its last step ends on.
     void closeWith(QPoint from, QPoint to)
@@ -209,7 +199,7 @@ private:
             flushColumn();
             m_column = ColumnStretch{true, across, a, end};
         } else {
-            std::uint32_t *row = m_t.bits + std::ptrdiff_t(across) * m_t.stride;
+            PixelValue *row = m_t.bits + std::ptrdiff_t(across) * m_t.stride;
             std::fill(row + a, row + end, m_color);
         }
     }
@@ -219,7 +209,7 @@ public:
     {
         if (!m_column.open)
             return;
-        std::uint32_t *p = m_t.bits + std::ptrdiff_t(m_column.begin) * m_t.stride + m_column.x;
+        PixelValue *p = m_t.bits + std::ptrdiff_t(m_column.begin) * m_t.stride + m_column.x;
         for (int y = m_column.begin; y < m_column.end; ++y, p += m_t.stride)
             *p = m_color;
         m_column.open = false;
@@ -237,17 +227,16 @@ private:
         int x = 0, begin = 0, end = 0; // rows begin .. end - 1, within the image
     };
 
-    const PixelTarget &m_t;
-    std::uint32_t m_color;
+    const PixelTargetOf<PixelValue> &m_t;
+    PixelValue m_color;
     ColumnStretch m_column;
     Pixel m_last;
     int m_lastDir = kNoDirection;
     bool m_lastAxisAligned = false;
 };
 
-} // namespace
-
-bool DrawAliasedPolyline(const PixelTarget &target, const QPoint *points, std::size_t count, std::uint32_t color)
+template <typename PixelValue>
+bool DrawPolyline(const PixelTargetOf<PixelValue> &target, const QPoint *points, std::size_t count, PixelValue color)
 {
     if (count < 2 || !target.bits)
         return count < 2;
@@ -259,7 +248,7 @@ bool DrawAliasedPolyline(const PixelTarget &target, const QPoint *points, std::s
         if (p.x() < 0 || p.x() > target.width || p.y() < 0 || p.y() > target.height)
             return false;
     }
-    Stroke stroke(target, color);
+    Stroke<PixelValue> stroke(target, color);
     // A polyline that ends where it starts is a closed outline: no caps, and its first
     // step meets the last one.
     const bool closed = points[0] == points[count - 1];
@@ -274,6 +263,18 @@ bool DrawAliasedPolyline(const PixelTarget &target, const QPoint *points, std::s
     }
     stroke.flushColumn();
     return true;
+}
+
+} // namespace
+
+bool DrawAliasedPolyline(const PixelTarget &target, const QPoint *points, std::size_t count, std::uint32_t color)
+{
+    return DrawPolyline(target, points, count, color);
+}
+
+bool DrawAliasedPolyline(const CoverageTarget &target, const QPoint *points, std::size_t count, std::uint8_t coverage)
+{
+    return DrawPolyline(target, points, count, coverage);
 }
 
 } // namespace runscope

@@ -2,6 +2,7 @@
 
 #include "columnruns.h"
 #include "layer.h"
+#include "layercompose.h"
 #include "linepixels.h"
 #include "summaryrun.h"
 #include "timeformat.h"
@@ -49,10 +50,11 @@ constexpr std::size_t kSmallestBlockMask = (std::size_t(1) << SeriesSummary::kFi
 // only ever grown, the buffer's own count says how many points it holds.
 class PointBuffer {
 public:
-    PointBuffer(QPainter &painter, const PixelTarget &target, QPen pen, std::vector<QPoint> &storage,
-                std::size_t capacity, SeriesPassCounts &counts)
-        : m_painter(painter), m_target(target), m_pen(pen), m_color(pen.color().rgba()), m_counts(counts),
-          m_store(storage)
+    // `target` or, on a coverage layer, `coverage` holds the image's pixels.
+    PointBuffer(QPainter &painter, const PixelTarget &target, const CoverageTarget &coverage, QPen pen,
+                std::vector<QPoint> &storage, std::size_t capacity, SeriesPassCounts &counts)
+        : m_painter(painter), m_target(target), m_coverage(coverage), m_pen(pen), m_color(pen.color().rgba()),
+          m_counts(counts), m_store(storage)
     {
         if (m_store.size() < capacity + 4)
             m_store.resize(capacity + 4);
@@ -87,7 +89,9 @@ public:
         m_counts.touched.addPolyline(points, m_count);
         // Solid lines are set straight into the image, the very pixels the painter would
         // set; dotted ones (the bridges over gaps, few and short) go through the painter.
-        if (dotted || !DrawAliasedPolyline(m_target, points, m_count, m_color)) {
+        const bool set = !dotted && (m_coverage.bits ? DrawAliasedPolyline(m_coverage, points, m_count)
+                                                     : DrawAliasedPolyline(m_target, points, m_count, m_color));
+        if (!set) {
             m_pen.setStyle(dotted ? Qt::DotLine : Qt::SolidLine);
             m_painter.setPen(m_pen);
             m_painter.drawPolyline(points, static_cast<int>(m_count));
@@ -99,6 +103,7 @@ public:
 private:
     QPainter &m_painter;
     const PixelTarget &m_target;
+    const CoverageTarget &m_coverage;
     QPen m_pen;
     std::uint32_t m_color;
     SeriesPassCounts &m_counts;
@@ -210,7 +215,9 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
     counts.touched.reset();
     if (dirty)
         dirty->clear(image);
-    const PixelTarget target = PixelTarget::Of(image);
+    const bool coverage = image.format() == QImage::Format_Alpha8;
+    const PixelTarget target = coverage ? PixelTarget{} : PixelTarget::Of(image);
+    const CoverageTarget coverageTarget = coverage ? CoverageTarget::Of(image) : CoverageTarget{};
     QPainter painter(&image);
     if (!dirty)
         FillWhite(painter, QRect(0, 0, W, H), true);
@@ -228,7 +235,8 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
     QPen pen(ToQColor(params.color));
     pen.setWidth(1);
     std::vector<QPoint> localPoints;
-    PointBuffer buf(painter, target, pen, pointStorage ? *pointStorage : localPoints, series.size(), counts);
+    PointBuffer buf(painter, target, coverageTarget, pen, pointStorage ? *pointStorage : localPoints, series.size(),
+                    counts);
 
     double prevX = -1, prevY = 0, x = 0, gapY = 0;
     bool inGap = false;
@@ -378,23 +386,37 @@ QString LabelTextOf(const data_point_label &label)
            QLatin1Char(')');
 }
 
-bool DrawSeriesLabels(QImage &image, const std::vector<const data_point_label *> &labels, DrawingParameters params,
-                      const std::atomic<bool> &cancel)
+namespace {
+
+QRgb ChannelPixel(std::uint32_t color)
 {
-    if (labels.empty() || image.isNull())
-        return true;
+    return ToQColor(color).rgba();
+}
+
+ViewParams LabelView(const DrawingParameters &params)
+{
     ViewParams v = params.view;
     if (v.xScale == 0)
         v.xScale = 1.0;
     if (v.yScale == 0)
         v.yScale = 1.0;
+    return v;
+}
+
+int cut(double d)
+{
+    return static_cast<int>(std::trunc(d));
+}
+
+bool PaintLabels(QPainter &p, const std::vector<const data_point_label *> &labels, const DrawingParameters &params,
+                 const std::atomic<bool> &cancel)
+{
+    const ViewParams v = LabelView(params);
     const int W = params.width;
     const int H = params.height;
     const QColor color = ToQColor(params.color);
-    QPainter p(&image);
     const QFontMetrics fm = p.fontMetrics();
     const int h = fm.height();
-    auto cut = [](double d) { return static_cast<int>(std::trunc(d)); };
     for (const data_point_label *label : labels) {
         if (cancel.load(std::memory_order_relaxed))
             return false;
@@ -414,6 +436,71 @@ bool DrawSeriesLabels(QImage &image, const std::vector<const data_point_label *>
         const QString first = LabelTextOf(*label);
         p.drawText(cut(x + 12), cut(y + offset) + fm.ascent(), first);
         p.drawText(cut(x + 12), cut(y + offset + step) + fm.ascent(), label->text);
+    }
+    return true;
+}
+
+// Where PaintLabels may set pixels, generously (a larger area changes no pixel).
+QRect LabelArea(const QImage &image, const std::vector<const data_point_label *> &labels,
+                const DrawingParameters &params)
+{
+    const ViewParams v = LabelView(params);
+    const QFontMetrics fm(QFont(), &image);
+    const int h = fm.height();
+    QRect area;
+    for (const data_point_label *label : labels) {
+        const double x = (label->seconds - v.xOffset) / v.xScale;
+        const double y = params.height - (label->value - v.yOffset) / v.yScale;
+        if (!(x >= 0 && x <= params.width && y >= 0 && y <= params.height))
+            continue;
+        const int textWidth = std::max(fm.horizontalAdvance(LabelTextOf(*label)), fm.horizontalAdvance(label->text));
+        area |= QRect(cut(x) - 2 * h, cut(y) - 25 - 3 * h, 2 * h + 12 + textWidth + 2 * h, 50 + 6 * h);
+    }
+    return area.intersected(image.rect());
+}
+
+} // namespace
+
+bool DrawSeriesLabels(QImage &image, const std::vector<const data_point_label *> &labels, DrawingParameters params,
+                      const std::atomic<bool> &cancel, std::vector<ExactPixel> *exact)
+{
+    if (labels.empty() || image.isNull())
+        return true;
+    if (image.format() != QImage::Format_Alpha8) {
+        QPainter p(&image);
+        return PaintLabels(p, labels, params, cancel);
+    }
+    // On coverage the labels are painted in colour on a picture of the pixels beneath them,
+    // as on a layer of colours, and their coverage taken back: the same blend, so the same
+    // pixels once composed.
+    const QRect area = LabelArea(image, labels, params);
+    if (area.isEmpty())
+        return true;
+    const QRgb color = ChannelPixel(params.color);
+    QImage scratch(area.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < area.height(); ++y) {
+        const uchar *from = image.constScanLine(area.top() + y) + area.left();
+        auto *to = reinterpret_cast<QRgb *>(scratch.scanLine(y));
+        for (int x = 0; x < area.width(); ++x)
+            to[x] = CoveredPixel(color, from[x]);
+    }
+    bool drawn = false;
+    {
+        QPainter p(&scratch);
+        p.translate(-area.topLeft());
+        drawn = PaintLabels(p, labels, params, cancel);
+    }
+    if (!drawn)
+        return false;
+    for (int y = 0; y < area.height(); ++y) {
+        uchar *to = image.scanLine(area.top() + y) + area.left();
+        const auto *from = reinterpret_cast<const QRgb *>(scratch.constScanLine(y));
+        for (int x = 0; x < area.width(); ++x) {
+            const QRgb pixel = from[x];
+            to[x] = static_cast<uchar>(qAlpha(pixel));
+            if (pixel != CoveredPixel(color, to[x]) && exact)
+                exact->push_back(ExactPixel{area.left() + x, area.top() + y, pixel});
+        }
     }
     return true;
 }

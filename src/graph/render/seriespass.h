@@ -4,6 +4,7 @@
 // NaN bridged by a dotted level step, drawn as polylines. Pure: an image in, pixels out.
 
 #include "drawparams.h"
+#include "layer.h"
 #include "seriessummary.h"
 #include "touchedrows.h"
 
@@ -60,7 +61,9 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
 QString LabelTextOf(const data_point_label &label);
 
 // Draws the labels of a channel (under the caller's lock). Returns false when cancelled.
+// On a coverage image, the pixels the coverage and the colour do not give are added to
+// `exact` in row order.
 bool DrawSeriesLabels(QImage &image, const std::vector<const data_point_label *> &labels, DrawingParameters params,
-                      const std::atomic<bool> &cancel);
+                      const std::atomic<bool> &cancel, std::vector<ExactPixel> *exact = nullptr);
 
 } // namespace runscope

@@ -94,13 +94,15 @@ void TouchedRows::clear(QImage &image) const
 {
     if (image.isNull() || isEmpty())
         return;
-    if (image.depth() != 32 || !image.hasAlphaChannel()) {
+    const bool coverage = image.format() == QImage::Format_Alpha8;
+    if (!coverage && (image.depth() != 32 || !image.hasAlphaChannel())) {
         QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(bounds(), Qt::transparent);
         return;
     }
-    // Transparent is all zero bits in the 32-bit formats with alpha.
+    // Transparent is all zero bits in the 32-bit formats with alpha and in coverage.
+    const std::size_t pixelBytes = coverage ? 1 : 4;
     const int width = image.width();
     const int height = image.height();
     const auto bytesPerLine = static_cast<std::size_t>(image.bytesPerLine());
@@ -114,14 +116,17 @@ void TouchedRows::clear(QImage &image) const
         const int y1 = std::min(r.bottom, height - 1);
         if (r.top > y1)
             continue;
-        uchar *p = bits + static_cast<std::size_t>(r.top) * bytesPerLine + static_cast<std::size_t>(x0) * 4;
-        if (x1 - x0 == kBandWidth) {
+        uchar *p = bits + static_cast<std::size_t>(r.top) * bytesPerLine + static_cast<std::size_t>(x0) * pixelBytes;
+        if (x1 - x0 == kBandWidth && !coverage) {
             // A whole band: a fixed size the compiler writes with a few wide stores, not a call.
             for (int y = r.top; y <= y1; ++y, p += bytesPerLine)
                 std::memset(p, 0, kBandWidth * 4);
+        } else if (x1 - x0 == kBandWidth) {
+            for (int y = r.top; y <= y1; ++y, p += bytesPerLine)
+                std::memset(p, 0, kBandWidth);
         } else {
             for (int y = r.top; y <= y1; ++y, p += bytesPerLine)
-                std::memset(p, 0, static_cast<std::size_t>(x1 - x0) * 4);
+                std::memset(p, 0, static_cast<std::size_t>(x1 - x0) * pixelBytes);
         }
     }
 }

@@ -34,7 +34,8 @@ public:
     bool isEmpty() const { return m_right < m_left; }
     // The smallest rectangle holding everything touched.
     QRect bounds() const { return isEmpty() ? QRect() : QRect(QPoint(m_left, m_top), QPoint(m_right, m_bottom)); }
-    // Makes every touched pixel of `image` transparent (ARGB32 premultiplied: all zero).
+    // Makes every touched pixel of `image` transparent (ARGB32 premultiplied or Alpha8:
+    // all zero).
     void clear(QImage &image) const;
 
 private:
