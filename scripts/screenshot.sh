@@ -2,17 +2,19 @@
 # Takes the README's picture of the real window: starts runscope under Xvfb on the demo
 # archive, opens one of its runs, lets it draw and saves the whole window as a PNG.
 #   scripts/screenshot.sh [OUT.png]   (default: docs/screenshot.png)
+# RUNSCOPE_SCREENSHOT_COMPARE=1 takes a compare window of three runs instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-"$root/docs/screenshot.png"}
 build=${RUNSCOPE_BUILD_DIR:-"$root/build"}
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target runscope
+cmake --build "$build" --target runscope-screenshot
 mkdir -p "$(dirname "$out")"
 config=$(mktemp -d)   # a fresh settings store: the user's own stays untouched
 trap 'rm -rf "$config"' EXIT
-XDG_CONFIG_HOME="$config" RUNSCOPE_SCREENSHOT="$out" RUNSCOPE_SCREENSHOT_RUN=PeptideMap \
-  timeout 120 xvfb-run -a -s "-screen 0 1280x800x24" \
-  "$build/bin/runscope" /expertMode "$build/bin/demo/DemoRuns.zip"
+# runscope-screenshot is the window program with a driver that opens the run and saves the picture.
+XDG_CONFIG_HOME="$config" timeout 120 xvfb-run -a -s "-screen 0 1280x800x24" \
+  "$build/bin/runscope-screenshot" "$out" --run PeptideMap ${RUNSCOPE_SCREENSHOT_COMPARE:+--compare} \
+  /expertMode "$build/bin/demo/DemoRuns.zip"
 echo "$out"

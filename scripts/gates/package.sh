@@ -3,8 +3,8 @@
 # (cpack over build-test: no second build), checks it with lintian, desktop-file-validate and
 # appstreamcli, installs it with apt-get (without Recommends; its dependencies are there already),
 # runs the installed runscope-cli on the shipped demo archive (open, load, render, page) and
-# the installed runscope under Xvfb until its first window shows a run, then removes the
-# package and checks that nothing it installed is left. Needs root or sudo. About 2 minutes.
+# the installed runscope under Xvfb (a run opened and the program left from the keyboard),
+# then removes the package and checks that nothing it installed is left. Needs root or sudo. About 2 minutes.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 build=${RUNSCOPE_BUILD_DIR:-"$root/build-test"}
@@ -75,9 +75,19 @@ page=$(grep '\.xml\.html$' "$work/page.txt") || fail "page method wrote no rende
 grep -qi "<html" "$page" || fail "the method page is no HTML page"
 
 step "runscope under Xvfb"
-RUNSCOPE_SCREENSHOT="$work/window.png" timeout 90 xvfb-run -a /usr/bin/runscope /usr/share/runscope/demo/DemoRuns.zip \
-  || fail "runscope did not show its window"
-[[ -s $work/window.png ]] || fail "no picture of the window"
+# The installed program has no picture-taking driver (that is runscope-screenshot, in the
+# build only): a real keyboard opens the archive's first run (Enter on the tree's current
+# row) and leaves through File, Exit, which must end the program with exit code 0.
+cat >"$work/window.sh" <<'WINDOW'
+/usr/bin/runscope /usr/share/runscope/demo/DemoRuns.zip &
+pid=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Runscope' | head -1)
+[[ -n $window ]] || { kill "$pid"; exit 1; }
+xdotool windowfocus --sync "$window" key --clearmodifiers Return
+xdotool key --clearmodifiers alt+f x
+wait "$pid"
+WINDOW
+timeout 90 xvfb-run -a bash "$work/window.sh" || fail "runscope did not show its window or did not close through File, Exit"
 [[ ! -e /usr/bin/temp ]] || fail "the installed program wrote beside itself (/usr/bin/temp)"
 
 step "apt-get remove"

@@ -2,7 +2,6 @@
 #include "commandicons.h"
 #include "mainform.h"
 #include "programhelp.h"
-#include "screenshotrun.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -23,11 +22,7 @@ int main(int argc, char **argv)
         options.arguments = QApplication::arguments().mid(1);
         runscope::TMainForm form(options);
         form.show();
-        const QString screenshot = qEnvironmentVariable("RUNSCOPE_SCREENSHOT");
-        if (!screenshot.isEmpty())
-            new runscope::ScreenshotRun(form, screenshot, qEnvironmentVariable("RUNSCOPE_SCREENSHOT_RUN"));
-        const int rc = QApplication::exec();
-        return rc;
+        return QApplication::exec();
     } catch (const std::exception &e) {
         QMessageBox::critical(nullptr, QStringLiteral("Runscope"), QString::fromLocal8Bit(e.what()));
         return 1;

@@ -1,11 +1,11 @@
 #include "screenshotrun.h"
 
 #include "app/treenavigation.h"
+#include "app/window/mainform.h"
+#include "app/window/mdiwindows.h"
+#include "app/window/openingcommands.h"
+#include "app/window/runtreeview.h"
 #include "graph/widgets/mdichild.h"
-#include "mainform.h"
-#include "mdiwindows.h"
-#include "openingcommands.h"
-#include "runtreeview.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -19,9 +19,8 @@ constexpr int kPollMs = 50;
 constexpr int kGiveUpMs = 60000;
 } // namespace
 
-ScreenshotRun::ScreenshotRun(TMainForm &form, QString file, QString wantedRun)
-    : QObject(&form), m_form(form), m_file(std::move(file)), m_wanted(std::move(wantedRun)),
-      m_compare(qEnvironmentVariable("RUNSCOPE_SCREENSHOT_COMPARE") == QLatin1String("1"))
+ScreenshotRun::ScreenshotRun(TMainForm &form, QString file, QString wantedRun, bool compare)
+    : QObject(&form), m_form(form), m_file(std::move(file)), m_wanted(std::move(wantedRun)), m_compare(compare)
 {
     connect(&form.windows(), &MdiWindows::drawingFinished, this, [this](WindowId id) {
         TMDIChild *w = m_form.windows().graph(id);
