@@ -12,6 +12,8 @@ int runLoadCommand(const QStringList &args);
 int runOpenCommand(const QStringList &args);
 int runPageCommand(const QStringList &args);
 int runReportCommand(const QStringList &args);
+// report ticket: the ticket report of one run (arguments after "ticket").
+int runTicketCommand(const QStringList &args);
 int runRenderCommand(const QStringList &args);
 int runInteractCommand(const QStringList &args);
 int runRemoteCommand(const QStringList &args);

@@ -18,6 +18,7 @@ constexpr const char *kUsage =
     "  open PATH --temp DIR [--expert]\n"
     "  page commandlog|errorlogs|method|config RUN_FOLDER --out DIR ...\n"
     "  report summary|flushair RUN_FOLDER... ...\n"
+    "  report ticket RUN_FOLDER --out FILE.html [--view X,Y,SX,SY | --fit] [--channels LIST] [--size WxH]\n"
     "  render RUN_FOLDER --out FILE.png [--size WxH] [--channels LIST] [--view X,Y,SX,SY | --fit | --max-y] "
     "[--expert]\n"
     "  interact RUN_FOLDER --script FILE [--size WxH] [--channels LIST] [--view X,Y,SX,SY | --fit | --max-y] "
@@ -46,8 +47,10 @@ int main(int argc, char **argv)
     }
     // render draws text, which needs the font database of a GUI application; it runs on
     // the offscreen platform, so no display is needed.
-    const bool drawsText = argc > 1 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "interact") == 0 ||
-                                        std::strcmp(argv[1], "compare") == 0);
+    const bool drawsText =
+        argc > 1 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "interact") == 0 ||
+                     std::strcmp(argv[1], "compare") == 0 ||
+                     (argc > 2 && std::strcmp(argv[1], "report") == 0 && std::strcmp(argv[2], "ticket") == 0));
     if (drawsText)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app =

@@ -154,6 +154,8 @@ int runPageCommand(const QStringList &args)
 
 int runReportCommand(const QStringList &args)
 {
+    if (!args.isEmpty() && args.first() == QLatin1String("ticket"))
+        return runTicketCommand(args.mid(1));
     const ParsedArgs parsed = parseArgs(args, {QStringLiteral("--program-dir")}, {});
     if (!parsed.error.isEmpty())
         return usageError(parsed.error);

@@ -3,6 +3,7 @@
 #include "htmlpage.h"
 #include "logdata/folderlookup.h"
 #include "logdata/numbers.h"
+#include "pageanchors.h"
 #include "textfile.h"
 
 #include <QFileInfo>
@@ -114,6 +115,16 @@ QStringList buildCommandLogPage(const QString &runFolderName, const QString &sou
     // Second pass: the command log itself, at most its last lines.
     const qsizetype count = lines.size();
     const qsizetype start = count > kWholeFileLimit ? count - kShownLines : 0;
+    // Each job's anchor sits on its starting line, or on the next line shown when that one
+    // is not (skipped, or without a tab), so every job of the log has one.
+    const std::vector<qsizetype> jobLines = jobStartLines(lines);
+    std::size_t nextJob = 0;
+    auto anchorsUpTo = [&](qsizetype lineIndex) {
+        QString anchors;
+        for (; nextJob < jobLines.size() && jobLines[nextJob] <= lineIndex; ++nextJob)
+            anchors += anchorTag(jobAnchor(int(nextJob)));
+        return anchors;
+    };
     bool headerWritten = false;
     for (qsizetype i = start; i < count; ++i) {
         const QString &line = lines[i];
@@ -136,9 +147,11 @@ QStringList buildCommandLogPage(const QString &runFolderName, const QString &sou
             else if (containsAny(lower, kInformativeWords))
                 shown = QLatin1String("<font color=\"blue\">") + shown + QLatin1String("</font>");
         }
-        page << QLatin1String("<font color=\"gray\">") + htmlEscape(line.left(tab)) +
+        page << anchorsUpTo(i) + QLatin1String("<font color=\"gray\">") + htmlEscape(line.left(tab)) +
                     QLatin1String("</font>&nbsp;&nbsp;") + shown + QLatin1String("<br>");
     }
+    if (const QString rest = anchorsUpTo(count); !rest.isEmpty())
+        page << rest;
     page << pageTail();
     return page;
 }

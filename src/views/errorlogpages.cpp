@@ -2,6 +2,7 @@
 
 #include "htmlpage.h"
 #include "logdata/logfilenames.h"
+#include "pageanchors.h"
 #include "textfile.h"
 
 #include <QDir>
@@ -117,16 +118,19 @@ QStringList buildErrorLogPage(const QString &label, const QString &fileName, con
         page << QLatin1String("<strong>...Skipped ") + QString::number(first) + QLatin1String(" lines!</strong><br>");
     }
     for (qsizetype i = first; i < count; ++i) {
+        // Every line carries the anchor of its line number in the file, so a link to an
+        // entry needs nothing but the file and the line.
+        const QString anchor = anchorTag(entryAnchor(i + 1));
         const QString text = htmlEscape(lines[i]);
         switch (classifyErrorLogLine(lines[i])) {
         case ErrorLineKind::Problem:
-            page << QLatin1String("<font color=\"red\">") + text + QLatin1String("</font><br>");
+            page << anchor + QLatin1String("<font color=\"red\">") + text + QLatin1String("</font><br>");
             break;
         case ErrorLineKind::StartUp:
-            page << QLatin1String("<font color=\"blue\">") + text + QLatin1String("</font><br>");
+            page << anchor + QLatin1String("<font color=\"blue\">") + text + QLatin1String("</font><br>");
             break;
         case ErrorLineKind::Plain:
-            page << text + QLatin1String("<br>");
+            page << anchor + text + QLatin1String("<br>");
             break;
         }
     }

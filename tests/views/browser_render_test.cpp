@@ -3,10 +3,12 @@
 #include "testfiles.h"
 #include "views/commandlogpage.h"
 #include "views/errorlogpages.h"
+#include "views/pageanchors.h"
 #include "views/xmlpages.h"
 #include "viewstestsupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,6 +16,9 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
 
 using namespace runscope;
 
@@ -125,4 +130,102 @@ TEST(BrowserRender, EveryKindOfPageRendersInChromium)
     EXPECT_TRUE(config.dom.contains("maxPressure"));
     EXPECT_TRUE(config.dom.contains("400"));
     EXPECT_FALSE(config.image.isNull());
+}
+
+namespace {
+
+// Where the browser puts the element `id` when it opens `page` (with `anchor` as the URL
+// fragment) in a frame: its distance from the frame's top in pixels. A probe page beside it
+// measures, because headless screenshots do not follow a fragment's scroll.
+std::optional<int> anchorTop(const QString &chromium, const QString &page, const QString &anchor, const QString &id)
+{
+    const QFileInfo info(page);
+    const QString probe = info.absolutePath() + "/probe.html";
+    const QString target = info.fileName() + (anchor.isEmpty() ? QString() : "#" + anchor);
+    test::writeFile(info.absolutePath(), "probe.html",
+                    ("<html><body><iframe id=\"f\" src=\"" + target +
+                     "\" style=\"width:900px;height:600px\"></iframe><p id=\"out\">none</p><script>"
+                     "const f = document.getElementById('f');"
+                     "f.onload = () => setTimeout(() => { const e = f.contentDocument.getElementById('" +
+                     id +
+                     "');"
+                     "document.getElementById('out').textContent = 'top=' + "
+                     "Math.round(e.getBoundingClientRect().top) + ';'; }, 200);"
+                     "</script></body></html>")
+                        .toUtf8());
+    QTemporaryDir profile;
+    QProcess process;
+    process.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                             "--user-data-dir=" + profile.path(), "--allow-file-access-from-files",
+                             "--virtual-time-budget=3000", "--dump-dom", QUrl::fromLocalFile(probe).toString()});
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return std::nullopt;
+    }
+    const QString dom = QString::fromUtf8(process.readAllStandardOutput());
+    const qsizetype at = dom.indexOf("top=");
+    if (at < 0)
+        return std::nullopt;
+    return dom.mid(at + 4, dom.indexOf(';', at) - at - 4).toInt();
+}
+
+} // namespace
+
+// A link with a job's or an entry's anchor opens the page scrolled to that line, in a real
+// browser; every job and every line has its anchor.
+TEST(BrowserRender, AnchorLinkOpensThePageAtItsLine)
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (chromium.isEmpty())
+        GTEST_SKIP() << "chromium is not installed";
+    const QString output = QDir(test::binDir() + "/../test-output/views_browser_anchors").absolutePath();
+    QDir(output).removeRecursively();
+    QDir().mkpath(output);
+
+    test::RecordedEnvironment rec;
+    rec.env.tempFolder = output;
+    const QString run = rec.folder("run");
+    QByteArray commandLog; // a job every 20 lines
+    int jobs = 0;
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray stamp = QStringLiteral("2026-01-01 10:%1:%2.000\t")
+                                     .arg(i / 60, 2, 10, QLatin1Char('0'))
+                                     .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                     .toLatin1();
+        commandLog += stamp +
+                      (i % 20 == 0 ? "Starting job 'Step " + QByteArray::number(jobs++) + "' of method M"
+                                   : QByteArray("Pump A pressure 250 bar")) +
+                      "\r\n";
+    }
+    test::writeFile(run, "commandLog.txt", commandLog);
+    QByteArray errorLog;
+    for (int i = 1; i <= 400; ++i)
+        errorLog += QByteArray(i == 250 ? "2026-01-01 10:04:10.000\tERROR\tPump B: pressure sensor timeout"
+                                        : "2026-01-01 10:00:00.000\tINFO\tHeartbeat: controller alive") +
+                    "\r\n";
+    test::writeFile(run, "error.log", errorLog);
+    viewCommandLog(rec.env, run);
+    viewErrorLogs(rec.env, run, true);
+    ASSERT_EQ(rec.opener.opened, (QStringList{output + "/commandLog.html", output + "/error.log.html"}));
+
+    const QString commandPage = QString::fromLatin1(test::readFile(rec.opener.opened[0]));
+    for (int job = 0; job < jobs; ++job)
+        EXPECT_EQ(commandPage.count(QStringLiteral("<a id=\"%1\"></a>").arg(jobAnchor(job))), 1) << job;
+    const QString errorPage = QString::fromLatin1(test::readFile(rec.opener.opened[1]));
+    for (int line = 1; line <= 400; ++line)
+        ASSERT_TRUE(errorPage.contains(QStringLiteral("<a id=\"%1\"></a>").arg(entryAnchor(line)))) << line;
+
+    // Opened with the anchor, the line is at the top of the window; without, far below it.
+    for (const auto &[page, anchor] :
+         {std::pair{rec.opener.opened[0], jobAnchor(7)}, std::pair{rec.opener.opened[0], jobAnchor(11)},
+          std::pair{rec.opener.opened[1], entryAnchor(250)}}) {
+        const std::optional<int> top = anchorTop(chromium, page, anchor, anchor);
+        ASSERT_TRUE(top.has_value()) << anchor.toStdString();
+        EXPECT_LE(std::abs(*top), 2) << anchor.toStdString();
+    }
+    const std::optional<int> unscrolled = anchorTop(chromium, rec.opener.opened[1], {}, entryAnchor(250));
+    ASSERT_TRUE(unscrolled.has_value());
+    EXPECT_GT(*unscrolled, 1000);
 }

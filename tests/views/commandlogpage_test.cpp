@@ -207,3 +207,32 @@ TEST(IsFloat, FollowsTheProgramNumberFormat)
     for (const char *no : {"", "n/a", "1,5", "1e", "e3", ".", "12 bar"})
         EXPECT_FALSE(IsFloat(QLatin1String(no))) << no;
 }
+
+// Every job of the log has its anchor, numbered as the activity list numbers the jobs: a
+// line starting two jobs carries two, and a job on a line the page leaves out (no tab, or
+// among the skipped first lines) is anchored on the next line shown.
+TEST(CommandLogPage, EveryJobHasItsAnchor)
+{
+    QStringList lines{"2026-01-01 10:00:00.100\tStarting job 'Equilibrate' of method M",
+                      "2026-01-01 10:00:05.000\tStarting job 'Wash' 'Prime' in parallel",
+                      "2026-01-01 10:00:06.000 Starting job 'NoTab' here", "2026-01-01 10:00:07.000\tIdle"};
+    const QStringList page = buildCommandLogPage("R1", "/data/R1/commandLog.txt", lines);
+    const QString text = page.join('\n');
+    for (int job = 0; job < 4; ++job)
+        EXPECT_EQ(text.count(QStringLiteral("<a id=\"job-%1\"></a>").arg(job)), 1) << job;
+    EXPECT_TRUE(text.contains("<a id=\"job-1\"></a><a id=\"job-2\"></a><font color=\"gray\">2026-01-01 10:00:05.000"));
+    EXPECT_TRUE(text.contains("<a id=\"job-3\"></a><font color=\"gray\">2026-01-01 10:00:07.000"));
+
+    // A log past the page's window: the jobs of the skipped lines land on the first line shown.
+    QStringList longLog{"2026-01-01 10:00:00.000\tStarting job 'First' of method M"};
+    for (int i = 1; i < 10030; ++i)
+        longLog << QStringLiteral("2026-01-01 10:00:00.000\tline %1").arg(i);
+    longLog << "2026-01-01 11:00:00.000\tStarting job 'Last' of method M";
+    const QString longText = buildCommandLogPage("R1", "/data/R1/commandLog.txt", longLog).join('\n');
+    EXPECT_TRUE(longText.contains("lines!</strong><br>\n<a id=\"job-0\"></a><font color=\"gray\">"));
+    EXPECT_TRUE(longText.contains("<a id=\"job-1\"></a><font color=\"gray\">2026-01-01 11:00:00.000"));
+
+    // A log that does not begin as a job log has no jobs, as the activity reader sees it.
+    EXPECT_FALSE(
+        buildCommandLogPage("R1", "x", {"10:00:00\tIdle", "10:00:01\tStarting job 'J' x"}).join('\n').contains("job-"));
+}

@@ -62,8 +62,9 @@ TEST(ErrorLogPage, PageIsExact)
                     "border=\"0\" bgcolor=\"#6e94b9\">",
                     "<tr><td nowrap width=\"1%\">VIREO-LC</td><td width=\"99%\">: 345</td></tr>",
                     "<tr><td nowrap width=\"1%\">Log file</td><td width=\"99%\">: error.log</td></tr>", "</table>",
-                    "<font color=\"blue\">Booting &lt;v2&gt;</font><br>",
-                    "<font color=\"red\">Invalid &amp; bad</font><br>", "normal<br>", "</body></html>"}));
+                    "<a id=\"line-1\"></a><font color=\"blue\">Booting &lt;v2&gt;</font><br>",
+                    "<a id=\"line-2\"></a><font color=\"red\">Invalid &amp; bad</font><br>",
+                    "<a id=\"line-3\"></a>normal<br>", "</body></html>"}));
     const QStringList noLabel = buildErrorLogPage("", "a.log", {"x"});
     EXPECT_EQ(noLabel[2],
               QStringLiteral("<tr><td nowrap width=\"1%\">Log file</td><td width=\"99%\">: a.log</td></tr>"));
@@ -77,12 +78,12 @@ TEST(ErrorLogPage, LongFileShowsItsLastTenThousandLines)
             lines << QStringLiteral("line %1").arg(i);
         const QStringList page = buildErrorLogPage("", "error.log", lines);
         if (count == 10000) {
-            EXPECT_EQ(page[4], QStringLiteral("line 1<br>"));
+            EXPECT_EQ(page[4], QStringLiteral("<a id=\"line-1\"></a>line 1<br>"));
         } else {
             EXPECT_EQ(page[4], QStringLiteral("<strong>...Skipped 1 lines!</strong><br>"));
-            EXPECT_EQ(page[5], QStringLiteral("line 2<br>"));
+            EXPECT_EQ(page[5], QStringLiteral("<a id=\"line-2\"></a>line 2<br>")); // numbered as in the file
         }
-        EXPECT_EQ(page[page.size() - 2], QStringLiteral("line %1<br>").arg(count));
+        EXPECT_EQ(page[page.size() - 2], QStringLiteral("<a id=\"line-%1\"></a>line %1<br>").arg(count));
     }
 }
 

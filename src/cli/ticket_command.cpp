@@ -1,0 +1,112 @@
+// runscope-cli report ticket: the ticket report of a run drawn as render draws it.
+#include "commands.h"
+#include "jsonwriter.h"
+#include "renderoptions.h"
+
+#include "app/profile.h"
+#include "graph/canvas/graphcanvas.h"
+#include "graph/canvas/graphwindowhost.h"
+#include "report/canvasticket.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cstdio>
+
+namespace runscope::cli {
+
+int runTicketCommand(const QStringList &args)
+{
+    RenderOptions o;
+    const QString error = parseRenderArgs(
+        args, QStringLiteral("report ticket"), o,
+        [](const QString &, const auto &) { return std::optional<QString>(); },
+        [&o] { return o.out.isEmpty() ? QStringLiteral("report ticket needs --out FILE.html") : QString(); });
+    if (!error.isEmpty())
+        return usageError(error);
+
+    const ColorProfile profile = ColorProfile::Defaults();
+    StandaloneGraphHost host(o.expert);
+    GraphCanvas canvas(host);
+    canvas.SetPanelSize(o.size);
+    canvas.SetShowDecorations(true);
+    for (int c = 0; c < kChannelCount; ++c) {
+        canvas.ShowChannel(c, o.channels.contains(c));
+        canvas.SetChannelColor(c, profile.color[std::size_t(c)]);
+    }
+    const QString runFolder = QDir::cleanPath(QFileInfo(o.folder).absoluteFilePath());
+    try {
+        canvas.LoadRun(runFolder);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "runscope-cli: %s\n", e.what());
+        return 1;
+    }
+    for (const QString &m : host.script.asked)
+        std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
+    if (!canvas.dataLoaded())
+        return 1;
+    switch (o.view) {
+    case ViewChoice::Default:
+        break;
+    case ViewChoice::Given:
+        canvas.SetRequestedView(o.given);
+        break;
+    case ViewChoice::Fit:
+        canvas.ScaleToFitWindow();
+        break;
+    case ViewChoice::MaxY:
+        canvas.ScaleToMaxY();
+        break;
+    }
+    canvas.CarryOutPendingRequest();
+    while (!canvas.IsDrawingComplete()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!canvas.IsDrawingComplete())
+            QThread::usleep(200);
+    }
+
+    // The run as the tree names a folder opened on its own: the folder's name.
+    const TicketSource source{QFileInfo(runFolder).dir().dirName(), QFileInfo(runFolder).fileName()};
+    const TicketInput input = ticketInputOf(canvas, host, source);
+    const TicketFigures figures = ticketFigures(input);
+    const QString out = QFileInfo(o.out).absoluteFilePath();
+    if (!saveTicketReport(out, buildTicketReport(input, figures))) {
+        std::fprintf(stderr, "runscope-cli: cannot write '%s'\n", out.toLocal8Bit().constData());
+        return 1;
+    }
+
+    JsonWriter json(stdout);
+    json.beginObject();
+    json.key("file");
+    json.value(out);
+    json.key("channels");
+    json.beginArray();
+    for (const ChannelFigures &f : figures.channels) {
+        json.beginObject();
+        json.key("channel");
+        json.value(f.channel);
+        for (const auto &[name, v] : {std::pair{"min", f.minimum}, {"max", f.maximum}, {"mean", f.mean}}) {
+            json.key(name);
+            if (v)
+                json.value(*v);
+            else
+                json.null();
+        }
+        json.endObject();
+    }
+    json.endArray();
+    json.key("jobs");
+    json.beginArray();
+    for (const TaskData *task : figures.jobs)
+        json.value(task->name);
+    json.endArray();
+    json.key("errors");
+    json.value(static_cast<long long>(figures.errors.size()));
+    json.endObject();
+    json.newline();
+    return 0;
+}
+
+} // namespace runscope::cli
