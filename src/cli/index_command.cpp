@@ -7,12 +7,16 @@
 #include "index/indexerror.h"
 #include "index/indexstore.h"
 #include "index/runfilter.h"
+#include "index/sftparchiveserver.h"
+#include "remote/passwordvault.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include <unistd.h>
@@ -34,17 +38,6 @@ struct IndexOptions {
     QStringList words; // everything that is no option
 };
 
-int printError(const QString &text)
-{
-    JsonWriter json(stdout);
-    json.beginObject();
-    json.key("error");
-    json.value(text);
-    json.endObject();
-    json.newline();
-    return 1;
-}
-
 // A terminal gets one progress line, rewritten after each source.
 AddProgress progressLine()
 {
@@ -63,7 +56,24 @@ int runAdd(const IndexOptions &o)
     if (o.words.isEmpty())
         return usageError(QStringLiteral("index add needs a source"));
     const int jobs = o.jobs > 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
-    const AddOutcome outcome = addToIndex(parseDatabaseAddress(o.db), o.words, jobs, progressLine());
+    // The support server through the stored connection, connected on first use.
+    std::unique_ptr<PasswordVault> vault;
+    std::unique_ptr<SftpArchiveServer> server;
+    if (std::any_of(o.words.begin(), o.words.end(),
+                    [](const QString &w) { return w.startsWith(QLatin1String("remote:")); })) {
+        SettingsStore settings;
+        RemoteConfig config = RemoteConfig::Load(*settings.open());
+        ConnectionOverrides overrides;
+        if (qEnvironmentVariableIsSet("RUNSCOPE_PASSWORD"))
+            overrides.password = qgetenv("RUNSCOPE_PASSWORD");
+        vault = SystemPasswordVault();
+        // stdout carries the JSON answer; notices go to stderr.
+        server = std::make_unique<SftpArchiveServer>(settings, vault.get(), overrides, config, [](const QString &t) {
+            std::fprintf(stderr, "%s\n", t.toLocal8Bit().constData());
+        });
+    }
+    const AddOutcome outcome =
+        addToIndex(parseDatabaseAddress(o.db), o.words, jobs, progressLine(), RemoteAccess{server.get(), {}});
     JsonWriter json(stdout);
     json.beginObject();
     json.key("added");

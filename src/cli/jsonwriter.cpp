@@ -174,4 +174,16 @@ void JsonWriter::newline()
     put("\n");
 }
 
+int printError(const QString &text)
+{
+    JsonWriter json(stdout);
+    json.beginObject();
+    json.key("error");
+    json.value(text);
+    json.endObject();
+    json.newline();
+    json.flush();
+    return 1;
+}
+
 } // namespace runscope::cli

@@ -50,4 +50,7 @@ private:
     bool m_afterKey = false;
 };
 
+// Prints `{"error": text}` on stdout, as every command reports a failure, and returns 1.
+int printError(const QString &text);
+
 } // namespace runscope::cli

@@ -202,6 +202,12 @@ void IndexStore::begin()
     exec(m_address.kind == DatabaseAddress::Kind::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
 }
 
+bool IndexStore::connectionAlive()
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    return q.exec(QStringLiteral("SELECT 1"));
+}
+
 void IndexStore::commit()
 {
     exec(QStringLiteral("COMMIT"));

@@ -75,6 +75,9 @@ public:
     void addSource(const QString &source, Place place, const QString &hash, long long size,
                    const std::vector<RunRecord> &runs);
     void recordFailure(const QString &source, const QString &error);
+    // False when the database server no longer answers on this connection (a failed
+    // statement then was the connection's fault, not the data's).
+    bool connectionAlive();
 
     // Runs in start order (then source and run folder).
     std::vector<FoundRun> find(const RunCondition &condition);
