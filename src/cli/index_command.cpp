@@ -2,6 +2,7 @@
 // a window. add, find, trend and stats over one SQLite file or a PostgreSQL database.
 #include "commands.h"
 #include "jsonwriter.h"
+#include "storedchannels.h"
 
 #include "index/indexer.h"
 #include "index/indexerror.h"
@@ -104,6 +105,18 @@ void writeStoredNumber(JsonWriter &json, const QJsonValue &v)
         json.null();
 }
 
+// The members after "channels", closing the run.
+void writeRunCounts(JsonWriter &json, const FoundRun &r)
+{
+    json.key("jobs");
+    json.value(r.jobs);
+    json.key("errors");
+    json.value(r.errors);
+    json.key("flushAir");
+    json.value(r.flushAir);
+    json.endObject();
+}
+
 void writeRun(JsonWriter &json, const FoundRun &r)
 {
     json.beginObject();
@@ -120,6 +133,11 @@ void writeRun(JsonWriter &json, const FoundRun &r)
     json.key("missingPercent");
     json.value(r.missingPercent);
     json.key("channels");
+    const QByteArray stored = r.channels.toUtf8();
+    if (writeStoredChannels(json, std::string_view(stored.constData(), static_cast<std::size_t>(stored.size())))) {
+        writeRunCounts(json, r);
+        return;
+    }
     json.beginObject();
     // Stored as slot -> [caption, samples, min, max, mean, first, last], slots in order.
     const QJsonObject channels = QJsonDocument::fromJson(r.channels.toUtf8()).object();
@@ -142,13 +160,7 @@ void writeRun(JsonWriter &json, const FoundRun &r)
         json.endObject();
     }
     json.endObject();
-    json.key("jobs");
-    json.value(r.jobs);
-    json.key("errors");
-    json.value(r.errors);
-    json.key("flushAir");
-    json.value(r.flushAir);
-    json.endObject();
+    writeRunCounts(json, r);
 }
 
 QString csvField(const QString &text)
@@ -164,22 +176,20 @@ int runFind(const IndexOptions &o)
 {
     const RunCondition condition = parseFilters(o.words);
     IndexStore store(parseDatabaseAddress(o.db));
-    const std::vector<FoundRun> runs = store.find(condition);
     if (o.json) {
         JsonWriter json(stdout);
         json.beginArray();
-        for (const FoundRun &r : runs)
-            writeRun(json, r);
+        store.find(condition, [&](const FoundRun &r) { writeRun(json, r); });
         json.endArray();
         json.newline();
         return 0;
     }
-    QString out;
     if (o.csv)
-        out += QStringLiteral("source,run,fileSet,start,seconds,missingPercent,jobs,errors,flushAir,method\n");
-    for (const FoundRun &r : runs) {
+        std::fputs("source,run,fileSet,start,seconds,missingPercent,jobs,errors,flushAir,method\n", stdout);
+    store.find(condition, [&](const FoundRun &r) {
+        QString line;
         if (o.csv) {
-            out += QStringList{csvField(r.source),
+            line = QStringList{csvField(r.source),
                                csvField(r.run),
                                r.fileSet,
                                r.start,
@@ -191,12 +201,12 @@ int runFind(const IndexOptions &o)
                                csvField(r.method)}
                        .join(QLatin1Char(','));
         } else {
-            out += r.start + QLatin1Char('\t') + QString::number(r.seconds) + QStringLiteral(" s\t") + r.source +
+            line = r.start + QLatin1Char('\t') + QString::number(r.seconds) + QStringLiteral(" s\t") + r.source +
                    (r.run.isEmpty() ? QString() : QLatin1Char('\t') + r.run);
         }
-        out += QLatin1Char('\n');
-    }
-    std::fputs(out.toLocal8Bit().constData(), stdout);
+        line += QLatin1Char('\n');
+        std::fputs(line.toLocal8Bit().constData(), stdout);
+    });
     return 0;
 }
 

@@ -169,6 +169,12 @@ void JsonWriter::null()
     put("null");
 }
 
+void JsonWriter::raw(std::string_view json)
+{
+    separate();
+    put(json);
+}
+
 void JsonWriter::newline()
 {
     put("\n");

@@ -35,6 +35,8 @@ public:
     void value(unsigned int number) { value(static_cast<long long>(number)); }
     void value(bool flag);
     void null();
+    // A value that is JSON text already (a number or string taken from stored JSON).
+    void raw(std::string_view json);
 
     void newline();
     void flush();
