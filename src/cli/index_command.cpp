@@ -2,17 +2,22 @@
 // a window. add, find, trend and stats over one SQLite file or a PostgreSQL database.
 #include "commands.h"
 #include "jsonwriter.h"
+#include "storedchannels.h"
 
 #include "index/indexer.h"
 #include "index/indexerror.h"
 #include "index/indexstore.h"
 #include "index/runfilter.h"
+#include "index/sftparchiveserver.h"
+#include "remote/passwordvault.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include <unistd.h>
@@ -34,17 +39,6 @@ struct IndexOptions {
     QStringList words; // everything that is no option
 };
 
-int printError(const QString &text)
-{
-    JsonWriter json(stdout);
-    json.beginObject();
-    json.key("error");
-    json.value(text);
-    json.endObject();
-    json.newline();
-    return 1;
-}
-
 // A terminal gets one progress line, rewritten after each source.
 AddProgress progressLine()
 {
@@ -63,7 +57,24 @@ int runAdd(const IndexOptions &o)
     if (o.words.isEmpty())
         return usageError(QStringLiteral("index add needs a source"));
     const int jobs = o.jobs > 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
-    const AddOutcome outcome = addToIndex(parseDatabaseAddress(o.db), o.words, jobs, progressLine());
+    // The support server through the stored connection, connected on first use.
+    std::unique_ptr<PasswordVault> vault;
+    std::unique_ptr<SftpArchiveServer> server;
+    if (std::any_of(o.words.begin(), o.words.end(),
+                    [](const QString &w) { return w.startsWith(QLatin1String("remote:")); })) {
+        SettingsStore settings;
+        RemoteConfig config = RemoteConfig::Load(*settings.open());
+        ConnectionOverrides overrides;
+        if (qEnvironmentVariableIsSet("RUNSCOPE_PASSWORD"))
+            overrides.password = qgetenv("RUNSCOPE_PASSWORD");
+        vault = SystemPasswordVault();
+        // stdout carries the JSON answer; notices go to stderr.
+        server = std::make_unique<SftpArchiveServer>(settings, vault.get(), overrides, config, [](const QString &t) {
+            std::fprintf(stderr, "%s\n", t.toLocal8Bit().constData());
+        });
+    }
+    const AddOutcome outcome =
+        addToIndex(parseDatabaseAddress(o.db), o.words, jobs, progressLine(), RemoteAccess{server.get(), {}});
     JsonWriter json(stdout);
     json.beginObject();
     json.key("added");
@@ -94,6 +105,18 @@ void writeStoredNumber(JsonWriter &json, const QJsonValue &v)
         json.null();
 }
 
+// The members after "channels", closing the run.
+void writeRunCounts(JsonWriter &json, const FoundRun &r)
+{
+    json.key("jobs");
+    json.value(r.jobs);
+    json.key("errors");
+    json.value(r.errors);
+    json.key("flushAir");
+    json.value(r.flushAir);
+    json.endObject();
+}
+
 void writeRun(JsonWriter &json, const FoundRun &r)
 {
     json.beginObject();
@@ -110,6 +133,11 @@ void writeRun(JsonWriter &json, const FoundRun &r)
     json.key("missingPercent");
     json.value(r.missingPercent);
     json.key("channels");
+    const QByteArray stored = r.channels.toUtf8();
+    if (writeStoredChannels(json, std::string_view(stored.constData(), static_cast<std::size_t>(stored.size())))) {
+        writeRunCounts(json, r);
+        return;
+    }
     json.beginObject();
     // Stored as slot -> [caption, samples, min, max, mean, first, last], slots in order.
     const QJsonObject channels = QJsonDocument::fromJson(r.channels.toUtf8()).object();
@@ -132,13 +160,7 @@ void writeRun(JsonWriter &json, const FoundRun &r)
         json.endObject();
     }
     json.endObject();
-    json.key("jobs");
-    json.value(r.jobs);
-    json.key("errors");
-    json.value(r.errors);
-    json.key("flushAir");
-    json.value(r.flushAir);
-    json.endObject();
+    writeRunCounts(json, r);
 }
 
 QString csvField(const QString &text)
@@ -154,22 +176,20 @@ int runFind(const IndexOptions &o)
 {
     const RunCondition condition = parseFilters(o.words);
     IndexStore store(parseDatabaseAddress(o.db));
-    const std::vector<FoundRun> runs = store.find(condition);
     if (o.json) {
         JsonWriter json(stdout);
         json.beginArray();
-        for (const FoundRun &r : runs)
-            writeRun(json, r);
+        store.find(condition, [&](const FoundRun &r) { writeRun(json, r); });
         json.endArray();
         json.newline();
         return 0;
     }
-    QString out;
     if (o.csv)
-        out += QStringLiteral("source,run,fileSet,start,seconds,missingPercent,jobs,errors,flushAir,method\n");
-    for (const FoundRun &r : runs) {
+        std::fputs("source,run,fileSet,start,seconds,missingPercent,jobs,errors,flushAir,method\n", stdout);
+    store.find(condition, [&](const FoundRun &r) {
+        QString line;
         if (o.csv) {
-            out += QStringList{csvField(r.source),
+            line = QStringList{csvField(r.source),
                                csvField(r.run),
                                r.fileSet,
                                r.start,
@@ -181,12 +201,12 @@ int runFind(const IndexOptions &o)
                                csvField(r.method)}
                        .join(QLatin1Char(','));
         } else {
-            out += r.start + QLatin1Char('\t') + QString::number(r.seconds) + QStringLiteral(" s\t") + r.source +
+            line = r.start + QLatin1Char('\t') + QString::number(r.seconds) + QStringLiteral(" s\t") + r.source +
                    (r.run.isEmpty() ? QString() : QLatin1Char('\t') + r.run);
         }
-        out += QLatin1Char('\n');
-    }
-    std::fputs(out.toLocal8Bit().constData(), stdout);
+        line += QLatin1Char('\n');
+        std::fputs(line.toLocal8Bit().constData(), stdout);
+    });
     return 0;
 }
 

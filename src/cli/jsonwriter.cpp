@@ -169,9 +169,27 @@ void JsonWriter::null()
     put("null");
 }
 
+void JsonWriter::raw(std::string_view json)
+{
+    separate();
+    put(json);
+}
+
 void JsonWriter::newline()
 {
     put("\n");
+}
+
+int printError(const QString &text)
+{
+    JsonWriter json(stdout);
+    json.beginObject();
+    json.key("error");
+    json.value(text);
+    json.endObject();
+    json.newline();
+    json.flush();
+    return 1;
 }
 
 } // namespace runscope::cli

@@ -35,6 +35,8 @@ public:
     void value(unsigned int number) { value(static_cast<long long>(number)); }
     void value(bool flag);
     void null();
+    // A value that is JSON text already (a number or string taken from stored JSON).
+    void raw(std::string_view json);
 
     void newline();
     void flush();
@@ -49,5 +51,8 @@ private:
     std::vector<bool> m_first; // per open container: no element written yet
     bool m_afterKey = false;
 };
+
+// Prints `{"error": text}` on stdout, as every command reports a failure, and returns 1.
+int printError(const QString &text);
 
 } // namespace runscope::cli

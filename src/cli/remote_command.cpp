@@ -26,18 +26,6 @@ public:
     void notice(const QString &text) override { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); }
 };
 
-int printError(const QString &text)
-{
-    JsonWriter json(stdout);
-    json.beginObject();
-    json.key("error");
-    json.value(text);
-    json.endObject();
-    json.newline();
-    json.flush();
-    return 1;
-}
-
 QString firstMessage(const ScriptedPorts &ports, const QString &fallback)
 {
     return ports.messages.isEmpty() ? fallback : ports.messages.first();

@@ -8,23 +8,28 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 
 namespace runscope::index {
 
 namespace {
 
 struct WorkItem {
-    enum class Kind { Archive, RunFolder, Failed } kind = Kind::Failed;
+    enum class Kind { Archive, RunFolder, RemoteLocation, RemoteArchive, Failed } kind = Kind::Failed;
     QString source; // as reported and stored
-    QString path;   // the archive or the run folder
+    QString path;   // the archive or the run folder; "ROOT[/ID]" of a remote location
     QString member; // the run folder inside the source (folder runs)
     QString error;  // Failed
+    ServerArchive archive = {};
 };
 
 bool isArchiveName(const QString &path)
@@ -35,7 +40,13 @@ bool isArchiveName(const QString &path)
 void expand(const QString &given, std::vector<WorkItem> &items)
 {
     if (given.startsWith(QLatin1String("remote:"))) {
-        items.push_back({WorkItem::Kind::Failed, given, {}, {}, QStringLiteral("Remote sources are not indexed yet")});
+        QString location = given.mid(7);
+        while (location.endsWith(QLatin1Char('/')))
+            location.chop(1);
+        if (location.isEmpty() || location.startsWith(QLatin1Char('/')) || location.count(QLatin1Char('/')) > 1)
+            items.push_back({WorkItem::Kind::Failed, given, {}, {}, QStringLiteral("Not a remote:ROOT[/ID] source")});
+        else
+            items.push_back({WorkItem::Kind::RemoteLocation, given, location, {}, {}});
         return;
     }
     const QFileInfo info(given);
@@ -73,13 +84,15 @@ void expand(const QString &given, std::vector<WorkItem> &items)
 
 class Workers {
 public:
-    Workers(const DatabaseAddress &address, std::vector<WorkItem> items, const AddProgress &progress)
-        : m_address(address), m_items(std::move(items)), m_progress(progress)
+    Workers(const DatabaseAddress &address, std::vector<WorkItem> items, const AddProgress &progress,
+            const RemoteAccess &remote)
+        : m_address(address), m_items(std::move(items)), m_progress(progress), m_remote(remote)
     {
     }
 
     AddOutcome run(int jobs)
     {
+        listRemoteLocations();
         const int count = std::max(1, std::min<int>(jobs, static_cast<int>(m_items.size())));
         std::vector<BackgroundWork> threads;
         for (int i = 1; i < count; ++i)
@@ -98,23 +111,38 @@ private:
     void work()
     {
         try {
-            IndexStore store(m_address);
+            std::optional<IndexStore> store(std::in_place, m_address);
             for (std::size_t i = m_next++; i < m_items.size(); i = m_next++) {
                 const WorkItem &item = m_items[i];
                 int added = 0, skipped = 0;
                 QString error;
-                try {
-                    if (item.kind == WorkItem::Kind::Failed)
-                        error = item.error;
-                    else
-                        addItem(store, item, added, skipped);
-                } catch (const IndexError &e) {
-                    error = e.message();
-                } catch (const std::exception &e) {
-                    error = QString::fromLocal8Bit(e.what());
+                for (int attempt = 0;; ++attempt) {
+                    error.clear();
+                    try {
+                        if (!store)
+                            store.emplace(m_address);
+                        if (item.kind == WorkItem::Kind::Failed)
+                            error = item.error;
+                        else
+                            addItem(*store, item, i, added, skipped);
+                        break;
+                    } catch (const IndexError &e) {
+                        error = e.message();
+                    } catch (const std::exception &e) {
+                        error = QString::fromLocal8Bit(e.what());
+                    }
+                    // A database connection that broke under the source is made again and the
+                    // source written once more (its runs commit whole, so nothing is doubled);
+                    // the source's own faults are recorded.
+                    if (store && store->connectionAlive())
+                        break;
+                    store.reset();
+                    std::unique_lock lock(m_mutex);
+                    if (attempt >= m_remote.retry.retries || !backOff(lock, attempt))
+                        throw IndexError(QStringLiteral("Lost the connection to the run index: ") + error);
                 }
                 if (!error.isEmpty())
-                    store.recordFailure(item.source, error);
+                    store->recordFailure(item.source, error);
                 report(item, added, skipped, error);
             }
         } catch (...) {
@@ -122,43 +150,131 @@ private:
             if (!m_error)
                 m_error = std::current_exception();
             m_next = m_items.size(); // the others stop after their current source
+            m_stopping = true;
+            m_wake.notify_all();
         }
     }
 
-    static void addItem(IndexStore &store, const WorkItem &item, int &added, int &skipped)
+    // Waits before a new try (`attempt` counts from 0); false when the run is stopping.
+    bool backOff(std::unique_lock<std::mutex> &lock, int attempt)
     {
-        SourceContent content;
-        if (item.kind == WorkItem::Kind::Archive) {
-            QString hash;
-            long long size = 0;
-            hashFile(item.path, hash, size);
-            if (const std::optional<int> runs = store.indexedRuns(hash, size)) {
-                skipped = *runs;
+        const auto wait = m_remote.retry.firstWait * (1 << std::min(attempt, 16));
+        m_wake.wait_for(lock, wait, [this] { return m_stopping; });
+        return !m_stopping;
+    }
+
+    // Calls the support server, making a lost connection again: the retry policy's new
+    // connections with growing waits, or one without waiting once an earlier call gave up.
+    void withServer(const std::function<void()> &call)
+    {
+        std::unique_lock lock(m_serverMutex);
+        const int retries = m_serverGaveUp ? 1 : m_remote.retry.retries;
+        for (int attempt = 0;; ++attempt) {
+            try {
+                if (m_serverLost) {
+                    m_remote.server->reconnect();
+                    m_serverLost = false;
+                }
+                call();
+                m_serverGaveUp = false;
                 return;
+            } catch (const ServerLost &e) {
+                m_serverLost = true;
+                if (attempt >= retries) {
+                    m_serverGaveUp = true;
+                    throw IndexError(e.message() + QStringLiteral("\n(no connection after %1 new tries)").arg(attempt));
+                }
             }
-            content = readArchive(item.path);
-            content.hash = hash;
-            content.size = size;
-        } else {
-            content = readRunFolder(item.path, item.member);
-            if (const std::optional<int> runs = store.indexedRuns(content.hash, content.size)) {
-                skipped = *runs;
-                return;
+            if (!m_serverGaveUp) {
+                std::unique_lock wait(m_mutex);
+                if (!backOff(wait, attempt))
+                    throw IndexError(QStringLiteral("Stopped"));
             }
         }
+    }
+
+    // Replaces each remote location by its archives, or records it as failed.
+    void listRemoteLocations()
+    {
+        std::vector<WorkItem> items;
+        for (WorkItem &item : m_items) {
+            if (item.kind != WorkItem::Kind::RemoteLocation) {
+                items.push_back(std::move(item));
+                continue;
+            }
+            if (!m_remote.server) {
+                items.push_back({WorkItem::Kind::Failed, item.source, {}, {}, QStringLiteral("No support server")});
+                continue;
+            }
+            try {
+                std::vector<ServerArchive> archives;
+                withServer([&] { archives = m_remote.server->archives(item.path); });
+                for (ServerArchive &a : archives)
+                    items.push_back({WorkItem::Kind::RemoteArchive, a.source(), {}, {}, {}, std::move(a)});
+            } catch (const IndexError &e) {
+                items.push_back({WorkItem::Kind::Failed, item.source, {}, {}, e.message()});
+            }
+        }
+        m_items = std::move(items);
+    }
+
+    void addItem(IndexStore &store, const WorkItem &item, std::size_t number, int &added, int &skipped)
+    {
+        if (item.kind == WorkItem::Kind::RemoteArchive) {
+            // A temporary copy, indexed as a local archive under the server's name.
+            const QString local = m_temp.filePath(QStringLiteral("archive-%1.zip").arg(number));
+            struct Remove {
+                QString path;
+                ~Remove() { QFile::remove(path); }
+            } remove{local};
+            withServer([&] { m_remote.server->download(item.archive, local); });
+            try {
+                addArchive(store, item.source, local, added, skipped);
+            } catch (const IndexError &e) {
+                throw IndexError(QString(e.message()).replace(local, item.source));
+            }
+            return;
+        }
+        if (item.kind == WorkItem::Kind::Archive) {
+            addArchive(store, item.source, item.path, added, skipped);
+            return;
+        }
+        SourceContent content = readRunFolder(item.path, item.member);
+        if (const std::optional<int> runs = store.indexedRuns(content.hash, content.size)) {
+            skipped = *runs;
+            return;
+        }
+        write(store, item.source, IndexStore::Place::RunFolder, content, added);
+    }
+
+    static void addArchive(IndexStore &store, const QString &source, const QString &path, int &added, int &skipped)
+    {
+        QString hash;
+        long long size = 0;
+        hashFile(path, hash, size);
+        if (const std::optional<int> runs = store.indexedRuns(hash, size)) {
+            skipped = *runs;
+            return;
+        }
+        SourceContent content = readArchive(path);
+        content.hash = hash;
+        content.size = size;
+        write(store, source, IndexStore::Place::Archive, content, added);
+    }
+
+    static void write(IndexStore &store, const QString &source, IndexStore::Place place, const SourceContent &content,
+                      int &added)
+    {
         std::vector<RunRecord> records;
         for (const SourceContent::Run &run : content.runs) {
             RunRecord r = summarizeRun(run.folder, run.searchFolder, *content.files);
-            r.source = item.source;
+            r.source = source;
             r.run = run.member;
             r.contentHash = content.hash;
             r.contentSize = content.size;
             records.push_back(std::move(r));
         }
-        store.addSource(item.source,
-                        item.kind == WorkItem::Kind::Archive ? IndexStore::Place::Archive
-                                                             : IndexStore::Place::RunFolder,
-                        content.hash, content.size, records);
+        store.addSource(source, place, content.hash, content.size, records);
         added = static_cast<int>(records.size());
     }
 
@@ -175,10 +291,17 @@ private:
     }
 
     const DatabaseAddress m_address;
-    const std::vector<WorkItem> m_items;
+    std::vector<WorkItem> m_items;
     const AddProgress &m_progress;
+    const RemoteAccess m_remote;
+    QTemporaryDir m_temp;
     std::atomic<std::size_t> m_next{0};
     std::mutex m_mutex;
+    std::condition_variable m_wake; // the run is stopping: waits before new tries end
+    bool m_stopping = false;
+    std::mutex m_serverMutex; // one call to the server at a time
+    bool m_serverLost = false;
+    bool m_serverGaveUp = false;
     AddOutcome m_outcome;
     int m_done = 0;
     std::exception_ptr m_error;
@@ -186,7 +309,8 @@ private:
 
 } // namespace
 
-AddOutcome addToIndex(const DatabaseAddress &address, const QStringList &sources, int jobs, const AddProgress &progress)
+AddOutcome addToIndex(const DatabaseAddress &address, const QStringList &sources, int jobs, const AddProgress &progress,
+                      const RemoteAccess &remote)
 {
     {
         IndexStore store(address); // opened and brought up to date once, before the workers
@@ -194,7 +318,7 @@ AddOutcome addToIndex(const DatabaseAddress &address, const QStringList &sources
     std::vector<WorkItem> items;
     for (const QString &source : sources)
         expand(source, items);
-    return Workers(address, std::move(items), progress).run(jobs);
+    return Workers(address, std::move(items), progress, remote).run(jobs);
 }
 
 } // namespace runscope::index

@@ -56,6 +56,13 @@ QStringList schemaSteps(int version)
             QStringLiteral("CREATE TABLE failures (source TEXT PRIMARY KEY, error TEXT NOT NULL, at TEXT NOT NULL)"),
         };
     }
+    if (version == 2) {
+        // Runs come out in the order find and trend list them without sorting the matches.
+        return {
+            QStringLiteral("CREATE INDEX runs_order ON runs (start, source, run)"),
+            QStringLiteral("DROP INDEX runs_start"),
+        };
+    }
     return {};
 }
 
@@ -178,6 +185,9 @@ IndexStore::IndexStore(const DatabaseAddress &address) : m_address(address), m_c
     } else {
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // Large finds read much of the file: mapped, it is read without a call per page.
+        exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+        exec(QStringLiteral("PRAGMA cache_size=-32768"));
     }
     migrate();
 }
@@ -200,6 +210,12 @@ void IndexStore::exec(const QString &sql)
 void IndexStore::begin()
 {
     exec(m_address.kind == DatabaseAddress::Kind::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+}
+
+bool IndexStore::connectionAlive()
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    return q.exec(QStringLiteral("SELECT 1"));
 }
 
 void IndexStore::commit()
@@ -400,15 +416,21 @@ void prepareWhere(QSqlQuery &q, const QString &head, const RunCondition &conditi
 
 std::vector<FoundRun> IndexStore::find(const RunCondition &condition)
 {
+    std::vector<FoundRun> found;
+    find(condition, [&](const FoundRun &r) { found.push_back(r); });
+    return found;
+}
+
+void IndexStore::find(const RunCondition &condition, const std::function<void(const FoundRun &)> &each)
+{
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     prepareWhere(q,
                  QStringLiteral("SELECT source, run, file_set, start, seconds, missing_percent, jobs, errors, "
                                 "flush_air, method, channels FROM runs JOIN run_details "
                                 "ON detail_hash = runs.hash AND detail_run = runs.run"),
                  condition, QStringLiteral(" ORDER BY start, source, run"));
-    std::vector<FoundRun> found;
+    FoundRun r;
     while (q.next()) {
-        FoundRun r;
         r.source = q.value(0).toString();
         r.run = q.value(1).toString();
         r.fileSet = q.value(2).toString();
@@ -420,9 +442,8 @@ std::vector<FoundRun> IndexStore::find(const RunCondition &condition)
         r.flushAir = q.value(8).toInt();
         r.method = q.value(9).toString();
         r.channels = q.value(10).toString();
-        found.push_back(std::move(r));
+        each(r);
     }
-    return found;
 }
 
 std::vector<TrendPoint> IndexStore::trend(const QString &column, const RunCondition &condition)

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -64,7 +65,7 @@ public:
     IndexStore(const IndexStore &) = delete;
     IndexStore &operator=(const IndexStore &) = delete;
 
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // The number of runs of a source already indexed with this content; nothing when it is not.
     std::optional<int> indexedRuns(const QString &hash, long long size);
@@ -75,9 +76,14 @@ public:
     void addSource(const QString &source, Place place, const QString &hash, long long size,
                    const std::vector<RunRecord> &runs);
     void recordFailure(const QString &source, const QString &error);
+    // False when the database server no longer answers on this connection (a failed
+    // statement then was the connection's fault, not the data's).
+    bool connectionAlive();
 
     // Runs in start order (then source and run folder).
     std::vector<FoundRun> find(const RunCondition &condition);
+    // The same, one run at a time as the database delivers it (large finds print as they go).
+    void find(const RunCondition &condition, const std::function<void(const FoundRun &)> &each);
     // One channel statistic per run in start order; runs without it are left out.
     std::vector<TrendPoint> trend(const QString &column, const RunCondition &condition);
     IndexSummary summary();

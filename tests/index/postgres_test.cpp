@@ -6,6 +6,7 @@
 #include "pgserver.h"
 #include "storecases.h"
 
+#include "index/indexer.h"
 #include "index/indexerror.h"
 #include "index/indexstore.h"
 
@@ -73,6 +74,46 @@ TEST_F(PostgresIndex, AServerThatDoesNotAnswerIsReported)
 {
     EXPECT_THROW(IndexStore(parseDatabaseAddress(QStringLiteral("postgresql://runscope@/nosuchdb?host=/nonexistent"))),
                  IndexError);
+}
+
+TEST_F(PostgresIndex, ALostConnectionIsOpenedAgainAndTheSourceWrittenOnce)
+{
+    QTemporaryDir dir;
+    const test::Fleet fleet = test::makeFleet(dir.path());
+    const QString url = database(QStringLiteral("lost"));
+    const DatabaseAddress address = parseDatabaseAddress(url);
+    // The server ends the indexer's connection after its first source, as a restart or an
+    // administrator would.
+    QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("killer"));
+    admin.setHostName(address.host);
+    admin.setUserName(address.user);
+    admin.setDatabaseName(address.database);
+    ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+    int ended = 0;
+    const auto endConnections = [&](int done, int, const QString &) {
+        if (done != 1)
+            return;
+        QSqlQuery q(admin);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> "
+                                          "pg_backend_pid() AND datname = current_database()")));
+        while (q.next())
+            ended += q.value(0).toBool() ? 1 : 0;
+    };
+    // One worker, on this thread: the progress callback runs where the admin connection lives.
+    const AddOutcome o = addToIndex(address, {fleet.a1, fleet.a2, fleet.runFolder, fleet.bad}, 1, endConnections,
+                                    RemoteAccess{nullptr, RetryPolicy{4, std::chrono::milliseconds(100)}});
+    EXPECT_GE(ended, 1);
+    EXPECT_EQ(o.added, test::Fleet::kGoodRuns);
+    ASSERT_EQ(o.failed.size(), 1u);
+    EXPECT_EQ(o.failed[0].source, fleet.bad);
+
+    QSqlQuery count(admin);
+    ASSERT_TRUE(count.exec(QStringLiteral("SELECT count(*) FROM runs")));
+    ASSERT_TRUE(count.next());
+    EXPECT_EQ(count.value(0).toInt(), test::Fleet::kGoodRuns);
+    admin.close();
+    admin = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("killer"));
 }
 
 } // namespace

@@ -111,6 +111,41 @@ TEST(SqliteIndex, RefusesAnIndexOfANewerSchema)
     }
 }
 
+TEST(SqliteIndex, AnIndexOfTheFirstSchemaIsBroughtUpToDateKeepingItsRuns)
+{
+    QTemporaryDir dir;
+    const test::Fleet fleet = test::makeFleet(dir.path());
+    const DatabaseAddress db = sqliteIn(dir);
+    ASSERT_EQ(addToIndex(db, {fleet.a1}, 1).added, 2);
+    // Runs the statements outside the store; the last one's first value.
+    const auto raw = [&](const QStringList &statements) {
+        QString last;
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            c.setDatabaseName(db.path);
+            EXPECT_TRUE(c.open());
+            for (const QString &sql : statements) {
+                QSqlQuery q(c);
+                EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+                last = q.next() ? q.value(0).toString() : QString();
+            }
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        return last;
+    };
+    // As the first version left it: ordered by start alone.
+    raw({QStringLiteral("DROP INDEX runs_order"), QStringLiteral("CREATE INDEX runs_start ON runs (start)"),
+         QStringLiteral("UPDATE index_schema SET version = 1")});
+    {
+        IndexStore store(db);
+        EXPECT_EQ(store.find(RunCondition{}).size(), 2u);
+    }
+    EXPECT_EQ(raw({QStringLiteral("SELECT version FROM index_schema")}), QString::number(IndexStore::kSchemaVersion));
+    EXPECT_EQ(raw({QStringLiteral("SELECT group_concat(name) FROM sqlite_master WHERE name LIKE 'runs_%'")}),
+              QStringLiteral("runs_source,runs_order"));
+}
+
 TEST(SqliteIndex, AFileThatIsNoDatabaseIsReported)
 {
     QTemporaryDir dir;
