@@ -9,6 +9,7 @@
 // Reports, for each, the time from the event to the last layer finished (median and
 // worst), the redraws per second that gives, and the longest step on the user-interface
 // thread (the event itself or one round of events). Prints one line of JSON.
+#include "graph/canvas/drawingwait.h"
 #include "graph/canvas/graphcanvas.h"
 #include "graph/canvas/graphwindowhost.h"
 #include "graph/pointer/pointercontroller.h"
@@ -32,15 +33,13 @@ struct Result {
 
 void settle(GraphCanvas &canvas)
 {
-    while (!canvas.IsDrawingComplete())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    WaitUntilDrawn(canvas);
 }
 
 template <typename Step> Result timeSteps(GraphCanvas &canvas, int count, Step &&step)
 {
     std::vector<double> totals;
     double maxUi = 0;
-    const bool poll = qEnvironmentVariableIntValue("RUNSCOPE_BENCH_POLL") == 1;
     QTimer safety; // wakes the loop now and then should an end ever come without an event
     safety.start(50);
     auto ui = [&](auto &&what) {
@@ -54,16 +53,9 @@ template <typename Step> Result timeSteps(GraphCanvas &canvas, int count, Step &
         QElapsedTimer total;
         total.start();
         ui([&] { step(i); });
-        // As the window's event loop does: asleep until a drawing thread posts its end
-        // (RUNSCOPE_BENCH_POLL=1: polled every 0.1 ms, as the first figures were taken).
-        while (!canvas.IsDrawingComplete()) {
-            if (poll) {
-                ui([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
-                QThread::usleep(100);
-            } else {
-                ui([] { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); });
-            }
-        }
+        // As the window's event loop does: asleep until a drawing thread posts its end.
+        while (!canvas.IsDrawingComplete())
+            ui([] { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); });
         totals.push_back(total.nsecsElapsed() / 1e6);
     }
     std::sort(totals.begin(), totals.end());

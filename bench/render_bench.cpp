@@ -6,6 +6,7 @@
 // its wall time, and the time the thread itself ran in it (the wall time also counts the
 // system running other threads meanwhile). RUNSCOPE_BENCH_STEPS=1 lists steps over 2 ms.
 // Prints one line of JSON.
+#include "graph/canvas/drawingwait.h"
 #include "graph/canvas/graphcanvas.h"
 #include "graph/canvas/graphwindowhost.h"
 #include "graph/render/activitypass.h"
@@ -52,7 +53,6 @@ Timing timeRedraws(GraphCanvas &canvas, int repeat, const std::function<void(int
                    RedrawRequest request = RedrawRequest::All().WithRecalc().Now())
 {
     const bool verbose = qEnvironmentVariableIsSet("RUNSCOPE_BENCH_STEPS");
-    const bool poll = qEnvironmentVariableIntValue("RUNSCOPE_BENCH_POLL") == 1;
     // Wakes the loop now and then should an end ever come without an event.
     QTimer safety;
     safety.start(50);
@@ -71,25 +71,17 @@ Timing timeRedraws(GraphCanvas &canvas, int repeat, const std::function<void(int
     };
     for (int i = 0; i < repeat; ++i) {
         // Let the previous set settle completely.
-        while (!canvas.IsDrawingComplete())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        WaitUntilDrawn(canvas);
         if (prepare)
             prepare(i);
         QElapsedTimer total;
         total.start();
         measure("request", [&] { canvas.RequestRedraw(request); });
-        while (!canvas.IsDrawingComplete()) {
-            // As the window's event loop does: asleep until a drawing thread posts its end.
-            // RUNSCOPE_BENCH_POLL=1 polls every 0.1 ms instead (the way figures were first
-            // taken; on two cores the polling takes time from the drawing threads).
-            if (poll) {
-                measure("events", [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
-                QThread::usleep(100);
-            } else {
-                measure("events",
-                        [] { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); });
-            }
-        }
+        // As the window's event loop does: asleep until a drawing thread posts its end; each
+        // wake is measured as one step of the user-interface thread.
+        while (!canvas.IsDrawingComplete())
+            measure("events",
+                    [] { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); });
         totals.push_back(total.nsecsElapsed() / 1e6);
     }
     std::sort(totals.begin(), totals.end());

@@ -28,5 +28,7 @@ int runCompareCommand(const QStringList &args);
 
 // Writes "runscope-cli: <text>" to stderr and returns 2.
 int usageError(const QString &text);
+// A drawing wait reached its deadline: says so on stderr and returns 1.
+int drawingTimedOut();
 
 } // namespace runscope::cli

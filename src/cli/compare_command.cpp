@@ -1,21 +1,22 @@
-// runscope-cli compare: the compare window's own composition over one graph window per run,
+// runscope-cli compare: the run workspace's compare window over one graph window per run,
 // drawn offscreen; the members' colours after the assignment as JSON, the picture as PNG.
 #include "commands.h"
 #include "jsonwriter.h"
 #include "renderoptions.h"
 
+#include "app/offscreenframe.h"
 #include "app/profile.h"
 #include "app/treenavigation.h"
+#include "app/workspace.h"
 
+#include "graph/canvas/drawingwait.h"
 #include "graph/canvas/graphcanvas.h"
-#include "graph/canvas/graphwindowhost.h"
 #include "graph/compare/comparecomposition.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -25,49 +26,13 @@ namespace runscope::cli {
 
 namespace {
 
-// A graph window on its own that tells the compare window when it has drawn.
-class MemberHost : public StandaloneGraphHost {
-public:
-    std::function<void()> drawn;
-    void drawingFinished() override
-    {
-        StandaloneGraphHost::drawingFinished();
-        if (drawn)
-            drawn();
-    }
-};
-
-// The compare window's host over graph windows without widgets.
-class OffscreenCompareHost : public CompareHost {
-public:
-    std::vector<std::unique_ptr<GraphCanvas>> *members = nullptr;
-    int memberCount() const override { return int(members->size()); }
-    GraphCanvas *member(int i) override { return openMember(i); }
-    GraphCanvas *openMember(int i) const override { return (*members)[std::size_t(i)].get(); }
-    void setMemberChannelColor(int i, int channel, std::uint32_t color) override
-    {
-        openMember(i)->SetChannelColor(channel, color);
-    }
-    void sizeMember(int i, QSize size) override { openMember(i)->SetPanelSize(size); }
-    void processEvents() override { QCoreApplication::processEvents(); }
-};
-
-void waitUntilDrawn(const std::vector<std::unique_ptr<GraphCanvas>> &canvases)
+bool waitUntilDrawn(RunWorkspace &workspace, const CompareWindowHost &members)
 {
-    const auto complete = [&] {
-        for (const auto &c : canvases)
-            if (!c->IsDrawingComplete())
-                return false;
-        return true;
-    };
-    while (!complete()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!complete())
-            QThread::usleep(200);
-    }
-    // The last notifications (NotifyTimer) arrive after the passes are complete.
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::vector<GraphCanvas *> canvases;
+    for (int i = 0; i < members.memberCount(); ++i)
+        if (GraphCanvas *c = workspace.canvas(members.memberWindow(i)))
+            canvases.push_back(c);
+    return WaitUntilDrawn(canvases);
 }
 
 } // namespace
@@ -98,55 +63,60 @@ int runCompareCommand(const QStringList &args)
         if (!QFileInfo(f).isDir())
             return usageError(QStringLiteral("'%1' is not a folder").arg(f));
 
-    // The tree lists the runs and numbers the compare as the "Compare" command does.
+    // The tree lists the runs, opens their windows as selecting them does (a folder given
+    // again: the run's second window, as with Ctrl) and opens the compare as the "Compare"
+    // command does, all in a workspace without a screen.
     const StartupModes modes;
     const ColorProfile profile = ColorProfile::Defaults();
     RunTreeModel model(modes, profile);
     RunTreeNavigation tree(model);
-    std::vector<TViewNodeData *> runs;
+    const KeyState keys;
+    ScriptedPorts ports;
+    ports.confirmByDefault = false;
+    QStringList errors;
+    RunWindowContext context{tree, ports, modes, keys, {}, {}, {}, {}, {}, {}, {}, {}};
+    context.showError = [&errors](const QString &text) { errors.append(text); };
+    OffscreenFrame frame(std::move(context), size);
+    frame.SetWindowSetup([&profile](GraphCanvas &c) {
+        for (int ch = 0; ch < kChannelCount; ++ch) {
+            c.ShowChannel(ch, profile.shown[std::size_t(ch)]);
+            c.SetChannelColor(ch, profile.color[std::size_t(ch)]);
+        }
+    });
+    RunWorkspace &workspace = frame.workspace();
+    tree.setWindowOps(&workspace);
 
-    std::vector<std::unique_ptr<MemberHost>> hosts;
-    std::vector<std::unique_ptr<GraphCanvas>> canvases;
-    OffscreenCompareHost compareHost;
-    compareHost.members = &canvases;
-    CompareComposition composition(compareHost);
+    std::vector<TViewNodeData *> runs;
     for (const QString &f : folders) {
         const QString folder = QDir::cleanPath(QFileInfo(f).absoluteFilePath());
         TreeNode *runNode = model.AddRunNode(folder + QStringLiteral("/Pump A.txt"));
-        runs.push_back(runNode->record<TViewNodeData>());
-        auto host = std::make_unique<MemberHost>();
-        auto canvas = std::make_unique<GraphCanvas>(*host);
-        GraphCanvas *c = canvas.get();
-        host->drawn = [&composition, c] { composition.MemberDrawn(c); };
-        c->SetPanelSize(size);
-        c->SetShowDecorations(true);
-        for (int ch = 0; ch < kChannelCount; ++ch) {
-            c->ShowChannel(ch, profile.shown[std::size_t(ch)]);
-            c->SetChannelColor(ch, profile.color[std::size_t(ch)]);
-        }
+        TViewNodeData *run = runNode->record<TViewNodeData>();
+        const bool again = std::find(runs.begin(), runs.end(), run) != runs.end();
+        runs.push_back(run);
+        const qsizetype asked = ports.asked.size();
         try {
-            c->LoadRun(folder);
+            workspace.OpenRunWindow(runNode, again);
         } catch (const std::exception &e) {
             std::fprintf(stderr, "runscope-cli: %s\n", e.what());
             return 1;
         }
-        for (const QString &m : host->script.asked)
-            std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
-        hosts.push_back(std::move(host));
-        canvases.push_back(std::move(canvas));
+        for (qsizetype i = asked; i < ports.asked.size(); ++i)
+            std::fprintf(stderr, "%s\n", ports.asked[i].toLocal8Bit().constData());
     }
     const TreeNode *compareNode = tree.CompareGraphs1Execute(runs);
+    const WindowId compareWindow = compareNode->record<TCompareNodeData>()->window;
+    CompareComposition *composition = workspace.composition(compareWindow);
+    CompareWindowHost *members = workspace.compareHost(compareWindow);
+    if (!composition || !members)
+        return 1;
 
-    waitUntilDrawn(canvases);
-    composition.SetPictureSize(size);
-    composition.Open();
-    waitUntilDrawn(canvases);
-    composition.DrawResizeTimerTimer(); // sizes the members (already this size) and composes
-    for (const auto &h : hosts)
-        for (const QString &e : h->errors)
-            std::fprintf(stderr, "runscope-cli: %s\n", e.toLocal8Bit().constData());
+    if (!waitUntilDrawn(workspace, *members))
+        return drawingTimedOut();
+    composition->DrawResizeTimerTimer(); // sizes the members (already this size) and composes
+    for (const QString &e : errors)
+        std::fprintf(stderr, "runscope-cli: %s\n", e.toLocal8Bit().constData());
 
-    if (!out.isEmpty() && !composition.picture().save(out, "PNG", 80)) {
+    if (!out.isEmpty() && !composition->picture().save(out, "PNG", 80)) {
         std::fprintf(stderr, "runscope-cli: cannot write '%s'\n", out.toLocal8Bit().constData());
         return 1;
     }
@@ -156,18 +126,18 @@ int runCompareCommand(const QStringList &args)
     json.value(compareNode->text);
     json.key("members");
     json.beginArray();
-    for (const auto &c : canvases) {
+    for (int i = 0; i < members->memberCount(); ++i) {
+        const GraphCanvas *c = members->openMember(i);
         json.beginArray();
         for (int ch = 0; ch < kChannelCount; ++ch)
-            json.value(static_cast<long long>(c->ChannelColor(ch)));
+            json.value(static_cast<long long>(c ? c->ChannelColor(ch) : 0));
         json.endArray();
     }
     json.endArray();
     json.endObject();
     json.newline();
     json.flush();
-    for (auto &c : canvases)
-        c->Close();
+    frame.CloseAll();
     return 0;
 }
 

@@ -7,15 +7,14 @@
 
 #include "app/profile.h"
 
+#include "graph/canvas/drawingwait.h"
 #include "graph/canvas/graphcanvas.h"
 #include "graph/canvas/graphwindowhost.h"
 #include "graph/pointer/pointercontroller.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QThread>
 
 #include <cstdio>
 #include <deque>
@@ -83,21 +82,6 @@ bool ToInt(const QString &text, int &out)
     bool ok = false;
     out = text.toInt(&ok);
     return ok;
-}
-
-void WaitDeferred(GraphCanvas &canvas)
-{
-    while (canvas.DrawTimerActive())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-void WaitDrawn(GraphCanvas &canvas)
-{
-    while (!canvas.IsDrawingComplete()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!canvas.IsDrawingComplete())
-            QThread::usleep(200);
-    }
 }
 
 class ScriptRunner {
@@ -332,7 +316,8 @@ int runInteractCommand(const QStringList &args)
         canvas.ScaleToMaxY();
         break;
     }
-    WaitDrawn(canvas);
+    if (!WaitUntilDrawn(canvas))
+        return drawingTimedOut();
 
     ScriptRunner runner(canvas, pointer, host);
     for (int n = 0; n < script.size(); ++n) {
@@ -343,10 +328,12 @@ int runInteractCommand(const QStringList &args)
             line.chop(1);
         if (const QString error = runner.Run(line); !error.isEmpty())
             return usageError(QStringLiteral("script line %1: %2").arg(n + 1).arg(error));
-        WaitDeferred(canvas);
+        if (!WaitUntilRequestCarriedOut(canvas))
+            return drawingTimedOut();
     }
     if (!o.out.isEmpty()) {
-        WaitDrawn(canvas);
+        if (!WaitUntilDrawn(canvas))
+            return drawingTimedOut();
         const QImage picture = canvas.FlattenLayers(GraphCanvas::FlattenFor::Print);
         if (!picture.convertToFormat(QImage::Format_RGB32).save(o.out, "PNG", 80)) {
             std::fprintf(stderr, "runscope-cli: cannot write '%s'\n", o.out.toLocal8Bit().constData());

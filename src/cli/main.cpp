@@ -36,6 +36,12 @@ int runscope::cli::usageError(const QString &text)
     return 2;
 }
 
+int runscope::cli::drawingTimedOut()
+{
+    std::fprintf(stderr, "runscope-cli: the drawing did not finish in time\n");
+    return 1;
+}
+
 int main(int argc, char **argv)
 {
     {

@@ -5,15 +5,14 @@
 #include "app/profile.h"
 #include "base/backgroundwork.h"
 
+#include "graph/canvas/drawingwait.h"
 #include "graph/canvas/graphcanvas.h"
 #include "graph/canvas/graphwindowhost.h"
 #include "graph/output/pngfile.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QThread>
 
 #include <cstdio>
 #include <thread>
@@ -97,11 +96,8 @@ int runRenderCommand(const QStringList &args)
     }
     // One picture, no burst of requests to gather: the first redraw need not wait for the tick.
     canvas.CarryOutPendingRequest();
-    while (!canvas.IsDrawingComplete()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!canvas.IsDrawingComplete())
-            QThread::usleep(200);
-    }
+    if (!WaitUntilDrawn(canvas))
+        return drawingTimedOut();
     for (const QString &e : host.errors)
         std::fprintf(stderr, "runscope-cli: %s\n", e.toLocal8Bit().constData());
     const QImage picture = canvas.FlattenLayers(GraphCanvas::FlattenFor::Print);

@@ -3,6 +3,7 @@
 // window and the run tree; the command-line tool and tests record them.
 
 #include "seams.h"
+#include "trace.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,23 +16,26 @@ namespace runscope {
 // The answer to the load error prompt.
 enum class PromptAnswer { Ok, Cancel };
 
+// The run record's seam: what the loader tells of the run while it reads, and what it asks.
+// The graph window's host is one (the window loads through its own host), the recording
+// hooks below another.
 class LoadHooks {
 public:
     virtual ~LoadHooks() = default;
     // Status text, busy cursor, message boxes and the load error prompt (a warning with OK
     // and Cancel).
     virtual UserPorts &ports() = 0;
-    // The file that fed a channel (the channel record's source file). chNone is passed too.
-    virtual void setChannelSource(int channel, const QString &path) = 0;
-    virtual void setChannelCaption(int channel, const QString &caption) = 0;
-    virtual void setRunHint(const QString &hint) = 0;
-    virtual void setRunTextColor(std::uint32_t color) = 0;
-    // Loading succeeded: the window is ready and should redraw everything.
-    virtual void runReady() = 0;
     // Expert mode adds the job volumes to the activities.
-    virtual bool expertMode() const = 0;
+    virtual bool expertMode() const { return false; }
     // One line of diagnostics for the debugger output.
-    virtual void trace(const QString &line) = 0;
+    virtual void trace(const QString &line) { traceLine(line); }
+    // The file that fed a channel (the channel record's source file). chNone is passed too.
+    virtual void setChannelSource(int, const QString &) {}
+    virtual void setChannelCaption(int, const QString &) {}
+    virtual void setRunHint(const QString &) {}
+    virtual void setRunTextColor(std::uint32_t) {}
+    // Loading succeeded. A graph window makes itself ready when its load returns loaded.
+    virtual void runReady() {}
 };
 
 // Records everything; answers the load error prompt with a fixed button. Used by

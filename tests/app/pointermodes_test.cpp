@@ -2,6 +2,8 @@
 // zoom-level dialogs of the status bar, the wheel right of the tree and the colour pick.
 #include "mainformfixture.h"
 
+#include "graph/canvas/drawingwait.h"
+
 #include <QStatusBar>
 #include <QWheelEvent>
 
@@ -22,15 +24,9 @@ struct PointerFrame : MainFormFixture {
         w = form->windows().graph(node->record<TViewNodeData>()->windows[0]);
         ASSERT_TRUE(w);
         form->UpdateActions();
-        ASSERT_TRUE(waitFor([&] { return w->canvas().IsDrawingComplete(); }));
+        ASSERT_TRUE(WaitUntilDrawn(w->canvas(), 10000));
     }
     bool checked(Act act) const { return form->action(act)->isChecked(); }
-    static bool waitFor(const std::function<bool()> &done)
-    {
-        for (int i = 0; i < 2000 && !done(); ++i)
-            QTest::qWait(5);
-        return done();
-    }
 };
 
 } // namespace

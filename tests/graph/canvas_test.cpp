@@ -149,12 +149,8 @@ TEST(GraphCanvas, BurstOfResizesEndsWithBitmapsOfTheLastSize)
     for (int i = 0; i < 20; ++i)
         w.canvas.SetPanelSize(QSize(300 + i * 7, 200 + i * 3));
     ASSERT_TRUE(waitDrawn(w.canvas));
-    ASSERT_TRUE(waitFor([&] { return w.canvas.IsDrawingComplete(); }));
     // One more tick may be needed for the stale size to be noticed.
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(12);
-    }
+    ASSERT_TRUE(WaitUntilRequestCarriedOut(w.canvas, 10000));
     ASSERT_TRUE(waitDrawn(w.canvas));
     EXPECT_EQ(w.canvas.LayerImage(GraphCanvas::kBackgroundLayer).size(), QSize(433, 257));
     EXPECT_EQ(w.canvas.LayerImage(GraphCanvas::kControlLayer).size(), QSize(433, 257));

@@ -151,7 +151,7 @@ public:
 
     int memberCount() const override { return int(members.size()); }
     GraphCanvas *openMember(int i) const override { return members[std::size_t(i)]->canvas.get(); }
-    GraphCanvas *member(int i) override
+    GraphCanvas *ensureMemberWindow(int i) override
     {
         if (!members[std::size_t(i)]->canvas) {
             ++opened;

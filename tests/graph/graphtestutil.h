@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the window tests: synthetic runs and waiting for drawing to complete.
 
+#include "graph/canvas/drawingwait.h"
 #include "graph/canvas/graphcanvas.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,7 @@ inline RunData syntheticRun(int seconds, std::initializer_list<int> channels,
     return run;
 }
 
+// For conditions no event reports (a pass gate reached, a flag of a test host).
 inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
 {
     QElapsedTimer timer;
@@ -44,7 +46,7 @@ inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
 
 inline bool waitDrawn(GraphCanvas &canvas)
 {
-    return waitFor([&] { return canvas.IsDrawingComplete(); });
+    return WaitUntilDrawn(canvas, 10000);
 }
 
 inline int countColor(const QImage &image, QColor color)

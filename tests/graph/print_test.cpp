@@ -186,7 +186,7 @@ class TwoWindowHost : public CompareHost {
 public:
     std::vector<TMDIChild *> windows;
     int memberCount() const override { return int(windows.size()); }
-    GraphCanvas *member(int i) override { return openMember(i); }
+    GraphCanvas *ensureMemberWindow(int i) override { return openMember(i); }
     GraphCanvas *openMember(int i) const override { return &windows[std::size_t(i)]->canvas(); }
     void setMemberChannelColor(int i, int channel, std::uint32_t color) override
     {

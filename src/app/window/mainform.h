@@ -8,9 +8,9 @@
 #include "actions.h"
 #include "app/mrulist.h"
 #include "app/profile.h"
+#include "app/runwindowhost.h"
 #include "app/sessionfolder.h"
 #include "app/settingsstore.h"
-#include "runwindowhost.h"
 
 #include <QMainWindow>
 

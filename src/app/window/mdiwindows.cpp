@@ -22,16 +22,10 @@
 namespace runscope {
 
 MdiWindows::MdiWindows(QMdiArea *area, RunWindowContext context, QObject *parent)
-    : QObject(parent), m_area(area), m_ctx(std::move(context))
+    : QObject(parent), m_area(area), m_workspace(std::make_unique<RunWorkspace>(std::move(context), *this)),
+      m_ctx(m_workspace->context())
 {
-    m_ctx.canvasOf = [this](WindowId id) -> GraphCanvas * {
-        TMDIChild *w = graph(id);
-        return w ? &w->canvas() : nullptr;
-    };
-    m_ctx.drawingFinished = [this](WindowId id) {
-        memberDrawn(id);
-        Q_EMIT drawingFinished(id);
-    };
+    connect(m_workspace.get(), &RunWorkspace::drawingFinished, this, &MdiWindows::drawingFinished);
     connect(m_area, &QMdiArea::subWindowActivated, this, &MdiWindows::subWindowActivated);
     // Closing the active window brings forward the one behind it (the one active before),
     // not the next in creation order.
@@ -76,13 +70,11 @@ MdiWindows::~MdiWindows()
         delete sub.data();
 }
 
-WindowId MdiWindows::CreateRunWindow(TViewNodeData &run, int, const QString &caption)
+GraphCanvas &MdiWindows::CreateGraphWindow(WindowId id, GraphWindowHost &host, const QString &caption)
 {
-    QMdiSubWindow *previous = m_area->currentSubWindow(); // also while the tree has the focus
-    const auto id = static_cast<WindowId>(++m_lastId);
     Child child;
-    child.host = std::make_unique<RunWindowHost>(m_ctx, run, id);
-    child.graph = new TMDIChild(child.host.get());
+    child.previous = m_area->currentSubWindow(); // also while the tree has the focus
+    child.graph = new TMDIChild(&host);
     child.graph->setWindowTitle(caption);
     child.graph->setWindowIcon(ProgramIcon());
     child.sub = m_area->addSubWindow(child.graph);
@@ -90,12 +82,25 @@ WindowId MdiWindows::CreateRunWindow(TViewNodeData &run, int, const QString &cap
     child.graph->SetPrintService(&printService());
     watchDestroyed(child.graph, id);
     TMDIChild *w = child.graph;
-    QMdiSubWindow *sub = child.sub;
     m_children.emplace(id, std::move(child));
-    w->SetShowDecorations(true);
-    m_children[id].placed = placeNewWindow(sub, previous);
+    return w->canvas();
+}
+
+void MdiWindows::PlaceWindow(WindowId id)
+{
+    const auto it = m_children.find(id);
+    if (it == m_children.end())
+        return;
+    if (it->second.graph)
+        it->second.graph->SetShowDecorations(true);
+    QMdiSubWindow *previous = it->second.previous;
+    it->second.previous = nullptr;
+    it->second.placed = placeNewWindow(it->second.sub, previous);
+}
+
+void MdiWindows::WindowOpened(WindowId)
+{
     Q_EMIT countChanged();
-    return id;
 }
 
 void MdiWindows::watchDestroyed(QWidget *widget, WindowId id)
@@ -105,19 +110,18 @@ void MdiWindows::watchDestroyed(QWidget *widget, WindowId id)
         if (m_active == id)
             m_active = WindowId::None;
         m_children.erase(id);
+        m_workspace->WindowGone(id);
         if (!m_shuttingDown)
             Q_EMIT countChanged();
     });
 }
 
-void MdiWindows::OpenCompareWindow(TCompareNodeData &record)
+CompareComposition &MdiWindows::CreateCompareWindow(WindowId id, CompareHost &host, const QString &caption)
 {
-    QMdiSubWindow *previous = m_area->currentSubWindow();
-    const auto id = static_cast<WindowId>(++m_lastId);
     Child child;
-    child.compareHost = std::make_unique<CompareWindowHost>(m_ctx, *this, record, id);
-    child.compare = new TCompareForm(*child.compareHost);
-    child.compare->setWindowTitle(record.node ? record.node->text : record.name);
+    child.previous = m_area->currentSubWindow();
+    child.compare = new TCompareForm(host);
+    child.compare->setWindowTitle(caption);
     child.compare->setWindowIcon(ProgramIcon());
     child.compare->SetPrintService(&printService());
     // The compare window's pointer events go to each member's own pointer controller.
@@ -143,31 +147,13 @@ void MdiWindows::OpenCompareWindow(TCompareNodeData &record)
             m_area->setActiveSubWindow(sub);
     });
     m_children.emplace(id, std::move(child));
-    record.window = id;
-    record.state = NodeState::On;
-    m_children[id].placed = placeNewWindow(sub, previous);
-    w->Open();
-    Q_EMIT countChanged();
+    return w->composition();
 }
 
-void MdiWindows::SetCompareCaption(WindowId window, const QString &caption)
+void MdiWindows::SetCaption(WindowId window, const QString &caption)
 {
-    if (TCompareForm *w = compare(window))
+    if (TBaseForm *w = form(window))
         w->setWindowTitle(caption);
-}
-
-void MdiWindows::memberDrawn(WindowId window)
-{
-    const TMDIChild *g = graph(window);
-    if (!g)
-        return;
-    std::vector<QPointer<TCompareForm>> compares;
-    for (const auto &[id, child] : m_children)
-        if (child.compare)
-            compares.emplace_back(child.compare);
-    for (const auto &c : compares)
-        if (c)
-            c->MemberDrawn(&g->canvas());
 }
 
 TMDIChild *MdiWindows::graph(WindowId window) const
@@ -266,30 +252,6 @@ WindowId MdiWindows::idOf(const QMdiSubWindow *sub) const
     return WindowId::None;
 }
 
-void MdiWindows::ShowChannel(WindowId window, int channel, bool shown)
-{
-    if (TMDIChild *w = graph(window))
-        w->ShowChannel(channel, shown);
-}
-
-void MdiWindows::SetChannelColor(WindowId window, int channel, std::uint32_t color)
-{
-    if (TMDIChild *w = graph(window))
-        w->SetChannelColor(channel, color);
-}
-
-void MdiWindows::LoadRun(WindowId window, const QString &folder)
-{
-    if (TMDIChild *w = graph(window))
-        w->LoadRun(folder);
-}
-
-bool MdiWindows::DataLoaded(WindowId window)
-{
-    const TMDIChild *w = graph(window);
-    return w && w->dataLoaded();
-}
-
 void MdiWindows::FocusWindow(WindowId window)
 {
     const auto it = m_children.find(window);
@@ -310,11 +272,6 @@ void MdiWindows::CloseWindow(WindowId window)
         it->second.sub->close();
     else if (TBaseForm *f = form(window))
         f->close();
-}
-
-void MdiWindows::ProcessEvents()
-{
-    QCoreApplication::processEvents();
 }
 
 WindowId MdiWindows::activeWindow() const
@@ -507,12 +464,6 @@ void MdiWindows::FillWindowList(QMenu *menu)
     }
 }
 
-void MdiWindows::CopyActive()
-{
-    if (TBaseForm *w = form(activeWindow()))
-        w->CopyToClipboard();
-}
-
 std::vector<TMDIChild *> MdiWindows::graphWindows() const
 {
     std::vector<TMDIChild *> windows;
@@ -520,85 +471,6 @@ std::vector<TMDIChild *> MdiWindows::graphWindows() const
         if (child.graph && child.sub)
             windows.push_back(child.graph);
     return windows;
-}
-
-void MdiWindows::PrintActive()
-{
-    if (TBaseForm *w = form(activeWindow()))
-        w->PrintWithDialog();
-}
-
-void MdiWindows::SavePictureActive()
-{
-    TBaseForm *w = form(activeWindow());
-    if (!w)
-        return;
-    const QImage picture = w->CopyPicture();
-    const auto name = AskSaveFileName(QStringLiteral("Save Picture As"),
-                                      WithSuffix(FileNameOfCaption(w->windowTitle()), QStringLiteral("png")),
-                                      QStringLiteral("PNG pictures (*.png)"));
-    if (!name)
-        return;
-    const QString problem = SavePicturePng(WithSuffix(*name, QStringLiteral("png")), picture);
-    if (!problem.isEmpty())
-        m_ctx.ports.message(problem);
-}
-
-void MdiWindows::ExportVisibleDataActive()
-{
-    TMDIChild *w = ActiveGraphWindow();
-    if (!w)
-        return;
-    GraphCanvas &canvas = w->canvas();
-    std::vector<ExportChannel> shown;
-    for (int ch = 0; ch < kChannelCount; ++ch)
-        if (isSampleChannel(ch) && w->ChannelShown(ch))
-            shown.push_back({ch, canvas.host().channelCaptionOf(ch)});
-    const DataRect view = w->ViewRect();
-    const VisibleDataExport data = BuildVisibleDataCsv(canvas.run(), shown, view.left, view.right);
-    if (!data.problem.isEmpty()) {
-        m_ctx.ports.message(data.problem);
-        return;
-    }
-    const auto name = AskSaveFileName(QStringLiteral("Export Visible Data"),
-                                      WithSuffix(FileNameOfCaption(w->windowTitle()), QStringLiteral("csv")),
-                                      QStringLiteral("CSV files (*.csv)"));
-    if (!name)
-        return;
-    const QString problem = SaveBytes(WithSuffix(*name, QStringLiteral("csv")), data.csv);
-    if (!problem.isEmpty())
-        m_ctx.ports.message(problem);
-}
-
-namespace {
-constexpr auto kSaveFolderKey = "LastSaveFolder";
-} // namespace
-
-QString MdiWindows::SaveDialogFolder() const
-{
-    const QString last = m_settings.open()->value(QLatin1String(kSaveFolderKey)).toString();
-    if (!last.isEmpty() && QFileInfo(last).isDir())
-        return last;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
-}
-
-std::optional<QString> MdiWindows::AskSaveFileName(const QString &title, const QString &name, const QString &filter)
-{
-    const auto chosen = m_ctx.ports.saveFileName(title, QDir(SaveDialogFolder()).filePath(name), filter);
-    if (chosen)
-        m_settings.open()->setValue(QLatin1String(kSaveFolderKey), QFileInfo(*chosen).absolutePath());
-    return chosen;
-}
-
-void MdiWindows::PrintAll()
-{
-    if (!hasChildren() || !printService().ShowDialog(m_area->window()))
-        return;
-    // A printer that refused one job refuses the next: one report is enough.
-    for (const WindowId id : windowOrder())
-        if (TBaseForm *w = form(id); w && !w->PrintPage())
-            return;
 }
 
 } // namespace runscope

@@ -1,12 +1,12 @@
 #pragma once
-// The frame's child windows: creates graph windows for the tree (RunWindowOps), keeps each
-// one's id, sub-window and host, passes activation on to them, and carries the Window
-// menu's placements. User-interface thread only.
+// The frame's child windows: wraps the run workspace's graph canvases and compare
+// compositions in sub-windows (WorkspaceFrame), keeps each one's sub-window, passes
+// activation on to them, and carries the Window menu's placements and output commands. The
+// workspace (the windows' ids, hosts and what the tree asks of them) is owned here so that
+// the sub-windows go before their hosts. User-interface thread only.
 
 #include "app/settingsstore.h"
-#include "app/treenavigation.h"
-#include "comparewindowhost.h"
-#include "runwindowhost.h"
+#include "app/workspace.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,23 +29,23 @@ class TBaseForm;
 class TCompareForm;
 class TMDIChild;
 
-class MdiWindows : public QObject, public RunWindowOps {
+class MdiWindows : public QObject, public WorkspaceFrame {
     Q_OBJECT
 public:
     MdiWindows(QMdiArea *area, RunWindowContext context, QObject *parent = nullptr);
     ~MdiWindows() override;
 
-    // --- RunWindowOps ---
-    WindowId CreateRunWindow(TViewNodeData &run, int slot, const QString &caption) override;
-    void ShowChannel(WindowId window, int channel, bool shown) override;
-    void SetChannelColor(WindowId window, int channel, std::uint32_t color) override;
-    void LoadRun(WindowId window, const QString &folder) override;
-    bool DataLoaded(WindowId window) override;
+    RunWorkspace &workspace() { return *m_workspace; }
+
+    // --- WorkspaceFrame ---
+    GraphCanvas &CreateGraphWindow(WindowId id, GraphWindowHost &host, const QString &caption) override;
+    CompareComposition &CreateCompareWindow(WindowId id, CompareHost &host, const QString &caption) override;
+    void PlaceWindow(WindowId id) override;
+    void WindowOpened(WindowId id) override;
     void FocusWindow(WindowId window) override;
     void CloseWindow(WindowId window) override;
-    void OpenCompareWindow(TCompareNodeData &compare) override;
-    void SetCompareCaption(WindowId window, const QString &caption) override;
-    void ProcessEvents() override;
+    void SetCaption(WindowId window, const QString &caption) override;
+    void SizeGraphArea(WindowId window, QSize size) override;
 
     // --- what the frame asks ---
     TMDIChild *graph(WindowId window) const;
@@ -56,8 +56,6 @@ public:
     // The run of every graph window, in the frame's window order (the "Compare" command).
     std::vector<TViewNodeData *> GraphWindowRuns() const;
     int GraphWindowCount() const;
-    // Resizes a graph window so that its drawing area is `size`.
-    void SizeGraphArea(WindowId window, QSize size);
     // Where "Save Picture As..." and "Export Visible Data..." remember their last folder.
     void SetSettings(SettingsStore settings) { m_settings = std::move(settings); }
     // The folder the save dialogs start in: the last one saved into while it exists, else
@@ -109,15 +107,13 @@ private:
         QPointer<QMdiSubWindow> sub;
         TMDIChild *graph = nullptr;
         TCompareForm *compare = nullptr;
-        std::unique_ptr<RunWindowHost> host;
-        std::unique_ptr<CompareWindowHost> compareHost;
+        // The sub-window active when this one was created, until it is placed.
+        QPointer<QMdiSubWindow> previous;
         // Where the frame placed it; empty once the user moved, sized or maximized it.
         QRect placed;
     };
     bool eventFilter(QObject *watched, QEvent *event) override;
     void subWindowActivated(QMdiSubWindow *window);
-    // A graph window has drawn: every open compare window hears of it.
-    void memberDrawn(WindowId window);
     void watchDestroyed(QWidget *widget, WindowId id);
     WindowId idOf(const QMdiSubWindow *sub) const;
     // Where a new window goes: maximized when the active one is, else cascaded from it at
@@ -134,10 +130,11 @@ private:
     int cascadeStep() const;
 
     QMdiArea *m_area;
-    RunWindowContext m_ctx;
     std::map<WindowId, Child> m_children;
+    // Goes after the destructor has deleted the windows still open (their hosts live here).
+    std::unique_ptr<RunWorkspace> m_workspace;
+    const RunWindowContext &m_ctx;
     WindowId m_active = WindowId::None;
-    std::uint32_t m_lastId = 0;
     bool m_shuttingDown = false;
     std::vector<QPointer<QAction>> m_listEntries;
     std::unique_ptr<PrintService> m_ownPrint;

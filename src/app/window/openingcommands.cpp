@@ -1,9 +1,9 @@
 #include "openingcommands.h"
 
+#include "app/keystate.h"
 #include "app/profile.h"
 #include "app/treenavigation.h"
 #include "base/guarded.h"
-#include "keystate.h"
 #include "logdata/seams.h"
 
 #include <QAction>

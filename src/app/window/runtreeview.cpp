@@ -1,8 +1,8 @@
 #include "runtreeview.h"
 
+#include "app/keystate.h"
 #include "app/treenavigation.h"
 #include "base/guarded.h"
-#include "keystate.h"
 #include "treeimages.h"
 
 #include <QGuiApplication>

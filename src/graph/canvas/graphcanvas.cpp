@@ -13,28 +13,6 @@
 
 namespace runscope {
 
-namespace {
-
-// The loader's hooks, answered by the window's host; `runReady` makes the window ready.
-class WindowLoadHooks : public LoadHooks {
-public:
-    WindowLoadHooks(GraphWindowHost &host, std::function<void()> ready) : m_host(host), m_ready(std::move(ready)) {}
-    UserPorts &ports() override { return m_host.ports(); }
-    void setChannelSource(int channel, const QString &path) override { m_host.setChannelSource(channel, path); }
-    void setChannelCaption(int channel, const QString &caption) override { m_host.setChannelCaption(channel, caption); }
-    void setRunHint(const QString &hint) override { m_host.setRunHint(hint); }
-    void setRunTextColor(std::uint32_t color) override { m_host.setRunTextColor(color); }
-    void runReady() override { m_ready(); }
-    bool expertMode() const override { return m_host.expertMode(); }
-    void trace(const QString &line) override { m_host.trace(line); }
-
-private:
-    GraphWindowHost &m_host;
-    std::function<void()> m_ready;
-};
-
-} // namespace
-
 GraphCanvas::GraphCanvas(GraphWindowHost &host, QObject *parent) : QObject(parent), m_host(&host)
 {
     // A channel's layer is drawn in the channel's colour alone: its coverage is enough.
@@ -81,9 +59,11 @@ GraphCanvas::~GraphCanvas()
 
 void GraphCanvas::LoadRun(const QString &runFolder)
 {
-    WindowLoadHooks hooks(*m_host, [this] { RunReady(); });
-    RunLoader loader(m_run, hooks);
+    // The loader tells the run record through the window's own host.
+    RunLoader loader(m_run, *m_host);
     loader.LoadRun(runFolder);
+    if (m_run.dataLoaded)
+        RunReady();
 }
 
 void GraphCanvas::AdoptRun(RunData run)

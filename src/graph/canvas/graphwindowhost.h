@@ -6,9 +6,10 @@
 // StandaloneGraphHost serves a window created on its own (tests, runscope-cli render).
 // User-interface thread only.
 
-#include <logdata/channels.h>
-#include <logdata/seams.h>
-#include <logdata/trace.h>
+#include "logdata/channels.h"
+#include "logdata/loadhooks.h"
+#include "logdata/seams.h"
+#include "logdata/trace.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,26 +23,17 @@ namespace runscope {
 
 class GraphCanvas;
 
-class GraphWindowHost {
+// The run record's part (ports, expert mode, trace, channel sources and captions, the run's
+// hint and colour) is the loader's seam: a window loads through its own host.
+class GraphWindowHost : public LoadHooks {
 public:
-    virtual ~GraphWindowHost() = default;
-
     // --- main window ---
-    // Status text, busy cursor and questions.
-    virtual UserPorts &ports() = 0;
-    virtual bool expertMode() const { return false; }
     // Label mode ("ApplyCoordinate1") on: the scale commands do nothing.
     virtual bool labelMode() const { return false; }
-    // Diagnostics for the debugger output.
-    virtual void trace(const QString &line) { traceLine(line); }
     // An error of a drawing thread, shown as the program shows unhandled errors.
     virtual void showError(const QString &text) { ports().message(text); }
 
     // --- the run's tree record ---
-    virtual void setChannelSource(int, const QString &) {}
-    virtual void setChannelCaption(int, const QString &) {}
-    virtual void setRunHint(const QString &) {}
-    virtual void setRunTextColor(std::uint32_t) {}
     // The run's other graph window, if it has two; nullptr otherwise.
     virtual GraphCanvas *otherRunWindow() { return nullptr; }
     virtual void markNodeActive() {}

@@ -44,7 +44,7 @@ void CompareComposition::Open()
     std::vector<ChannelColors> colors;
     for (int i = 0; i < n; ++i) {
         ChannelColors c{};
-        if (const GraphCanvas *w = m_host.member(i))
+        if (const GraphCanvas *w = m_host.ensureMemberWindow(i))
             for (int ch = 0; ch < 16; ++ch)
                 c[std::size_t(ch)] = w->ChannelColor(ch);
         colors.push_back(c);
@@ -118,7 +118,7 @@ void CompareComposition::Compose(const GraphCanvas *topMember)
         return;
     if (m_resizeMembers) {
         for (int i = 0; i < n; ++i)
-            if (m_host.member(i))
+            if (m_host.ensureMemberWindow(i))
                 m_host.sizeMember(i, m_picture.size());
         m_host.processEvents();
         if (m_compareClosing)
@@ -166,7 +166,7 @@ CompareComposition::Handed CompareComposition::HandToActiveMembers(const Compare
             handed.allActive = false;
             continue;
         }
-        GraphCanvas *w = m_host.member(i);
+        GraphCanvas *w = m_host.ensureMemberWindow(i);
         if (w && m_pointerHook && m_pointerHook(*w, event)) {
             handed.redraw = true;
             if (redrawAtOnce)

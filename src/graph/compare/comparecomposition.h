@@ -28,8 +28,9 @@ class CompareHost {
 public:
     virtual ~CompareHost() = default;
     virtual int memberCount() const = 0;
-    // Member i's graph window, opened for the run when it has none (nullptr if that fails).
-    virtual GraphCanvas *member(int i) = 0;
+    // Member i's graph window; one is opened for the run when it has none (nullptr if that
+    // fails). An action, not a look-up: the compare window calls it where it drives members.
+    virtual GraphCanvas *ensureMemberWindow(int i) = 0;
     // Member i's graph window when one is open; opens nothing.
     virtual GraphCanvas *openMember(int i) const = 0;
     // The member takes part in pointer interaction (its compare-run node is active).

@@ -1,12 +1,14 @@
 #include "comparewindowhost.h"
 
-#include "app/treenavigation.h"
-#include "graph/widgets/mdichild.h"
-#include "mdiwindows.h"
-
-#include <QCoreApplication>
+#include "treenavigation.h"
+#include "workspace.h"
 
 namespace runscope {
+
+CompareWindowHost::CompareWindowHost(RunWorkspace &workspace, TCompareNodeData &compare, WindowId id)
+    : m_workspace(workspace), m_ctx(workspace.context()), m_compare(&compare), m_id(id)
+{
+}
 
 TViewNodeData *CompareWindowHost::run(int i) const
 {
@@ -23,7 +25,7 @@ int CompareWindowHost::memberCount() const
 // A run open in two windows is listed twice: its first listing is its first graph window,
 // its second listing its second, as runscope-cli compare gives a folder named twice two
 // windows. When that window is closed, the run's other one stands in.
-WindowId CompareWindowHost::openWindow(int i) const
+WindowId CompareWindowHost::memberWindow(int i) const
 {
     const TViewNodeData *r = run(i);
     if (!r)
@@ -37,11 +39,10 @@ WindowId CompareWindowHost::openWindow(int i) const
 
 GraphCanvas *CompareWindowHost::openMember(int i) const
 {
-    TMDIChild *w = m_windows.graph(openWindow(i));
-    return w ? &w->canvas() : nullptr;
+    return m_workspace.canvas(memberWindow(i));
 }
 
-GraphCanvas *CompareWindowHost::member(int i)
+GraphCanvas *CompareWindowHost::ensureMemberWindow(int i)
 {
     if (GraphCanvas *open = openMember(i))
         return open;
@@ -53,7 +54,7 @@ GraphCanvas *CompareWindowHost::member(int i)
     if (m_ctx.tree.model().selected() != r->node)
         m_ctx.tree.Select(r->node, false);
     else
-        m_ctx.tree.GetRunWindow(r->node, false);
+        m_workspace.OpenRunWindow(r->node);
     return openMember(i);
 }
 
@@ -69,19 +70,20 @@ void CompareWindowHost::setMemberChannelColor(int i, int channel, std::uint32_t 
         return;
     if (TreeNode *node = RunTreeModel::FindChannelNode(*r, channel))
         node->record<TChildNodeData>()->color = color;
-    if (TMDIChild *w = m_windows.graph(openWindow(i)))
-        w->SetChannelColor(channel, color);
+    if (GraphCanvas *c = openMember(i))
+        c->SetChannelColor(channel, color);
     m_ctx.tree.model().Repaint();
 }
 
 void CompareWindowHost::sizeMember(int i, QSize size)
 {
-    m_windows.SizeGraphArea(openWindow(i), size);
+    if (const WindowId w = memberWindow(i); m_workspace.canvas(w))
+        m_workspace.frame().SizeGraphArea(w, size);
 }
 
 void CompareWindowHost::processEvents()
 {
-    QCoreApplication::processEvents();
+    m_workspace.ProcessEvents();
 }
 
 bool CompareWindowHost::labelMode() const

@@ -1,10 +1,16 @@
 #include "runwindowhost.h"
 
-#include "app/profile.h"
-#include "app/treemodel.h"
-#include "app/treenavigation.h"
+#include "profile.h"
+#include "treemodel.h"
+#include "treenavigation.h"
+#include "workspace.h"
 
 namespace runscope {
+
+RunWindowHost::RunWindowHost(RunWorkspace &workspace, TViewNodeData &run, WindowId id)
+    : m_workspace(workspace), m_ctx(workspace.context()), m_run(&run), m_id(id)
+{
+}
 
 UserPorts &RunWindowHost::ports()
 {
@@ -19,6 +25,14 @@ bool RunWindowHost::expertMode() const
 bool RunWindowHost::labelMode() const
 {
     return m_ctx.labelMode && m_ctx.labelMode();
+}
+
+void RunWindowHost::showError(const QString &text)
+{
+    if (m_ctx.showError)
+        m_ctx.showError(text);
+    else
+        GraphWindowHost::showError(text);
 }
 
 void RunWindowHost::setChannelSource(int channel, const QString &path)
@@ -52,7 +66,7 @@ GraphCanvas *RunWindowHost::otherRunWindow()
     if (!m_run || m_run->windows[0] == WindowId::None || m_run->windows[1] == WindowId::None)
         return nullptr;
     const WindowId other = m_run->windows[0] == m_id ? m_run->windows[1] : m_run->windows[0];
-    return other == m_id ? nullptr : m_ctx.canvasOf(other);
+    return other == m_id ? nullptr : m_workspace.canvas(other);
 }
 
 void RunWindowHost::markNodeActive()
@@ -76,8 +90,7 @@ void RunWindowHost::windowClosed()
 
 void RunWindowHost::drawingFinished()
 {
-    if (m_ctx.drawingFinished)
-        m_ctx.drawingFinished(m_id);
+    m_workspace.GraphDrawn(m_id);
 }
 
 void RunWindowHost::endAreaMode()

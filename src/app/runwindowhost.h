@@ -1,17 +1,18 @@
 #pragma once
-// What one graph window gets from the frame: the user ports, the run's tree record and
+// What one graph window gets from the workspace: the user ports, the run's tree record and
 // node, the label mode. One host per run window; it forgets the record once the window has
 // closed.
 
-#include "app/nodedata.h"
 #include "graph/canvas/graphwindowhost.h"
 #include "keystate.h"
+#include "nodedata.h"
 
 #include <functional>
 
 namespace runscope {
 
 class RunTreeNavigation;
+class RunWorkspace;
 struct StartupModes;
 
 // What every run window's host reads of the frame.
@@ -20,9 +21,7 @@ struct RunWindowContext {
     UserPorts &ports;
     const StartupModes &modes;
     const KeyState &keys;
-    std::function<bool()> labelMode;                 // "Apply Coordinates" is checked
-    std::function<GraphCanvas *(WindowId)> canvasOf; // a graph window's canvas; nullptr when gone
-    std::function<void(WindowId)> drawingFinished;
+    std::function<bool()> labelMode; // "Apply Coordinates" is checked
     // Pointer interaction.
     std::function<bool()> areaMode;      // "Calculate area" is checked
     std::function<bool()> colorPickMode; // "Set Line Color" is checked
@@ -30,18 +29,18 @@ struct RunWindowContext {
     std::function<void(int, const QString &)> setReadout; // status panel 1 or 2
     std::function<void(int, int)> panAllWindows;
     std::function<void(TViewNodeData *, int)> pickChannelColor;
+    // An error of a drawing thread; empty: a message box through the ports.
+    std::function<void(const QString &)> showError;
 };
 
 class RunWindowHost : public GraphWindowHost {
 public:
-    RunWindowHost(const RunWindowContext &context, TViewNodeData &run, WindowId id)
-        : m_ctx(context), m_run(&run), m_id(id)
-    {
-    }
+    RunWindowHost(RunWorkspace &workspace, TViewNodeData &run, WindowId id);
 
     UserPorts &ports() override;
     bool expertMode() const override;
     bool labelMode() const override;
+    void showError(const QString &text) override;
     void setChannelSource(int channel, const QString &path) override;
     void setChannelCaption(int channel, const QString &caption) override;
     void setRunHint(const QString &hint) override;
@@ -60,6 +59,7 @@ public:
     QString channelCaptionOf(int channel) override;
 
 private:
+    RunWorkspace &m_workspace;
     const RunWindowContext &m_ctx;
     TViewNodeData *m_run;
     WindowId m_id;

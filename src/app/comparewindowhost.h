@@ -1,26 +1,23 @@
 #pragma once
-// What one compare window gets from the frame: its tree record (member runs, which of them
-// are active, the node's pictures) and the members' graph windows, opened through the tree
-// when a run has none. One host per compare window; it forgets the record once the window
-// has closed.
+// What one compare window gets from the workspace: its tree record (member runs, which of
+// them are active, the node's pictures) and the members' graph windows. A member without a
+// window gets one only when asked to (ensureMemberWindow), as selecting its run would. One
+// host per compare window; it forgets the record once the window has closed.
 
-#include "app/nodedata.h"
 #include "graph/compare/comparecomposition.h"
+#include "nodedata.h"
 #include "runwindowhost.h"
 
 namespace runscope {
 
-class MdiWindows;
+class RunWorkspace;
 
 class CompareWindowHost : public CompareHost {
 public:
-    CompareWindowHost(const RunWindowContext &context, MdiWindows &windows, TCompareNodeData &compare, WindowId id)
-        : m_ctx(context), m_windows(windows), m_compare(&compare), m_id(id)
-    {
-    }
+    CompareWindowHost(RunWorkspace &workspace, TCompareNodeData &compare, WindowId id);
 
     int memberCount() const override;
-    GraphCanvas *member(int i) override;
+    GraphCanvas *ensureMemberWindow(int i) override;
     GraphCanvas *openMember(int i) const override;
     bool memberActive(int i) const override;
     void setMemberChannelColor(int i, int channel, std::uint32_t color) override;
@@ -31,12 +28,15 @@ public:
     void markNodeInactive(bool closing) override;
     void windowClosed() override;
 
+    // The graph window member i stands for (a run listed twice: its first listing the
+    // run's first window, its second listing the second); None when it has none.
+    WindowId memberWindow(int i) const;
+
 private:
     TViewNodeData *run(int i) const;
-    WindowId openWindow(int i) const;
 
+    RunWorkspace &m_workspace;
     const RunWindowContext &m_ctx;
-    MdiWindows &m_windows;
     TCompareNodeData *m_compare;
     WindowId m_id;
 };
