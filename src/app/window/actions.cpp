@@ -25,6 +25,7 @@ constexpr ActionEntry kEntries[] = {
      "Remote Internal Open|Open an internal file on remote server", R::Always},
     {Act::FileOpenRemote1, "FileOpenRemote1", "Open Remote...", "Ctrl+R", "Remote Open|Open a file on remote server",
      R::Always},
+    {Act::FindRuns, "FindRuns", "Find Runs...", "Ctrl+Shift+F", "Find Runs|Search the run index", R::Always},
     // Ctrl+F4 closes the active child window, as in every multiple-document frame; the
     // frame's key preview takes the key (a child window's own Close key would make it
     // ambiguous as a shortcut).
@@ -216,6 +217,7 @@ ActionTable::Menus ActionTable::buildMenus(QMenuBar *bar) const
                       {Act::FileOpenInternal1},
                       {Act::FileOpenInternal2},
                       {Act::FileOpenRemote1},
+                      {Act::FindRuns},
                       kSeparator,
                       {Act::FileClose1},
                       kSeparator,

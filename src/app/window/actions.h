@@ -24,6 +24,7 @@ enum class Act : std::size_t {
     FileOpenInternal1,
     FileOpenInternal2,
     FileOpenRemote1,
+    FindRuns,
     FileClose1,
     FilePrint,
     FilePrintAll,

@@ -120,6 +120,7 @@ private:
     void buildFrame();
     void buildStatusBar();
     void buildRemote();
+    void showFindRuns(); // findrunshost.cpp
     void connectActions();
     void connectPages();
     void applyModeVisibility();
@@ -157,6 +158,7 @@ private:
     std::unique_ptr<PasswordVault> m_vault;
     WindowRemoteUi *m_remoteUi = nullptr;
     std::unique_ptr<RemoteRetrieval> m_remote;
+    QWidget *m_findRuns = nullptr;
     bool m_shown = false;
     bool m_updatePending = false;
 };

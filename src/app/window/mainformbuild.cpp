@@ -138,6 +138,7 @@ void TMainForm::connectActions()
     MdiWindows &w = *m_windows;
     on(Act::FileOpen1, [this] { m_opening->FileOpen1Execute(); });
     on(Act::FileOpenRemote1, [this] { m_remote->OpenRemoteRun(QStringLiteral("cust")); });
+    on(Act::FindRuns, [this] { showFindRuns(); });
     on(Act::FileOpenInternal1, [this] { m_remote->OpenRemoteRun(QStringLiteral("internal")); });
     on(Act::FileOpenInternal2, [this] { m_remote->OpenRemoteRun(QStringLiteral("internal-sj")); });
     on(Act::FileClose1, [&w] { w.CloseActive(); });
