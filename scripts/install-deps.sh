@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev
   zlib1g-dev libminizip-dev libssh-dev libssl-dev libxslt1-dev libxml2-dev qtkeychain-qt6-dev
   libgtest-dev googletest

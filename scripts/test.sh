@@ -15,8 +15,9 @@ section() { printf '\n=== %s ===\n' "$*"; }
 
 section "build and test"
 # The configuration lives in CMakePresets.json ("linux-ci": Ninja, build-test, RelWithDebInfo,
-# warnings as errors), so the preset stays what CI really builds.
-(cd "$root" && cmake --preset linux-ci >/dev/null)
+# warnings as errors), so the preset stays what CI really builds. Compiled through ccache (as
+# every build of this tree is): a run after a small change recompiles only what changed.
+(cd "$root" && cmake --preset linux-ci -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null)
 cmake --build "$root/build-test" -j "$jobs"
 (cd "$root/build-test" && ctest --output-on-failure -j "$jobs" --timeout 600)
 

@@ -12,7 +12,8 @@ build="$root/build-fuzz"
 parsers=(series pump commandlog temperature autosampler)
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRUNSCOPE_FUZZ=ON -DRUNSCOPE_TESTS=OFF -DRUNSCOPE_WITH_WIDGETS=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" >/dev/null
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 timeout 900 cmake --build "$build" --target runscope-fuzz runscope-rungen -j2 >/dev/null
 
 run="$build/fuzz-run"

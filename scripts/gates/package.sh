@@ -18,7 +18,9 @@ if dpkg-query -W -f='${Status}' runscope 2>/dev/null | grep -q "install ok insta
 fi
 work=$(mktemp -d)
 installed=0
+lintian_pid=
 cleanup() {
+  [[ -n $lintian_pid ]] && kill "$lintian_pid" 2>/dev/null
   if ((installed)); then "${as_root[@]}" apt-get remove -y -qq runscope >/dev/null 2>&1 || true; fi
   rm -rf "$work"
 }
@@ -35,8 +37,11 @@ echo "package: $(basename "$deb"): $(du -k "$deb" | cut -f1) KiB, installed $(dp
 echo "package: Depends: $(dpkg-deb -f "$deb" Depends)"
 echo "package: Recommends: $(dpkg-deb -f "$deb" Recommends)"
 
-step "lintian"
-lintian --fail-on error "$deb" | tee "$work/lintian.txt" || fail "lintian reports errors"
+# lintian reads only the .deb: it runs beside the installation and the runs below (about
+# half a minute less), and its verdict is awaited before the package is removed.
+step "lintian (in the background)"
+lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 &
+lintian_pid=$!
 dpkg-deb -x "$deb" "$work/tree"
 desktop-file-validate "$work"/tree/usr/share/applications/*.desktop || fail "desktop-file-validate"
 appstreamcli validate --no-net "$work"/tree/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli validate"
@@ -89,6 +94,13 @@ wait "$pid"
 WINDOW
 timeout 90 xvfb-run -a bash "$work/window.sh" || fail "runscope did not show its window or did not close through File, Exit"
 [[ ! -e /usr/bin/temp ]] || fail "the installed program wrote beside itself (/usr/bin/temp)"
+
+step "lintian's verdict"
+lintian_ok=1
+wait "$lintian_pid" || lintian_ok=0
+lintian_pid=
+cat "$work/lintian.txt"
+((lintian_ok)) || fail "lintian reports errors"
 
 step "apt-get remove"
 "${as_root[@]}" apt-get remove -y -qq runscope >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get remove failed"; }

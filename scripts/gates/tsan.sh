@@ -10,7 +10,7 @@ set -euo pipefail
 root=$1
 build="$root/build-tsan"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNSCOPE_TSAN=ON \
-  -DRUNSCOPE_WITH_WIDGETS=OFF -DRUNSCOPE_WERROR=ON >/dev/null
+  -DRUNSCOPE_WITH_WIDGETS=OFF -DRUNSCOPE_WERROR=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 timeout 900 cmake --build "$build" --target graph_core_tests pointer_tests remote_core_tests load_ahead_tests -j2
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/gates/tsan.supp"
 export QT_QPA_PLATFORM=offscreen

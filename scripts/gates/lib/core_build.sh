@@ -8,6 +8,7 @@ set -euo pipefail
 root=$1
 build="$root/build-gate-core"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DRUNSCOPE_WITH_WIDGETS=OFF -DRUNSCOPE_WERROR=ON -DRUNSCOPE_SANITIZE=ON -DRUNSCOPE_TESTS=ON >&2
+  -DRUNSCOPE_WITH_WIDGETS=OFF -DRUNSCOPE_WERROR=ON -DRUNSCOPE_SANITIZE=ON -DRUNSCOPE_TESTS=ON \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >&2
 cmake --build "$build" -j2 >&2
 echo "$build"
