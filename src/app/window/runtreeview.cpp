@@ -3,6 +3,7 @@
 #include "app/keystate.h"
 #include "app/treenavigation.h"
 #include "base/guarded.h"
+#include "logdata/seams.h"
 #include "treeimages.h"
 
 #include <QGuiApplication>
