@@ -37,12 +37,14 @@ struct CompareFixture : MainFormFixture {
         TreeNode *folder = form->treeModel().compareFolder();
         return folder && i < int(folder->children.size()) ? folder->children[std::size_t(i)].get() : nullptr;
     }
-    bool allDrawn()
+    // Every graph window has drawn and told the compare windows.
+    bool waitAllDrawn()
     {
+        std::vector<GraphCanvas *> canvases;
         for (QMdiSubWindow *s : form->MdiArea->subWindowList())
-            if (auto *g = qobject_cast<TMDIChild *>(s->widget()); g && !g->canvas().IsDrawingComplete())
-                return false;
-        return true;
+            if (auto *g = qobject_cast<TMDIChild *>(s->widget()))
+                canvases.push_back(&g->canvas());
+        return WaitUntilDrawn(canvases, 10000);
     }
     // A left-button drag over the picture from `from` to `to` (a rubber band).
     void dragOn(TCompareForm *w, QPoint from, QPoint to)
@@ -72,7 +74,7 @@ TEST_F(CompareFixture, CompareNumbersItsNodesListsTheMembersAndOpensTheWindow)
 {
     start();
     const auto runs = openRuns({QStringLiteral("d/A/Run1"), QStringLiteral("d/B/Run2")});
-    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    ASSERT_TRUE(waitAllDrawn());
     form->UpdateActions();
     ASSERT_TRUE(form->action(Act::CompareGraphs1)->isEnabled());
     form->action(Act::CompareGraphs1)->trigger();
@@ -107,7 +109,7 @@ TEST_F(CompareFixture, CompareNumbersItsNodesListsTheMembersAndOpensTheWindow)
 
     // The composed picture shows each run's pump A pressure on top when it drew last (the
     // two runs are alike, so the one below is mostly hidden).
-    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    ASSERT_TRUE(waitAllDrawn());
     const std::uint32_t colours[] = {form->windows().graph(runs[0]->windows[0])->ChannelColor(chPumpAPressure),
                                      ch0->record<TChildNodeData>()->color};
     for (int top : {0, 1}) {
@@ -132,7 +134,7 @@ TEST_F(CompareFixture, ThreeAlikeRunsInPlainModeGetDistinctColoursAndNoBlack)
 {
     start();
     const auto runs = openRuns({QStringLiteral("d/A/RunA"), QStringLiteral("d/B/RunB"), QStringLiteral("d/C/RunC")});
-    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    ASSERT_TRUE(waitAllDrawn());
     form->action(Act::CompareGraphs1)->trigger();
     QApplication::processEvents();
     ASSERT_TRUE(compareNode(0));
@@ -165,7 +167,7 @@ TEST_F(CompareFixture, ARunOpenTwiceIsComparedAsItsTwoWindows)
     QApplication::processEvents();
     ASSERT_NE(runs[0]->windows[0], WindowId::None);
     ASSERT_NE(runs[0]->windows[1], WindowId::None);
-    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    ASSERT_TRUE(waitAllDrawn());
     form->action(Act::CompareGraphs1)->trigger();
     QApplication::processEvents();
     auto *rec = compareNode(0)->record<TCompareNodeData>();
@@ -178,7 +180,7 @@ TEST_F(CompareFixture, ARunOpenTwiceIsComparedAsItsTwoWindows)
 
     // Each window's drawing notice is its own member's: composing on the second window's
     // notice puts the second window's colour on top.
-    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    ASSERT_TRUE(waitAllDrawn());
     w->composition().Compose(&second->canvas());
     const QImage p = w->Picture().convertToFormat(QImage::Format_RGB32);
     EXPECT_GT(countColor(p, ToQColor(second->ChannelColor(chPumpAPressure))), 50);
@@ -210,7 +212,7 @@ TEST_F(CompareFixture, TheCompareWindowsPointerWorksTheActiveMembersViews)
     TreeNode *c = compareNode(0);
     TCompareForm *w = compareWindow(*c->record<TCompareNodeData>());
     ASSERT_TRUE(w);
-    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    ASSERT_TRUE(waitAllDrawn());
     auto view = [&](int member) {
         return form->windows().graph(runs[std::size_t(member)]->windows[0])->canvas().requestedView();
     };
@@ -225,7 +227,7 @@ TEST_F(CompareFixture, TheCompareWindowsPointerWorksTheActiveMembersViews)
 
     // One member selected: only it follows the pointer.
     clickNode(c->children[1].get());
-    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    ASSERT_TRUE(waitAllDrawn());
     const ViewParams kept = view(0), moved = view(1);
     dragOn(w, QPoint(20, 20), QPoint(60, 60));
     EXPECT_EQ(view(0).xScale, kept.xScale);
@@ -250,7 +252,7 @@ TEST_F(CompareFixture, ClosedWindowsReopen)
     EXPECT_EQ(RunTreeNavigation::CountRunWindows(*runs[1]), 0);
     pressOn(w);
     EXPECT_EQ(RunTreeNavigation::CountRunWindows(*runs[1]), 1);
-    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    ASSERT_TRUE(waitAllDrawn());
 
     // The compare window closed: the node shows it and selecting it reopens the window.
     form->windows().CloseWindow(rec->window);
@@ -272,7 +274,7 @@ TEST_F(CompareFixture, RemovingAMemberRunRemovesItsComparesAndClosesTheirWindows
     QApplication::processEvents();
     QPointer<TCompareForm> w = compareWindow(*compareNode(0)->record<TCompareNodeData>());
     ASSERT_TRUE(w);
-    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    ASSERT_TRUE(waitAllDrawn());
     clickNode(runNode("B", "Run2"));
     form->action(Act::EditDelete1)->trigger();
     QApplication::processEvents();
@@ -289,7 +291,7 @@ TEST_F(CompareFixture, PrintAllPrintsEveryWindowAfterOneDialog)
     openRuns({QStringLiteral("d/A/Run1"), QStringLiteral("d/B/Run2"), QStringLiteral("d/B/Run3")});
     form->action(Act::CompareGraphs1)->trigger();
     QApplication::processEvents();
-    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    ASSERT_TRUE(waitAllDrawn());
     ASSERT_EQ(form->MdiArea->subWindowList().size(), 4);
     form->UpdateActions();
     ASSERT_TRUE(form->action(Act::FilePrintAll)->isEnabled());
@@ -331,7 +333,7 @@ TEST_F(CompareFixture, APrintJobThatCannotStartShowsOneErrorBox)
     printing = &service;
     start();
     openRuns({QStringLiteral("d/A/Run1"), QStringLiteral("d/B/Run2")});
-    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    ASSERT_TRUE(waitAllDrawn());
     form->UpdateActions();
     form->action(Act::FilePrint)->trigger();
     ASSERT_EQ(script.errors.size(), 1);
@@ -352,7 +354,7 @@ TEST_F(CompareFixture, DuringADragTheCompareWindowShowsTheMembersPointerShape)
     QApplication::processEvents();
     TCompareForm *w = compareWindow(*compareNode(0)->record<TCompareNodeData>());
     ASSERT_TRUE(w);
-    ASSERT_TRUE(waitFor([&] { return allDrawn(); }));
+    ASSERT_TRUE(waitAllDrawn());
     QWidget *image = w->ImageControl();
     EXPECT_EQ(image->cursor().shape(), Qt::CrossCursor);
     QTest::mousePress(image, Qt::RightButton, {}, QPoint(100, 100));

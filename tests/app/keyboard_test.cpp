@@ -126,7 +126,7 @@ TEST_F(KeyboardFixture, ReadoutsFollowTheActiveWindowAndClearWhenNoneIsLeft)
     open(two + QStringLiteral("/Pump A.txt"));
     TMDIChild *first = window(0);
     TMDIChild *second = window(1);
-    ASSERT_TRUE(waitFor([&] { return first->canvas().IsDrawingComplete() && second->canvas().IsDrawingComplete(); }));
+    ASSERT_TRUE(WaitUntilDrawn({&first->canvas(), &second->canvas()}, 10000));
     // The first window zoomed to 200 % in time, the second left at 100 %.
     ViewParams zoomed = first->canvas().requestedView();
     zoomed.xScale = 0.5;

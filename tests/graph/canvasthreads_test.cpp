@@ -35,7 +35,7 @@ TEST(GraphCanvasThreads, RedrawStormEndsWithEveryShownLayerDrawnForTheLastView)
         QCoreApplication::processEvents();
     }
     canvas.SetRequestedView(ViewParams{0, -22, 60, 1});
-    ASSERT_TRUE(waitFor([&] { return canvas.IsDrawingComplete(); }));
+    ASSERT_TRUE(waitDrawn(canvas));
     canvas.RequestRedraw(RedrawRequest::All().WithRecalc().Now());
     ASSERT_TRUE(waitDrawn(canvas));
     EXPECT_EQ(canvas.drawnView(), (ViewParams{0, -22, 60, 1}));

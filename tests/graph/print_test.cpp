@@ -212,7 +212,7 @@ TEST(CompareWindow, CopyAndPrintUseTheComposedPicture)
     compare->show();
     compare->Open();
     compare->composition().DrawResizeTimerTimer();
-    ASSERT_TRUE(waitFor([&] { return a.canvas().IsDrawingComplete() && b.canvas().IsDrawingComplete(); }));
+    ASSERT_TRUE(WaitUntilDrawn({&a.canvas(), &b.canvas()}, 10000));
     QCoreApplication::processEvents();
     compare->composition().Compose(nullptr);
     // Member 1's channel 0 took member 0's colour of channel 1 (blue): both runs show.
