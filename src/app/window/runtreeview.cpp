@@ -3,6 +3,7 @@
 #include "app/treenavigation.h"
 #include "base/guarded.h"
 #include "keystate.h"
+#include "logdata/seams.h"
 #include "treeimages.h"
 
 #include <QGuiApplication>
