@@ -2,6 +2,7 @@
 // Helpers for the window tests: synthetic runs and waiting for drawing to complete.
 
 #include "graph/canvas/graphcanvas.h"
+#include "pictures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -45,15 +46,6 @@ inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
 inline bool waitDrawn(GraphCanvas &canvas)
 {
     return waitFor([&] { return canvas.IsDrawingComplete(); });
-}
-
-inline int countColor(const QImage &image, QColor color)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixelColor(x, y) == color;
-    return n;
 }
 
 } // namespace runscope::test
