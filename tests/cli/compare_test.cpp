@@ -1,6 +1,8 @@
 // runscope-cli compare: the compare window's composition over one graph window per run,
 // its colour assignment as JSON and the composed picture as PNG.
 #include "clirun.h"
+#include "logtext.h"
+#include "pictures.h"
 #include "testfiles.h"
 
 #include <QImage>
@@ -14,26 +16,6 @@
 using namespace runscope::test;
 
 namespace {
-
-QByteArray seriesLog(int seconds, double base)
-{
-    QByteArray text;
-    for (int s = 0; s < seconds; ++s) {
-        const QByteArray stamp = "10:" + QByteArray::number(s / 60).rightJustified(2, '0') + ":" +
-                                 QByteArray::number(s % 60).rightJustified(2, '0') + ".000";
-        text += stamp + "\t" + QByteArray::number(base + (s % 50)) + "\r\n";
-    }
-    return text;
-}
-
-int countColor(const QImage &image, QColor color)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixelColor(x, y) == color;
-    return n;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // runscope-cli interact: a pointer script run through the graph window's own controller.
 #include "clirun.h"
 #include "logdata/channels.h"
+#include "logtext.h"
 #include "testfiles.h"
 
 #include <QJsonArray>
@@ -14,18 +15,6 @@ using namespace runscope;
 using namespace runscope::test;
 
 namespace {
-
-// A log of `seconds` seconds from 10:00:00 with the value value(second).
-QByteArray seriesLog(int seconds, double (*value)(int))
-{
-    QByteArray text;
-    for (int s = 0; s < seconds; ++s) {
-        const QByteArray stamp = "10:" + QByteArray::number(s / 60).rightJustified(2, '0') + ":" +
-                                 QByteArray::number(s % 60).rightJustified(2, '0') + ".000";
-        text += stamp + "\t" + QByteArray::number(value(s)) + "\r\n";
-    }
-    return text;
-}
 
 QJsonObject interact(const QString &run, const QByteArray &script, QStringList more = {})
 {

@@ -2,6 +2,7 @@
 // with its keys in a fixed order and NaN as null.
 #include "clirun.h"
 #include "logdata/channels.h"
+#include "logtext.h"
 #include "testfiles.h"
 
 #include <QFile>
@@ -20,27 +21,6 @@ using namespace runscope;
 using namespace runscope::test;
 
 namespace {
-
-// A pump log line: date, time, then the columns joined by tabs.
-QByteArray pumpLine(const QByteArray &time, std::initializer_list<const char *> columns)
-{
-    QByteArray line = "2024-03-05 " + time;
-    for (const char *c : columns)
-        line += QByteArray("\t") + c;
-    return line + "\r\n";
-}
-
-// A pump log of `lines` seconds from 10:00:00, pressure 200.
-QByteArray pumpLog(int lines)
-{
-    QByteArray text = "date time\tflow\tpressure\tsensor\tforward\r\n";
-    for (int i = 0; i < lines; ++i) {
-        const QByteArray stamp = "10:" + QByteArray::number(i / 60).rightJustified(2, '0') + ":" +
-                                 QByteArray::number(i % 60).rightJustified(2, '0') + ".000";
-        text += pumpLine(stamp, {"1.0", "200", "0.9", "1.1"});
-    }
-    return text;
-}
 
 QString key(int channel)
 {

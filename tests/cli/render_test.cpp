@@ -1,6 +1,8 @@
 // runscope-cli render: a run drawn with the graph window's own code and saved as PNG.
 #include "clirun.h"
 #include "logdata/channels.h"
+#include "logtext.h"
+#include "pictures.h"
 #include "testfiles.h"
 
 #include <QColor>
@@ -15,27 +17,6 @@ using namespace runscope;
 using namespace runscope::test;
 
 namespace {
-
-// A series log of `seconds` seconds from 10:00:00, values base .. base + 49.
-QByteArray seriesLog(int seconds, double base)
-{
-    QByteArray text;
-    for (int s = 0; s < seconds; ++s) {
-        const QByteArray stamp = "10:" + QByteArray::number(s / 60).rightJustified(2, '0') + ":" +
-                                 QByteArray::number(s % 60).rightJustified(2, '0') + ".000";
-        text += stamp + "\t" + QByteArray::number(base + (s % 50)) + "\r\n";
-    }
-    return text;
-}
-
-int countColor(const QImage &image, QColor color)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixelColor(x, y) == color;
-    return n;
-}
 
 // The saved picture, in a format whose pixels compare exactly.
 QImage render(const QStringList &args)

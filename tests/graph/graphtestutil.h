@@ -3,6 +3,7 @@
 
 #include "graph/canvas/drawingwait.h"
 #include "graph/canvas/graphcanvas.h"
+#include "pictures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -47,15 +48,6 @@ inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
 inline bool waitDrawn(GraphCanvas &canvas)
 {
     return WaitUntilDrawn(canvas, 10000);
-}
-
-inline int countColor(const QImage &image, QColor color)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixelColor(x, y) == color;
-    return n;
 }
 
 } // namespace runscope::test

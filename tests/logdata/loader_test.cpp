@@ -8,24 +8,6 @@ using namespace runscope;
 using namespace runscope::test;
 
 namespace {
-QByteArray seriesLog(std::initializer_list<double> values)
-{
-    QByteArray text;
-    int s = 0;
-    for (double v : values)
-        text += "10:00:" + QByteArray::number(s++).rightJustified(2, '0') + ".000\t" + QByteArray::number(v) + "\r\n";
-    return text;
-}
-QByteArray pumpLog(int lines, const char *pressure = "200", int badLine = -1)
-{
-    QByteArray text = "date time\tflow\tpressure\tsensor\tforward\r\n";
-    for (int i = 0; i < lines; ++i) {
-        const QByteArray stamp = "10:" + QByteArray::number(i / 60).rightJustified(2, '0') + ":" +
-                                 QByteArray::number(i % 60).rightJustified(2, '0') + ".000";
-        text += pumpLine(stamp.constData(), {"1.0", i == badLine ? "1,5" : pressure, "0.9", "1.1"});
-    }
-    return text;
-}
 const char *const kNewSet[] = {
     "pressureALog.txt",  "pressureBLog.txt",    "pressureSampleLog.txt", "flowADesiredLog.txt", "flowBDesiredLog.txt",
     "flowSampleLog.txt", "flowAForwardLog.txt", "flowBForwardLog.txt",   "flowARealLog.txt",    "flowBRealLog.txt"};

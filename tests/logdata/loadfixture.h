@@ -6,6 +6,7 @@
 #include "logdata/logparsers.h"
 #include "logdata/rundata.h"
 #include "logdata/runloader.h"
+#include "logtext.h"
 #include "testfiles.h"
 
 #include <QTemporaryDir>
@@ -75,14 +76,6 @@ inline std::string_view asText(const QByteArray &text)
 }
 
 // A pump log line: date, time, then the columns joined by tabs.
-inline QByteArray pumpLine(const char *time, std::initializer_list<const char *> columns)
-{
-    QByteArray line = QByteArray("2024-03-05 ") + time;
-    for (const char *c : columns)
-        line += QByteArray("\t") + c;
-    return line + "\r\n";
-}
-
 inline std::vector<double> RunFolderTest::values(int channel) const
 {
     return valuesOf(run.samples(channel));

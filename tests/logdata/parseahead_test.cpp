@@ -80,7 +80,8 @@ TEST(ParseAhead, ACancelledLoadStartsNoFurtherJob)
 }
 
 namespace {
-QByteArray pumpLog(int lines, int badLine = -1)
+// Pressures that vary line by line; a damaged time stamp on line badLine.
+QByteArray varyingPumpLog(int lines, int badLine = -1)
 {
     QByteArray text = "date time\tflow\tpressure\tsensor\tforward\r\n";
     for (int i = 0; i < lines; ++i) {
@@ -99,9 +100,9 @@ class LoadingAhead : public RunFolderTest {
 protected:
     void writeRun(int badLineInB)
     {
-        write("Pump A.txt", pumpLog(3000));
-        write("Pump B.txt", pumpLog(2500, badLineInB));
-        write("Pump S.txt", pumpLog(2000));
+        write("Pump A.txt", varyingPumpLog(3000));
+        write("Pump B.txt", varyingPumpLog(2500, badLineInB));
+        write("Pump S.txt", varyingPumpLog(2000));
         write("commandLog.txt",
               "2024-03-05 10:00:02 Starting job 'J' go\r\n2024-03-05 10:00:12 Ended job 'J' done\r\n");
         write("Autosampler.txt", "date time\tload [kg]\r\n" + pumpLine("10:00:04.000", {"5"}));

@@ -24,12 +24,7 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
-// The build's own folders, unless the environment points elsewhere (e.g. an installed copy).
-QString testDataDir()
-{
-    return qEnvironmentVariable("RUNSCOPE_TEST_DATA", QStringLiteral(RUNSCOPE_SOURCE_TEST_DATA));
-}
-
+// The build's own folder, unless the environment points elsewhere (e.g. an installed copy).
 QString binDir()
 {
     return qEnvironmentVariable("RUNSCOPE_BIN_DIR", QStringLiteral(RUNSCOPE_BUILD_BIN_DIR));

@@ -10,8 +10,6 @@ namespace runscope::test {
 // Writes bytes to folder/name, creating folders; fails the test on error.
 QString writeFile(const QString &folder, const QString &name, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
-// Folder of checked-in fixtures (tests/data).
-QString testDataDir();
 // Folder of the built executables.
 QString binDir();
 
