@@ -31,7 +31,10 @@ constexpr CommandText kCommandTexts[] = {
              "show), one a line. --stylesheets DIR2 reads the style sheets from DIR2 instead of the\n"
              "program's own.\n"},
     {"report", "Writes the summary report (into --program-dir DIR, by default the program's folder) or\n"
-               "the flush-air reports of the runs and prints each file written, one a line.\n"},
+               "the flush-air reports of the runs and prints each file written, one a line.\n"
+               "report ticket RUN_FOLDER --out FILE.html writes the run as render draws it into one\n"
+               "self-contained HTML file (picture, channel figures over the view, jobs, error entries,\n"
+               "command-log lines) and prints the figures as one JSON object.\n"},
     {"render", "Loads a run and draws it with the graph window's own drawing code into a PNG picture\n"
                "(default size 1200x700, the built-in profile's channels, the default view).\n"},
     {"interact", "Loads a run into one graph window's state, feeds it the pointer events of a script\n"

@@ -125,8 +125,6 @@ std::vector<ErrorEntry> errorEntriesOfLines(const QString &filePath, const QStri
         if (!stamp)
             continue;
         const std::int64_t seconds = logClock.secondsOf(*stamp);
-        if (classifyErrorLogLine(line) != ErrorLineKind::Problem)
-            continue;
         ErrorEntry entry;
         entry.fileName = fileName;
         entry.filePath = filePath;
@@ -145,6 +143,9 @@ std::vector<ErrorEntry> errorEntriesOfLines(const QString &filePath, const QStri
             entry.text = rest;
         }
         entry.severity = severityOf(entry.level);
+        // A line the pages show red, or one whose level says warning or worse.
+        if (entry.severity == ErrorSeverity::Unknown && classifyErrorLogLine(line) != ErrorLineKind::Problem)
+            continue;
         entries.push_back(std::move(entry));
     }
     return entries;

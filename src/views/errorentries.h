@@ -2,7 +2,8 @@
 // The time-stamped problem entries of a run's error logs ("error.log", "errorServer.log",
 // "protocol.log", "unhandleerrors.log", "message.log"; the run folder's own, else those of the
 // customer's "systemLog" folder, where the error-log pages look too), placed on the run's
-// time axis. A problem entry is a line the error-log pages show red.
+// time axis. A problem entry is a stamped line the error-log pages show red, or one whose
+// level field says warning or worse ("WARN", "ERROR", "FATAL").
 
 #include <QDate>
 #include <QString>

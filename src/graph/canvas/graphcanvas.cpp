@@ -77,6 +77,7 @@ void GraphCanvas::AdoptRun(RunData run)
 void GraphCanvas::RunReady()
 {
     m_noDataLine = NoDataLine(m_run);
+    m_events = ReadRunEvents(m_run);
     m_notReady = false;
     RequestRedraw(RedrawRequest::All().WithRecalc());
 }
@@ -218,7 +219,8 @@ TDrawingThread *GraphCanvas::EnsureThread(int c)
     if (!thread) {
         DrawingThreadOwner &owner = *this;
         if (c == chActivities)
-            thread = std::make_unique<TMethodDrawingThread>(*m_layers[idx(c)], owner, m_run.activities());
+            thread = std::make_unique<TMethodDrawingThread>(*m_layers[idx(c)], owner, m_run.activities(),
+                                                            &m_events.markers, m_run.totalSeconds);
         else
             thread = std::make_unique<TGraphDrawingThread>(*m_layers[idx(c)], c, owner, m_run.samples(c));
         if (m_passGate)

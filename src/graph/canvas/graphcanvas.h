@@ -9,6 +9,7 @@
 #include "graph/render/viewparams.h"
 #include "graphwindowhost.h"
 #include "redrawrequest.h"
+#include "runevents.h"
 
 #include "base/guarded.h"
 #include "logdata/rundata.h"
@@ -44,6 +45,8 @@ public:
     bool dataLoaded() const { return m_run.dataLoaded; }
     bool notReady() const { return m_notReady; }
     const RunData &run() const { return m_run; }
+    // The run's error-log entries and their markers, read when the run became ready.
+    const RunEvents &events() const { return m_events; }
 
     // --- panel ---
     // ImagePanelResize: records the panel's size; a burst of resizes yields one redraw.
@@ -167,7 +170,8 @@ private:
     Layer m_control{true};
     std::vector<QRect> m_controlBoxes; // the texts on the control layer; under its lock
     mutable QImage m_screenPicture;    // the layers composed for painting (PaintLayers)
-    QString m_noDataLine;              // shown on the grid of a run that holds nothing
+    RunEvents m_events;
+    QString m_noDataLine; // shown on the grid of a run that holds nothing
     std::array<std::unique_ptr<TDrawingThread>, kChannelCount> m_threads;
 
     ViewParams m_requestedView = kDefaultView;

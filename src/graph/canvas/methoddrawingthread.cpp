@@ -2,8 +2,9 @@
 
 namespace runscope {
 
-TMethodDrawingThread::TMethodDrawingThread(Layer &layer, DrawingThreadOwner &owner, const ActivityList &activities)
-    : TDrawingThread(layer, chActivities, owner), m_activities(activities)
+TMethodDrawingThread::TMethodDrawingThread(Layer &layer, DrawingThreadOwner &owner, const ActivityList &activities,
+                                           const std::vector<TimeMarker> *markers, std::int64_t lastSecond)
+    : TDrawingThread(layer, chActivities, owner), m_activities(activities), m_markers(markers), m_lastSecond(lastSecond)
 {
     Start();
 }
@@ -27,7 +28,13 @@ PassOutcome TMethodDrawingThread::RunPass(QImage &image, const DrawingParameters
 {
     // Everything but what the previous pass painted is already transparent.
     TouchedRows painted;
-    const PassOutcome outcome = DrawActivityPass(image, m_activities, parameters, cancel, &painted, &m_touched);
+    PassOutcome outcome = DrawActivityPass(image, m_activities, parameters, cancel, &painted, &m_touched);
+    if (outcome != PassOutcome::Cancelled && m_markers && !m_markers->empty()) {
+        const QRect before = painted.bounds();
+        DrawEventMarkers(image, *m_markers, parameters, m_lastSecond, &painted);
+        if (painted.bounds() != before)
+            outcome = PassOutcome::Completed; // markers shown even where no job is in view
+    }
     // Under the layer lock, as the pass.
     m_touched = painted;
     m_layer.content = m_touched.bounds().intersected(image.rect());

@@ -1,6 +1,7 @@
 // The label, area and colour-pick side of the pointer controller.
 #include "pointercontroller.h"
 
+#include "graph/canvas/graphcanvas.h"
 #include "graph/render/timeformat.h"
 
 #include <logdata/numbers.h>
@@ -187,6 +188,7 @@ QString PointerController::ValuesAtPointer() const
             line += QLatin1Char(' ') + unit;
         lines << line;
     }
+    lines << EventLinesAt(m_canvas.run(), m_canvas.events(), t);
     return lines.join(QLatin1Char('\n'));
 }
 
