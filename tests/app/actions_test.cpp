@@ -75,6 +75,7 @@ TEST(ActionTable, NamesAndShortcutsAsTheMenusShowThem)
         {Act::FileOpen1, "Ctrl+O"},
         {Act::FileOpenInternal1, "Ctrl+I"},
         {Act::FileOpenRemote1, "Ctrl+R"},
+        {Act::FindRuns, "Ctrl+Shift+F"},
         {Act::FilePrint, "Ctrl+P"},
         {Act::CopyGraph, "Ctrl+C"},
         {Act::EditDelete1, "Del"},
@@ -142,9 +143,9 @@ TEST(ActionTable, MenusAndToolBarComeFromTheTable)
     EXPECT_EQ(captions(owner.menuBar()->actions()),
               QStringList({"&File", "&Edit", "&Graph", "&View", "Automation", "&Window", "&Help"}));
     EXPECT_EQ(captions(menus.file->actions()),
-              QStringList({"&Open", "Open Internal...", "Open Internal SJ...", "Open Remote...", "-", "&Close\tCtrl+F4",
-                           "-", "Save Picture As...", "Export Visible Data...", "-", "Print...", "Print All...", "-",
-                           "-", "E&xit"}));
+              QStringList({"&Open", "Open Internal...", "Open Internal SJ...", "Open Remote...", "Find Runs...", "-",
+                           "&Close\tCtrl+F4", "-", "Save Picture As...", "Export Visible Data...", "-", "Print...",
+                           "Print All...", "-", "-", "E&xit"}));
     EXPECT_EQ(menus.file->actions().indexOf(menus.mruPlace) + 1, menus.file->actions().indexOf(menus.mruEnd));
     EXPECT_FALSE(menus.mruPlace->isVisible());
     EXPECT_EQ(captions(menus.window->actions()), QStringList({"&Cascade", "Tile &Horizontally", "Tile &Vertically",

@@ -169,7 +169,7 @@ void FindRunsWindow::updateTrend()
         const std::optional<double> v = index::statistic(r, slot, stat);
         const QDateTime start = QDateTime::fromString(r.start, Qt::ISODate);
         if (v && start.isValid())
-            samples.push_back({start, *v, r.run.isEmpty() ? r.source : r.run, row});
+            samples.push_back({start, *v, r.run.isEmpty() ? r.source.section(QLatin1Char('/'), -1) : r.run, row});
     }
     m_trend->setSamples(std::move(samples), m_channel->currentText() + QLatin1Char(' ') + stat);
 }

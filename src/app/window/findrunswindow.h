@@ -29,6 +29,9 @@ public:
     void find();
     QLineEdit *filterBar() const { return m_filter; }
     const index::FoundRunsModel &model() const { return m_model; }
+    QTableView *table() const { return m_table; }
+    TrendView *trend() const { return m_trend; }
+    QLabel *status() const { return m_status; }
 
 private:
     void updateTrend();

@@ -101,7 +101,8 @@ void TrendView::paintEvent(QPaintEvent *)
         p.setPen(palette().color(QPalette::Text));
         const QString text = s.name + QStringLiteral("  ") + s.start.toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
                              QStringLiteral("  ") + QString::number(s.value, 'g', 6);
-        p.drawText(QRectF(a.left(), a.bottom() + 22, a.width(), 16), Qt::AlignHCenter, text);
+        const QString shown = fontMetrics().elidedText(text, Qt::ElideMiddle, static_cast<int>(a.width()));
+        p.drawText(QRectF(a.left(), a.bottom() + 22, a.width(), 16), Qt::AlignHCenter, shown);
     }
 }
 

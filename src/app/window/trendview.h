@@ -26,6 +26,9 @@ public:
     std::function<void(int row)> clicked;
     // The sample nearest to `pos` within a few pixels; -1 when none.
     int sampleAt(const QPointF &pos) const;
+    const std::vector<TrendSample> &samples() const { return m_samples; }
+    // Where a sample is drawn.
+    QPointF place(const TrendSample &s) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -35,7 +38,6 @@ protected:
 
 private:
     QRectF plotArea() const;
-    QPointF place(const TrendSample &s) const;
 
     std::vector<TrendSample> m_samples;
     QString m_caption;
