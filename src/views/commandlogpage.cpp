@@ -71,7 +71,8 @@ bool IsFloat(const QString &text)
     return tryParseFloat(text.toLatin1().toStdString(), value);
 }
 
-QStringList buildCommandLogPage(const QString &runFolderName, const QString &sourcePath, const QStringList &lines)
+QStringList buildCommandLogPage(const QString &runFolderName, const QString &sourcePath, const QStringList &lines,
+                                bool anchors)
 {
     QStringList page;
     page << pageHead(shownPath(runFolderName + QLatin1String("/commandLog.txt")));
@@ -117,7 +118,7 @@ QStringList buildCommandLogPage(const QString &runFolderName, const QString &sou
     const qsizetype start = count > kWholeFileLimit ? count - kShownLines : 0;
     // Each job's anchor sits on its starting line, or on the next line shown when that one
     // is not (skipped, or without a tab), so every job of the log has one.
-    const std::vector<qsizetype> jobLines = jobStartLines(lines);
+    const std::vector<qsizetype> jobLines = anchors ? jobStartLines(lines) : std::vector<qsizetype>{};
     std::size_t nextJob = 0;
     auto anchorsUpTo = [&](qsizetype lineIndex) {
         QString anchors;
@@ -180,7 +181,7 @@ void viewCommandLog(const PageEnvironment &env, const QString &runFolder)
     const QString runName = QFileInfo(runFolder).fileName();
     // The page names the file as the run folder + "commandLog.txt", whatever case the disk uses.
     const QString shownSource = runFolder + QLatin1String("/commandLog.txt");
-    if (!savePage(env, pageFile, buildCommandLogPage(runName, shownSource, lines)))
+    if (!savePage(env, pageFile, buildCommandLogPage(runName, shownSource, lines, env.anchors)))
         return;
     env.setStatus(QStringLiteral("Trying to open 'commandLog.html' in default web browser, please wait..."));
     const int result = env.open(pageFile);

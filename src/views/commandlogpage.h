@@ -14,8 +14,10 @@ namespace runscope {
 bool IsFloat(const QString &text);
 
 // The page lines for the command log `lines` read from `sourcePath`; the title names
-// the run folder `runFolderName` (its last path component).
-QStringList buildCommandLogPage(const QString &runFolderName, const QString &sourcePath, const QStringList &lines);
+// the run folder `runFolderName` (its last path component). With `anchors`, each job's
+// starting line carries the job's anchor.
+QStringList buildCommandLogPage(const QString &runFolderName, const QString &sourcePath, const QStringList &lines,
+                                bool anchors = false);
 
 // Builds, saves and opens the page of the run in `runFolder` (empty: no eligible window).
 void viewCommandLog(const PageEnvironment &env, const QString &runFolder);

@@ -99,7 +99,7 @@ ErrorLineKind classifyErrorLogLine(const QString &line)
     return (e >= 0 || x >= 0 || v >= 0) ? ErrorLineKind::Problem : ErrorLineKind::Plain;
 }
 
-QStringList buildErrorLogPage(const QString &label, const QString &fileName, const QStringList &lines)
+QStringList buildErrorLogPage(const QString &label, const QString &fileName, const QStringList &lines, bool anchors)
 {
     QStringList page;
     page << pageHead(fileName);
@@ -120,7 +120,7 @@ QStringList buildErrorLogPage(const QString &label, const QString &fileName, con
     for (qsizetype i = first; i < count; ++i) {
         // Every line carries the anchor of its line number in the file, so a link to an
         // entry needs nothing but the file and the line.
-        const QString anchor = anchorTag(entryAnchor(i + 1));
+        const QString anchor = anchors ? anchorTag(entryAnchor(i + 1)) : QString();
         const QString text = htmlEscape(lines[i]);
         switch (classifyErrorLogLine(lines[i])) {
         case ErrorLineKind::Problem:
@@ -148,7 +148,7 @@ bool WriteErrorLogPage(const PageEnvironment &env, const QString &label, const Q
         lines = readTextLines(source).value_or(QStringList{});
     if (lines.isEmpty())
         return false;
-    if (!savePage(env, pageFile, buildErrorLogPage(label, name, lines)))
+    if (!savePage(env, pageFile, buildErrorLogPage(label, name, lines, env.anchors)))
         return false;
     env.setStatus(QLatin1String("Trying to open '") + name + QLatin1String("' in default web browser, please wait..."));
     const int result = env.open(pageFile);

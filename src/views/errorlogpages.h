@@ -23,8 +23,10 @@ QString errorLogFallbackFolder(const QString &runFolder);
 enum class ErrorLineKind { Plain, Problem, StartUp };
 ErrorLineKind classifyErrorLogLine(const QString &line);
 
-// The page lines of one error log file.
-QStringList buildErrorLogPage(const QString &label, const QString &fileName, const QStringList &lines);
+// The page lines of one error log file. With `anchors`, each line carries the anchor of
+// its line number in the file.
+QStringList buildErrorLogPage(const QString &label, const QString &fileName, const QStringList &lines,
+                              bool anchors = false);
 
 // Writes and opens the page of folder + name (folder with trailing "/"). True when the
 // page was saved and opened.

@@ -20,6 +20,9 @@ struct PageEnvironment {
     std::function<void(const QString &path)> fileWritten;
     // Optional: called with every status text that reports a failure (after the status panel got it).
     std::function<void(const QString &text)> failureShown;
+    // Pages carry an anchor per job and per error-log line, for links into them. Off, the
+    // pages are written exactly as they always were.
+    bool anchors = false;
 
     void setStatus(const QString &text) const { ports->setStatusText(text); }
     void setFailureStatus(const QString &text) const;

@@ -186,6 +186,7 @@ TEST(BrowserRender, AnchorLinkOpensThePageAtItsLine)
 
     test::RecordedEnvironment rec;
     rec.env.tempFolder = output;
+    rec.env.anchors = true; // the pages as a link into them wants them
     const QString run = rec.folder("run");
     QByteArray commandLog; // a job every 20 lines
     int jobs = 0;

@@ -216,7 +216,7 @@ TEST(CommandLogPage, EveryJobHasItsAnchor)
     QStringList lines{"2026-01-01 10:00:00.100\tStarting job 'Equilibrate' of method M",
                       "2026-01-01 10:00:05.000\tStarting job 'Wash' 'Prime' in parallel",
                       "2026-01-01 10:00:06.000 Starting job 'NoTab' here", "2026-01-01 10:00:07.000\tIdle"};
-    const QStringList page = buildCommandLogPage("R1", "/data/R1/commandLog.txt", lines);
+    const QStringList page = buildCommandLogPage("R1", "/data/R1/commandLog.txt", lines, true);
     const QString text = page.join('\n');
     for (int job = 0; job < 4; ++job)
         EXPECT_EQ(text.count(QStringLiteral("<a id=\"job-%1\"></a>").arg(job)), 1) << job;
@@ -228,11 +228,14 @@ TEST(CommandLogPage, EveryJobHasItsAnchor)
     for (int i = 1; i < 10030; ++i)
         longLog << QStringLiteral("2026-01-01 10:00:00.000\tline %1").arg(i);
     longLog << "2026-01-01 11:00:00.000\tStarting job 'Last' of method M";
-    const QString longText = buildCommandLogPage("R1", "/data/R1/commandLog.txt", longLog).join('\n');
+    const QString longText = buildCommandLogPage("R1", "/data/R1/commandLog.txt", longLog, true).join('\n');
     EXPECT_TRUE(longText.contains("lines!</strong><br>\n<a id=\"job-0\"></a><font color=\"gray\">"));
     EXPECT_TRUE(longText.contains("<a id=\"job-1\"></a><font color=\"gray\">2026-01-01 11:00:00.000"));
 
     // A log that does not begin as a job log has no jobs, as the activity reader sees it.
-    EXPECT_FALSE(
-        buildCommandLogPage("R1", "x", {"10:00:00\tIdle", "10:00:01\tStarting job 'J' x"}).join('\n').contains("job-"));
+    EXPECT_FALSE(buildCommandLogPage("R1", "x", {"10:00:00\tIdle", "10:00:01\tStarting job 'J' x"}, true)
+                     .join('\n')
+                     .contains("job-"));
+    // Without anchors the page is the one it always was.
+    EXPECT_FALSE(buildCommandLogPage("R1", "/data/R1/commandLog.txt", lines).join('\n').contains("<a id="));
 }

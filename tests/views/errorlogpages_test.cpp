@@ -62,9 +62,15 @@ TEST(ErrorLogPage, PageIsExact)
                     "border=\"0\" bgcolor=\"#6e94b9\">",
                     "<tr><td nowrap width=\"1%\">VIREO-LC</td><td width=\"99%\">: 345</td></tr>",
                     "<tr><td nowrap width=\"1%\">Log file</td><td width=\"99%\">: error.log</td></tr>", "</table>",
-                    "<a id=\"line-1\"></a><font color=\"blue\">Booting &lt;v2&gt;</font><br>",
-                    "<a id=\"line-2\"></a><font color=\"red\">Invalid &amp; bad</font><br>",
-                    "<a id=\"line-3\"></a>normal<br>", "</body></html>"}));
+                    "<font color=\"blue\">Booting &lt;v2&gt;</font><br>",
+                    "<font color=\"red\">Invalid &amp; bad</font><br>", "normal<br>", "</body></html>"}));
+    // Anchored for links: each line carries its line number in the file, nothing else changes.
+    const QStringList anchored =
+        buildErrorLogPage("345", "error.log", {"Booting <v2>", "Invalid & bad", "normal"}, true);
+    EXPECT_EQ(anchored.mid(page.size() - 4, 3),
+              (QStringList{"<a id=\"line-1\"></a><font color=\"blue\">Booting &lt;v2&gt;</font><br>",
+                           "<a id=\"line-2\"></a><font color=\"red\">Invalid &amp; bad</font><br>",
+                           "<a id=\"line-3\"></a>normal<br>"}));
     const QStringList noLabel = buildErrorLogPage("", "a.log", {"x"});
     EXPECT_EQ(noLabel[2],
               QStringLiteral("<tr><td nowrap width=\"1%\">Log file</td><td width=\"99%\">: a.log</td></tr>"));
@@ -76,7 +82,7 @@ TEST(ErrorLogPage, LongFileShowsItsLastTenThousandLines)
         QStringList lines;
         for (int i = 1; i <= count; ++i)
             lines << QStringLiteral("line %1").arg(i);
-        const QStringList page = buildErrorLogPage("", "error.log", lines);
+        const QStringList page = buildErrorLogPage("", "error.log", lines, true);
         if (count == 10000) {
             EXPECT_EQ(page[4], QStringLiteral("<a id=\"line-1\"></a>line 1<br>"));
         } else {
