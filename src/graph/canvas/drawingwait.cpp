@@ -37,6 +37,11 @@ bool WaitUntilDrawn(const std::vector<GraphCanvas *> &canvases, int deadlineMs)
     for (GraphCanvas *c : canvases) {
         QObject::connect(c, &GraphCanvas::DrawingFinished, &loop, &QEventLoop::quit);
         QObject::connect(c, &GraphCanvas::LayersChanged, &loop, &QEventLoop::quit);
+        // A pass that ends reports to the canvas's check, which does not always end in a
+        // "drawing finished" report (the done flags of two rounds can meet), so the last
+        // pass of a drawing may wake nothing else. Queued after the canvas's own handler,
+        // the wait looks again once the check has run.
+        QObject::connect(c, &GraphCanvas::LayersFinishedCheckWanted, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     }
     for (;;) {
         // Reports the drawing threads have already posted are taken first: a finished pass
