@@ -23,7 +23,7 @@ enum class NodeState : std::int32_t { On = 18, Off = 19 };
 // operations when the window is created. None is no window.
 enum class WindowId : std::uint32_t { None = 0 };
 
-// Image indexes of the tree's pictures.
+// Image indexes of the tree's pictures; a node's picture follows from its state (treepictures.h).
 enum TreeImage : int {
     imgChannelShown = 18,
     imgChannelHidden = 19,
@@ -40,11 +40,10 @@ enum TreeImage : int {
     imgCompareActive = 39,
 };
 
-// The picture of a channel node in its state.
-constexpr int ChannelImage(NodeState state)
-{
-    return state == NodeState::On ? imgChannelShown : imgChannelHidden;
-}
+// Where a node stands towards its window, as the windows last reported it: not marked yet
+// (a new node), active, inactive, or closed (a run without a window, a compare whose window
+// closed). A folder is Active while one of its nodes is, Inactive after one turned inactive.
+enum class NodeActivity : std::int8_t { Unmarked, Active, Inactive, Closed };
 
 struct TNodeData {
     explicit TNodeData(NodeKind k) : kind(k) {}
@@ -71,6 +70,7 @@ struct TChildNodeData : TNodeData {
     std::int32_t channel = 0;
     std::uint32_t color = 0; // 0x00BBGGRR
     QString sourceFile;
+    bool pickingColor = false; // its colour dialog is open
 };
 
 struct TCompareNodeData : TNodeData {

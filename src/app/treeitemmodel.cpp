@@ -2,6 +2,8 @@
 // and hints for the view, and the compare nodes' in-place renaming.
 #include "treemodel.h"
 
+#include "treepictures.h"
+
 namespace runscope {
 
 QModelIndex RunTreeModel::indexOf(const TreeNode *node) const
@@ -62,7 +64,7 @@ QVariant RunTreeModel::data(const QModelIndex &index, int role) const
     case Qt::StatusTipRole:
         return NodeHint(n);
     case ImageIndexRole:
-        return n == m_selected ? n->selectedImage : n->image;
+        return NodePicture(*n, n == m_selected);
     case TextColorRole: {
         const auto c = NodeTextColor(n, n == m_selected);
         return c ? QVariant(static_cast<qulonglong>(*c)) : QVariant();

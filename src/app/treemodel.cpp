@@ -157,7 +157,6 @@ std::vector<TreeNode *> RunTreeModel::AddRunNodes(const QStringList &paths, cons
         if (!folderNode) {
             auto n = std::make_unique<TreeNode>();
             n->text = place.parentName;
-            n->image = n->selectedImage = imgFolder;
             folderNode = n.get();
             insertChild(m_root.get(), std::move(n));
             topLevel.insert(place.parentName, folderNode);
@@ -199,8 +198,7 @@ std::vector<TreeNode *> RunTreeModel::AddRunNodes(const QStringList &paths, cons
         for (auto &run : runs.added)
             folderNode->children.push_back(std::move(run));
         endInsertRows();
-        folderNode->image = folderNode->selectedImage = imgFolder;
-        nodeChanged(folderNode);
+        SetActivity(folderNode, NodeActivity::Unmarked); // new runs: the folder shows closed again
         SortChildren(folderNode);
     }
     for (TreeNode *node : created)
@@ -219,8 +217,6 @@ std::unique_ptr<TreeNode> RunTreeModel::newRunNode(const QString &text, const QS
     run->text = text;
     record->node = run.get();
     run->data = std::move(record);
-    run->image = imgRunNoWindow;
-    run->selectedImage = imgRunActive;
 
     // The captions once, shared by every channel node (an archive may list 100,000 runs).
     static const std::vector<QString> captions = [] {
@@ -246,7 +242,6 @@ std::unique_ptr<TreeNode> RunTreeModel::newRunNode(const QString &text, const QS
         channel->color = m_profile.color[c];
         auto node = std::make_unique<TreeNode>();
         node->text = channel->name;
-        node->image = node->selectedImage = ChannelImage(channel->state);
         node->data = std::move(channel);
         node->parent = run.get();
         run->children.push_back(std::move(node));
@@ -264,7 +259,6 @@ TreeNode *RunTreeModel::AddChannelNode(TreeNode *runNode, const QString &caption
     record->color = color;
     auto node = std::make_unique<TreeNode>();
     node->text = caption;
-    node->image = node->selectedImage = ChannelImage(record->state);
     node->data = std::move(record);
     TreeNode *result = node.get();
     insertChild(runNode, std::move(node));
@@ -277,11 +271,12 @@ TreeNode *RunTreeModel::AddCompareNode(int number, const std::vector<TViewNodeDa
     if (!folder) {
         auto n = std::make_unique<TreeNode>();
         n->text = QLatin1String(kCompareFolder);
-        n->image = n->selectedImage = imgCompareFolderActive;
+        n->holdsCompares = true;
         folder = n.get();
         insertChild(m_root.get(), std::move(n), 0); // the first top-level node
     } else {
-        SetImages(folder, imgCompareFolderActive);
+        folder->holdsCompares = true;
+        SetActivity(folder, NodeActivity::Active);
     }
     auto record = std::make_unique<TCompareNodeData>();
     record->state = NodeState::Off;
@@ -290,7 +285,6 @@ TreeNode *RunTreeModel::AddCompareNode(int number, const std::vector<TViewNodeDa
     record->runs = runs;
     auto node = std::make_unique<TreeNode>();
     node->text = record->name;
-    node->image = node->selectedImage = imgCompareActive;
     record->node = node.get();
     node->data = std::move(record);
     TreeNode *compare = node.get();
@@ -303,7 +297,6 @@ TreeNode *RunTreeModel::AddCompareNode(int number, const std::vector<TViewNodeDa
         childRecord->active = true;
         auto child = std::make_unique<TreeNode>();
         child->text = runs[i]->name;
-        child->image = child->selectedImage = imgRunActive;
         child->data = std::move(childRecord);
         insertChild(compare, std::move(child));
     }
@@ -367,10 +360,28 @@ void RunTreeModel::SortTopLevel()
     SortChildren(m_root.get());
 }
 
-void RunTreeModel::SetImages(TreeNode *node, int image)
+void RunTreeModel::SetActivity(TreeNode *node, NodeActivity activity)
 {
-    node->image = node->selectedImage = image;
+    node->activity = activity;
     nodeChanged(node);
+}
+
+void RunTreeModel::SetChannelShown(TreeNode *channelNode, bool shown)
+{
+    channelNode->record<TChildNodeData>()->state = shown ? NodeState::On : NodeState::Off;
+    nodeChanged(channelNode);
+}
+
+void RunTreeModel::SetPickingColor(TreeNode *channelNode, bool picking)
+{
+    channelNode->record<TChildNodeData>()->pickingColor = picking;
+    nodeChanged(channelNode);
+}
+
+void RunTreeModel::SetMemberActive(TreeNode *memberNode, bool active)
+{
+    memberNode->record<TCompareChildNodeData>()->active = active;
+    nodeChanged(memberNode);
 }
 
 void RunTreeModel::nodeChanged(TreeNode *node)

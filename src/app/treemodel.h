@@ -17,8 +17,8 @@ namespace runscope {
 
 struct TreeNode {
     QString text;
-    int image = -1;
-    int selectedImage = -1;
+    NodeActivity activity = NodeActivity::Unmarked;
+    bool holdsCompares = false;      // the top-level node of the compare groups
     std::unique_ptr<TNodeData> data; // none on top-level nodes
     TreeNode *parent = nullptr;
     std::vector<std::unique_ptr<TreeNode>> children;
@@ -81,7 +81,11 @@ public:
     // --- what a node shows ---
     void SortTopLevel();
     void SortChildren(TreeNode *parent);
-    void SetImages(TreeNode *node, int image);
+    // The states a node's picture follows (treepictures.h); the view is told of the change.
+    void SetActivity(TreeNode *node, NodeActivity activity);
+    void SetChannelShown(TreeNode *channelNode, bool shown);
+    void SetPickingColor(TreeNode *channelNode, bool picking);
+    void SetMemberActive(TreeNode *memberNode, bool active);
     void SetExpanded(TreeNode *node, bool expanded);
     void SetText(TreeNode *node, const QString &text);
     void SetChannelCaption(TViewNodeData &run, int channel, const QString &text);

@@ -76,8 +76,7 @@ void RunTreeNavigation::SoloChannel(TreeNode *channelNode)
             continue;
         auto *ch = child->record<TChildNodeData>();
         if (ch->shown()) {
-            ch->state = NodeState::Off;
-            m_model.SetImages(child.get(), ChannelImage(ch->state));
+            m_model.SetChannelShown(child.get(), false);
             ApplyChannelState(*run, *ch);
         }
     }
@@ -250,17 +249,13 @@ void RunTreeNavigation::MarkNodeActive(TreeNode *node, bool ctrl)
     if (node && node->parent && node->data) {
         switch (node->kind()) {
         case nkRun:
-            m_model.SetImages(node, imgRunActive);
-            Select(node, ctrl);
-            m_model.SetImages(node->parent, imgFolderActive);
-            break;
         case nkCompare:
-            m_model.SetImages(node, imgCompareActive);
+            m_model.SetActivity(node, NodeActivity::Active);
             Select(node, ctrl);
-            m_model.SetImages(node->parent, imgCompareFolderActive);
+            m_model.SetActivity(node->parent, NodeActivity::Active);
             break;
         case nkCompareRun:
-            m_model.SetImages(node, imgRunActive);
+            m_model.SetMemberActive(node, true);
             break;
         default:
             break;
@@ -278,15 +273,15 @@ void RunTreeNavigation::MarkNodeInactive(TreeNode *node, bool closing)
     if (const auto *run = node->record<TViewNodeData>()) {
         const int n = CountRunWindows(*run);
         if (n == 0 || (n == 1 && closing)) {
-            m_model.SetImages(node, imgRunNoWindow);
+            m_model.SetActivity(node, NodeActivity::Closed);
             Select(node->parent, false);
         } else {
-            m_model.SetImages(node, imgRunInactive);
+            m_model.SetActivity(node, NodeActivity::Inactive);
         }
-        m_model.SetImages(node->parent, imgFolder);
+        m_model.SetActivity(node->parent, NodeActivity::Inactive);
     } else if (node->kind() == nkCompare) {
-        m_model.SetImages(node, closing ? imgCompareClosed : imgCompareInactive);
-        m_model.SetImages(node->parent, imgCompareFolderInactive);
+        m_model.SetActivity(node, closing ? NodeActivity::Closed : NodeActivity::Inactive);
+        m_model.SetActivity(node->parent, NodeActivity::Inactive);
     }
 }
 
@@ -329,8 +324,7 @@ void RunTreeNavigation::TreeViewChange(TreeNode *node, bool ctrl)
             if (m_soloClick)
                 SoloChannel(node);
             if (!ch->shown() || !m_soloClick) {
-                ch->state = ch->shown() ? NodeState::Off : NodeState::On;
-                m_model.SetImages(node, ChannelImage(ch->state));
+                m_model.SetChannelShown(node, !ch->shown());
                 ApplyChannelState(*r, *ch);
             }
             if (r->windows[1] != WindowId::None && m_ops)
@@ -353,22 +347,17 @@ void RunTreeNavigation::TreeViewChange(TreeNode *node, bool ctrl)
                 else if (c->window != WindowId::None)
                     m_ops->FocusWindow(c->window);
             }
-            for (const auto &child : node->children) {
-                m_model.SetImages(child.get(), imgRunActive);
-                child->record<TCompareChildNodeData>()->active = true;
-            }
+            for (const auto &child : node->children)
+                m_model.SetMemberActive(child.get(), true);
             MarkNodeActive(node, ctrl);
             break;
         }
         case nkCompareRun: {
             for (const auto &sibling : node->parent->children) {
-                if (sibling.get() == node)
-                    continue;
-                m_model.SetImages(sibling.get(), imgRunInactive);
-                sibling->record<TCompareChildNodeData>()->active = false;
+                if (sibling.get() != node)
+                    m_model.SetMemberActive(sibling.get(), false);
             }
             MarkNodeActive(node, ctrl);
-            node->record<TCompareChildNodeData>()->active = true;
             Select(node->parent->parent, ctrl);
             break;
         }

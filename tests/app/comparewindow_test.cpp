@@ -1,6 +1,7 @@
 // The "Compare" command in the real frame: compare nodes and their numbering, the compare
 // window over the graph windows, reopening a member's window, removal of a member run,
 // and printing every window after one dialog.
+#include "app/treepictures.h"
 #include "mainformfixture.h"
 
 #include "graph/widgets/compareform.h"
@@ -197,7 +198,7 @@ TEST_F(CompareFixture, SelectingAMemberMakesItTheOnlyActiveOne)
     auto *rec = c->record<TCompareNodeData>();
     EXPECT_FALSE(RunTreeNavigation::CompareMemberActive(*rec, 0));
     EXPECT_TRUE(RunTreeNavigation::CompareMemberActive(*rec, 1));
-    EXPECT_EQ(c->children[0]->image, imgRunInactive);
+    EXPECT_EQ(NodePicture(*c->children[0], false), imgRunInactive);
     clickNode(c);
     EXPECT_TRUE(RunTreeNavigation::CompareMemberActive(*rec, 0));
     EXPECT_TRUE(RunTreeNavigation::CompareMemberActive(*rec, 1));
@@ -259,7 +260,7 @@ TEST_F(CompareFixture, ClosedWindowsReopen)
     QApplication::processEvents();
     EXPECT_EQ(rec->state, NodeState::Off);
     EXPECT_EQ(rec->window, WindowId::None);
-    EXPECT_EQ(c->image, imgCompareClosed);
+    EXPECT_EQ(NodePicture(*c, false), imgCompareClosed);
     clickNode(runNode("A", "Run1"));
     clickNode(c);
     EXPECT_EQ(rec->state, NodeState::On);

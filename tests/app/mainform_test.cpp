@@ -1,5 +1,6 @@
 // The frame under Qt's offscreen platform: modes, the tree control, removing runs, the
 // splitter, the temporary folder and the about box.
+#include "app/treepictures.h"
 #include "mainformfixture.h"
 
 #include <QStatusTipEvent>
@@ -82,7 +83,7 @@ TEST_F(MainFormFixture, RemovingRunsClosesTheirWindowsAndEmptyFolders)
     QApplication::processEvents();
     EXPECT_TRUE(form->MdiArea->subWindowList().isEmpty());
     EXPECT_TRUE(runNode("B", "Run2")); // the tree keeps its nodes
-    EXPECT_EQ(runNode("B", "Run2")->image, imgRunNoWindow);
+    EXPECT_EQ(NodePicture(*runNode("B", "Run2"), false), imgRunNoWindow);
 
     form->action(Act::EditDeleteAll)->trigger();
     QApplication::processEvents();

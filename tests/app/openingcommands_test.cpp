@@ -1,5 +1,6 @@
 // Opening from the frame: the open command, archives, the recently-used list, drops and
 // the path on the command line, in the real window under the offscreen platform.
+#include "app/treepictures.h"
 #include "mainformfixture.h"
 
 #include <QTimer>
@@ -22,7 +23,7 @@ TEST_F(MainFormFixture, LogFileOpensItsWindowAndSecondWindowWithCtrl)
     EXPECT_FALSE(window(0)->ChannelShown(chPumpSPressure));
     EXPECT_EQ(form->mruList().entries(), QStringList({run + "/Pump A.txt"}));
     EXPECT_EQ(form->StatusPanels[0]->text(), QStringLiteral("Ready."));
-    EXPECT_EQ(node->image, imgRunActive);
+    EXPECT_EQ(NodePicture(*node, false), imgRunActive);
     // the loader reached the tree through the window's host
     EXPECT_FALSE(RunTreeModel::FindChannelNode(*node->record<TViewNodeData>(), chPumpAPressure)
                      ->record<TChildNodeData>()

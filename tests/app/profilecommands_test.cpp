@@ -1,4 +1,5 @@
 // The colour commands in the real window under the offscreen platform.
+#include "app/treepictures.h"
 #include "mainformfixture.h"
 
 using namespace runscope;
@@ -24,7 +25,7 @@ TEST_F(MainFormFixture, ColourChangesAndTheDefaultProfile)
     EXPECT_EQ(w->ChannelColor(chPumpBPressure), 0x00FF00u);
     TreeNode *pumpB = RunTreeModel::FindChannelNode(*rec, chPumpBPressure);
     EXPECT_EQ(pumpB->record<TChildNodeData>()->color, 0x00FF00u);
-    EXPECT_EQ(pumpB->image, imgChannelShown);
+    EXPECT_EQ(NodePicture(*pumpB, false), imgChannelShown);
     EXPECT_EQ(form->StatusPanels[0]->text(), QStringLiteral("Ready."));
     script.colorAnswers.push_back(-1); // cancelled: nothing changes
     form->profileCommands().PickChannelColor(rec, chPumpAPressure);

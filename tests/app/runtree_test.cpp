@@ -1,4 +1,5 @@
 #include "app/treenavigation.h"
+#include "app/treepictures.h"
 #include "fakewindows.h"
 #include "logdata/channels.h"
 
@@ -58,9 +59,9 @@ TEST_P(RunNodePaths, GroupRunsByTheirParentFolder)
     EXPECT_EQ(run->record<TViewNodeData>()->name, QString::fromLatin1(c.recordName));
     EXPECT_EQ(run->record<TViewNodeData>()->folder, QString::fromLatin1(c.folder));
     EXPECT_EQ(run->record<TViewNodeData>()->node, run);
-    EXPECT_EQ(run->image, imgRunNoWindow);
-    EXPECT_EQ(run->selectedImage, imgRunActive);
-    EXPECT_EQ(run->parent->image, imgFolder);
+    EXPECT_EQ(NodePicture(*run, false), imgRunNoWindow);
+    EXPECT_EQ(NodePicture(*run, true), imgRunActive);
+    EXPECT_EQ(NodePicture(*run->parent, false), imgFolder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,8 +126,8 @@ TEST_F(TreeFixture, SelectingARunOpensAndLoadsItsWindow)
     EXPECT_EQ(w->colors[chPumpBPressure], 0xFF0000u);
     EXPECT_EQ(w->shown.count(chPumpAForwardFlow), 0u); // no node in plain mode: window keeps its default
     EXPECT_EQ(run->record<TViewNodeData>()->windows[0], w->id);
-    EXPECT_EQ(run->image, imgRunActive);
-    EXPECT_EQ(run->parent->image, imgFolderActive);
+    EXPECT_EQ(NodePicture(*run, false), imgRunActive);
+    EXPECT_EQ(NodePicture(*run->parent, false), imgFolderActive);
     EXPECT_EQ(ops.log.last(), QStringLiteral("focus LogFiles/Run1  (1)"));
 }
 
@@ -178,7 +179,7 @@ TEST_F(TreeFixture, LeftClickFlipsAChannelInEveryWindowOfTheRun)
     TreeNode *pumpS = channelNode(run, chPumpSPressure);
     tree.Select(pumpS, ctrl);
     EXPECT_TRUE(shownInTree(run, chPumpSPressure));
-    EXPECT_EQ(pumpS->image, imgChannelShown);
+    EXPECT_EQ(NodePicture(*pumpS, false), imgChannelShown);
     EXPECT_TRUE(ops.windows[0]->shown[chPumpSPressure]);
     EXPECT_TRUE(ops.windows[1]->shown[chPumpSPressure]);
     EXPECT_EQ(model.selected(), run); // the run's node takes the selection back
@@ -260,8 +261,8 @@ TEST_F(TreeFixture, ClosingAWindowMarksTheRunInactive)
     TreeNode *run = model.AddRunNode(QStringLiteral("/d/LogFiles/Run1/Pump A.txt"));
     tree.Select(run, ctrl);
     tree.CloseAllTreeWindows();
-    EXPECT_EQ(run->image, imgRunNoWindow);
-    EXPECT_EQ(run->parent->image, imgFolder);
+    EXPECT_EQ(NodePicture(*run, false), imgRunNoWindow);
+    EXPECT_EQ(NodePicture(*run->parent, false), imgFolder);
     EXPECT_EQ(model.selected(), run->parent);
     EXPECT_EQ(RunTreeNavigation::CountRunWindows(*run->record<TViewNodeData>()), 0);
 }

@@ -37,9 +37,7 @@ void ProfileCommands::PickChannelColor(TViewNodeData *run, int channel)
     if (!node)
         return;
     RunTreeModel &model = m_tree.model();
-    const int image = node->image;
-    const int selectedImage = node->selectedImage;
-    model.SetImages(node, imgChannelColorDialog);
+    model.SetPickingColor(node, true);
     m_ports.setStatusText(QStringLiteral("Select new color for ") + node->data->name);
     if (const auto color = m_ports.pickColor(w->ChannelColor(channel))) {
         node->record<TChildNodeData>()->color = *color;
@@ -47,9 +45,7 @@ void ProfileCommands::PickChannelColor(TViewNodeData *run, int channel)
         model.Repaint();
     }
     m_ports.setStatusText(QStringLiteral("Ready."));
-    node->image = image;
-    node->selectedImage = selectedImage;
-    model.SetImages(node, image);
+    model.SetPickingColor(node, false);
 }
 
 void ProfileCommands::SetAsDefaultProfile1Execute()
