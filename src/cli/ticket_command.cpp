@@ -32,6 +32,7 @@ int runTicketCommand(const QStringList &args)
     GraphCanvas canvas(host);
     canvas.SetPanelSize(o.size);
     canvas.SetShowDecorations(true);
+    canvas.SetShowEventMarkers(true); // the picture as the window shows it
     for (int c = 0; c < kChannelCount; ++c) {
         canvas.ShowChannel(c, o.channels.contains(c));
         canvas.SetChannelColor(c, profile.color[std::size_t(c)]);

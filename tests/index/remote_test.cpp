@@ -108,7 +108,9 @@ TEST_F(RemoteIndex, CliIndexesARootThroughTheStoredConnectionAndSkipsWhatItHas)
                   .toUtf8());
     const QString dbArg = QStringLiteral("sqlite:") + db;
 
-    const CliResult first = runCli({"index", "add", "remote:cust", "--db", dbArg});
+    // One worker: which of two archives with the same bytes is indexed first, and which is
+    // skipped, depends on the order only when they are not downloaded at the same time.
+    const CliResult first = runCli({"index", "add", "remote:cust", "--db", dbArg, "--jobs", "1"});
     ASSERT_EQ(first.exitCode, 0) << first.out.constData() << first.err.constData();
     const QJsonObject out = QJsonDocument::fromJson(first.out).object();
     EXPECT_EQ(out.value("added").toInt(), 3) << first.out.constData();

@@ -220,7 +220,8 @@ TDrawingThread *GraphCanvas::EnsureThread(int c)
         DrawingThreadOwner &owner = *this;
         if (c == chActivities)
             thread = std::make_unique<TMethodDrawingThread>(*m_layers[idx(c)], owner, m_run.activities(),
-                                                            &m_events.markers, m_run.totalSeconds);
+                                                            m_showEventMarkers ? &m_events.markers : nullptr,
+                                                            m_run.totalSeconds);
         else
             thread = std::make_unique<TGraphDrawingThread>(*m_layers[idx(c)], c, owner, m_run.samples(c));
         if (m_passGate)

@@ -65,6 +65,10 @@ public:
     void SetChannelColor(int channel, std::uint32_t color);
     std::uint32_t ChannelColor(int channel) const { return m_channelColor[idx(channel)]; }
     void SetShowDecorations(bool on);
+    // The run's error entries as markers under the job band. The window shows them; the
+    // command line's render and interact draw the picture without them. Set before the run
+    // is drawn.
+    void SetShowEventMarkers(bool on) { m_showEventMarkers = on; }
     bool ShowDecorations() const { return m_showDecorations; }
 
     // --- view ---
@@ -193,6 +197,7 @@ private:
     bool m_pending = false;
     RedrawRequest m_request; // the one taken, until it is carried out
     bool m_resizeGuard = false;
+    bool m_showEventMarkers = false;
     std::atomic<bool> m_repaintPosted{false};
     PassGate *m_passGate = nullptr;
 

@@ -136,6 +136,7 @@ TMDIChild::TMDIChild(GraphWindowHost *host, QWidget *parent)
     layout->addWidget(m_panel);
     resize(640, 400);
     setFocusPolicy(Qt::ClickFocus);
+    m_canvas.SetShowEventMarkers(true);
     // Alt+Left and Alt+Right step through the views left behind.
     auto *back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this, [this] { m_pointer.ViewBack(); });
     back->setContext(Qt::WidgetWithChildrenShortcut);
