@@ -303,19 +303,7 @@ int runInteractCommand(const QStringList &args)
     }
     if (!canvas.dataLoaded())
         return 1;
-    switch (o.view) {
-    case ViewChoice::Default:
-        break;
-    case ViewChoice::Given:
-        canvas.SetRequestedView(o.given);
-        break;
-    case ViewChoice::Fit:
-        canvas.ScaleToFitWindow();
-        break;
-    case ViewChoice::MaxY:
-        canvas.ScaleToMaxY();
-        break;
-    }
+    ApplyFirstView(canvas, o);
     if (!WaitUntilDrawn(canvas))
         return drawingTimedOut();
 

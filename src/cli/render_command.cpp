@@ -81,19 +81,7 @@ int runRenderCommand(const QStringList &args)
         return 1;
 
     // The loaded window waits for its first redraw; a view chosen now is what it draws.
-    switch (o.view) {
-    case ViewChoice::Default:
-        break;
-    case ViewChoice::Given:
-        canvas.SetRequestedView(o.given);
-        break;
-    case ViewChoice::Fit:
-        canvas.ScaleToFitWindow();
-        break;
-    case ViewChoice::MaxY:
-        canvas.ScaleToMaxY();
-        break;
-    }
+    ApplyFirstView(canvas, o);
     // One picture, no burst of requests to gather: the first redraw need not wait for the tick.
     canvas.CarryOutPendingRequest();
     if (!WaitUntilDrawn(canvas))

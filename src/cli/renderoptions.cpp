@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "app/profile.h"
+#include "graph/canvas/graphcanvas.h"
 
 #include <logdata/channels.h>
 
@@ -122,6 +123,23 @@ QString parseRenderArgs(const QStringList &args, const QString &command, RenderO
     if (!QFileInfo(o.folder).isDir())
         return QStringLiteral("'%1' is not a folder").arg(o.folder);
     return QString();
+}
+
+void ApplyFirstView(GraphCanvas &canvas, const RenderOptions &o)
+{
+    switch (o.view) {
+    case ViewChoice::Default:
+        break;
+    case ViewChoice::Given:
+        canvas.SetRequestedView(o.given);
+        break;
+    case ViewChoice::Fit:
+        canvas.ScaleToFitWindow();
+        break;
+    case ViewChoice::MaxY:
+        canvas.ScaleToMaxY();
+        break;
+    }
 }
 
 } // namespace runscope::cli

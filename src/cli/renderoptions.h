@@ -11,6 +11,10 @@
 #include <functional>
 #include <optional>
 
+namespace runscope {
+class GraphCanvas;
+}
+
 namespace runscope::cli {
 
 // The channels the built-in colour profile shows, in channel order.
@@ -40,5 +44,8 @@ using OwnOption =
     std::function<std::optional<QString>(const QString &option, const std::function<bool(QString &)> &value)>;
 QString parseRenderArgs(const QStringList &args, const QString &command, RenderOptions &o, const OwnOption &own,
                         const std::function<QString()> &ownChecks);
+
+// Asks a loaded window for the first view the options choose; its first redraw draws it.
+void ApplyFirstView(GraphCanvas &canvas, const RenderOptions &o);
 
 } // namespace runscope::cli

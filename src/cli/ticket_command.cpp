@@ -4,14 +4,13 @@
 #include "renderoptions.h"
 
 #include "app/profile.h"
+#include "graph/canvas/drawingwait.h"
 #include "graph/canvas/graphcanvas.h"
 #include "graph/canvas/graphwindowhost.h"
 #include "report/canvasticket.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 #include <cstdio>
 
@@ -48,25 +47,10 @@ int runTicketCommand(const QStringList &args)
         std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
     if (!canvas.dataLoaded())
         return 1;
-    switch (o.view) {
-    case ViewChoice::Default:
-        break;
-    case ViewChoice::Given:
-        canvas.SetRequestedView(o.given);
-        break;
-    case ViewChoice::Fit:
-        canvas.ScaleToFitWindow();
-        break;
-    case ViewChoice::MaxY:
-        canvas.ScaleToMaxY();
-        break;
-    }
+    ApplyFirstView(canvas, o);
     canvas.CarryOutPendingRequest();
-    while (!canvas.IsDrawingComplete()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!canvas.IsDrawingComplete())
-            QThread::usleep(200);
-    }
+    if (!WaitUntilDrawn(canvas))
+        return drawingTimedOut();
 
     // The run as the tree names a folder opened on its own: the folder's name.
     const TicketSource source{QFileInfo(runFolder).dir().dirName(), QFileInfo(runFolder).fileName()};
