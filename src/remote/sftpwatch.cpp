@@ -15,12 +15,22 @@ void CancelFlag::set()
 bool CancelFlag::waitUntil(std::stop_token stop, std::chrono::steady_clock::time_point deadline) const
 {
     std::unique_lock lock(m_mutex);
-    return m_wake.wait_until(lock, stop, deadline, [this] { return m_set.load(); });
+    m_wake.wait_until(lock, deadline, [&] { return m_set.load() || stop.stop_requested(); });
+    return m_set.load();
+}
+
+void CancelFlag::wakeWaiters() const
+{
+    {
+        const std::lock_guard lock(m_mutex);
+    }
+    m_wake.notify_all();
 }
 
 SftpWatch::SftpWatch(std::chrono::seconds stall, const CancelFlag &cancel, std::function<void(bool stalled)> expire)
     : m_stall(std::chrono::duration_cast<Clock::duration>(stall)), m_cancel(cancel), m_expire(std::move(expire)),
-      m_last(Clock::now().time_since_epoch().count()), m_thread([this](std::stop_token stop) { run(stop); })
+      m_last(Clock::now().time_since_epoch().count()),
+      m_thread([this](std::stop_token stop) { run(stop); }, [this] { m_cancel.wakeWaiters(); })
 {
 }
 

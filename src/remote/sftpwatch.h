@@ -23,10 +23,12 @@ public:
     bool isSet() const { return m_set.load(); }
     // Waits until the flag is set, `stop` is asked or `deadline` passes; true when set.
     bool waitUntil(std::stop_token stop, std::chrono::steady_clock::time_point deadline) const;
+    // Wakes every waiter to look again (after its stop was asked).
+    void wakeWaiters() const;
 
 private:
     mutable std::mutex m_mutex;
-    mutable std::condition_variable_any m_wake;
+    mutable std::condition_variable m_wake;
     std::atomic<bool> m_set{false};
 };
 

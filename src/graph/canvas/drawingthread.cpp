@@ -19,7 +19,13 @@ TDrawingThread::~TDrawingThread()
 
 void TDrawingThread::Start()
 {
-    m_thread = BackgroundWork([this](std::stop_token stop) { Loop(stop); });
+    m_thread = BackgroundWork([this](std::stop_token stop) { Loop(stop); },
+                              [this] {
+                                  {
+                                      const std::lock_guard lock(m_mutex);
+                                  }
+                                  m_wake.notify_all();
+                              });
 }
 
 void TDrawingThread::Shutdown()
@@ -28,7 +34,7 @@ void TDrawingThread::Shutdown()
         std::lock_guard lock(m_mutex);
         m_cancelRequested.store(true);
     }
-    m_thread.stop(); // wakes a waiting loop through its stop token
+    m_thread.stop(); // wakes a waiting loop
 }
 
 void TDrawingThread::SetParametersAndWake(const DrawingParameters &parameters)
@@ -97,7 +103,7 @@ void TDrawingThread::Loop(std::stop_token stop)
         PassGate *gate = nullptr;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, stop, [this] { return m_hasPending; });
+            m_wake.wait(lock, [&] { return m_hasPending || stop.stop_requested(); });
             if (stop.stop_requested())
                 return;
             if (!m_error.isEmpty()) {

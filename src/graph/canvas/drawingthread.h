@@ -84,7 +84,7 @@ private:
     const int m_channel;
     DrawingThreadOwner &m_owner;
     mutable std::mutex m_mutex;
-    std::condition_variable_any m_wake;
+    std::condition_variable m_wake;
     DrawingParameters m_pending;
     bool m_hasPending = false;
     bool m_drawing = false;
