@@ -10,6 +10,11 @@ target_compile_definitions(runscope_hygiene INTERFACE
 if(RUNSCOPE_WERROR)
   target_compile_options(runscope_hygiene INTERFACE -Werror)
 endif()
+if(CMAKE_UNITY_BUILD)
+  # In a batch of sources only the first is the "main file"; GCC then takes the others'
+  # file-local types for types from a header and warns when they are used as members or bases.
+  target_compile_options(runscope_hygiene INTERFACE -Wno-subobject-linkage)
+endif()
 if(RUNSCOPE_SANITIZE)
   target_compile_options(runscope_hygiene INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(runscope_hygiene INTERFACE -fsanitize=address,undefined)

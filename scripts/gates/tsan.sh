@@ -9,7 +9,9 @@
 set -euo pipefail
 root=$1
 build="$root/build-tsan"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNSCOPE_TSAN=ON \
+# Compiled in batches of sources (a unity build), with line tables only: enough for the reports.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DRUNSCOPE_TSAN=ON \
   -DRUNSCOPE_WITH_WIDGETS=OFF -DRUNSCOPE_WERROR=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 timeout 900 cmake --build "$build" --target graph_core_tests pointer_tests remote_core_tests load_ahead_tests -j2
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/gates/tsan.supp"

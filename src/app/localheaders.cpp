@@ -8,8 +8,8 @@ namespace {
 
 constexpr qint64 kHeaderSize = 30;
 constexpr qint64 kChunk = 256 * 1024;
-constexpr std::uint16_t kEncryptedFlag = 1u;
-constexpr std::uint16_t kSizesAfterData = 1u << 3;
+constexpr std::uint16_t kLocalEncryptedFlag = 1u;
+constexpr std::uint16_t kLocalSizesAfterData = 1u << 3;
 constexpr std::uint16_t kUtf8Flag = 1u << 11;
 
 std::uint16_t u16(const char *p)
@@ -60,10 +60,10 @@ std::vector<LocalMember> ScanLocalHeaders(QFile &file)
             break;
         const char *p = h.constData();
         const std::uint16_t flag = u16(p + 6);
-        if (flag & kSizesAfterData)
+        if (flag & kLocalSizesAfterData)
             break;
         LocalMember m;
-        m.encrypted = (flag & kEncryptedFlag) != 0;
+        m.encrypted = (flag & kLocalEncryptedFlag) != 0;
         m.utf8Name = (flag & kUtf8Flag) != 0;
         m.method = u16(p + 8);
         m.crc = u32(p + 14);

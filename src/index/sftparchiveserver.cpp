@@ -7,27 +7,23 @@
 
 namespace runscope::index {
 
-namespace {
-
-// No one to ask: the settings dialog is cancelled, the remote dialog never shown.
-class NoDialogs : public RemoteUi {
-public:
-    explicit NoDialogs(std::function<void(const QString &)> notice) : m_notice(std::move(notice)) {}
-    std::optional<ConnectionFields> askConnection(const ConnectionFields &) override { return std::nullopt; }
-    RemoteDialogResult showRemoteDialog(RemoteBrowse &) override { return RemoteDialogResult::Cancel; }
-    void notice(const QString &text) override
-    {
-        if (m_notice)
-            m_notice(text);
-    }
-
-private:
-    std::function<void(const QString &)> m_notice;
-};
-
-} // namespace
-
 class SftpArchiveServer::Impl {
+    // No one to ask: the settings dialog is cancelled, the remote dialog never shown.
+    class NoDialogs : public RemoteUi {
+    public:
+        explicit NoDialogs(std::function<void(const QString &)> notice) : m_notice(std::move(notice)) {}
+        std::optional<ConnectionFields> askConnection(const ConnectionFields &) override { return std::nullopt; }
+        RemoteDialogResult showRemoteDialog(RemoteBrowse &) override { return RemoteDialogResult::Cancel; }
+        void notice(const QString &text) override
+        {
+            if (m_notice)
+                m_notice(text);
+        }
+
+    private:
+        std::function<void(const QString &)> m_notice;
+    };
+
 public:
     Impl(SettingsStore settings, PasswordVault *vault, ConnectionOverrides overrides, RemoteConfig config,
          std::function<void(const QString &)> notice)

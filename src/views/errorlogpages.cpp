@@ -19,7 +19,7 @@ namespace {
 
 const QLatin1String kCust("/cust");
 constexpr qsizetype kLabelSearchLength = 400;
-constexpr qsizetype kShownLines = 10000;
+constexpr qsizetype kShownErrorLines = 10000;
 constexpr int kInstrumentOffset = 2000;
 
 bool toWholeNumber(const QString &text, long long &out)
@@ -113,8 +113,8 @@ QStringList buildErrorLogPage(const QString &label, const QString &fileName, con
     page << QStringLiteral("</table>");
     const qsizetype count = lines.size();
     qsizetype first = 0;
-    if (count > kShownLines) {
-        first = count - kShownLines;
+    if (count > kShownErrorLines) {
+        first = count - kShownErrorLines;
         page << QLatin1String("<strong>...Skipped ") + QString::number(first) + QLatin1String(" lines!</strong><br>");
     }
     for (qsizetype i = first; i < count; ++i) {

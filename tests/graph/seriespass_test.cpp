@@ -1,6 +1,7 @@
 // The channel pass at pixel level on small images.
 #include "graph/render/layer.h"
 #include "graph/render/seriespass.h"
+#include "missingvalue.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,11 @@
 #include <limits>
 
 using namespace runscope;
+using runscope::test::kNaN;
 
 namespace {
 
 constexpr std::uint32_t kRed = 0x0000FF;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct Picture {
     QImage image;

@@ -4,6 +4,7 @@
 #include "graph/render/layer.h"
 #include "graph/render/seriespass.h"
 #include "graph/render/seriessummary.h"
+#include "missingvalue.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,9 @@
 #include <random>
 
 using namespace runscope;
+using runscope::test::kNaN;
 
 namespace {
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 SampleList randomSeries(std::mt19937 &rng, std::size_t n)
 {

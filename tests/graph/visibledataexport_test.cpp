@@ -2,6 +2,7 @@
 // whole-or-nothing writing of saved files.
 #include "graph/output/savedfile.h"
 #include "graph/output/visibledataexport.h"
+#include "missingvalue.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,10 +18,9 @@
 #include <limits>
 
 using namespace runscope;
+using runscope::test::kNaN;
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // One sample as a reader stores it: the whole second on the axis and the stamp's
 // milliseconds; `rounded` readers (the pump logs) count 500 ms on as the next second.

@@ -30,7 +30,7 @@ using namespace runscope::test;
 
 namespace {
 
-const QByteArray kKeyText = "Runtime Vireolink7";
+const QByteArray kSettingsKey = "Runtime Vireolink7";
 
 class ScriptedRemoteUi : public RemoteUi {
 public:
@@ -90,7 +90,7 @@ protected:
     {
         REQUIRE_SERVER();
         config.defaultHost = QStringLiteral("127.0.0.1");
-        config.cipherKeyText = kKeyText;
+        config.cipherKeyText = kSettingsKey;
         config.stallSeconds = 4; // short, yet longer than any pause of a busy machine
         config.connectSeconds = 10;
         config.knownHostsFile = dir.path() + QStringLiteral("/config/known_hosts");
@@ -115,7 +115,7 @@ protected:
         s.port = QString::number(port ? port : remote().server.port());
         s.user = SshServer::user();
         s.password = plain;
-        EncryptText(s.password, kKeyText);
+        EncryptText(s.password, kSettingsKey);
         QSettings settings(store.open()->fileName(), QSettings::IniFormat);
         WriteConnectionSettings(settings, s);
     }
@@ -242,7 +242,7 @@ TEST_F(Retrieval, WrongPasswordShowsTheErrorThenTheSettingsDialogAndTheTypedOneI
     QSettings settings(store.open()->fileName(), QSettings::IniFormat);
     QByteArray stored = settings.value(QStringLiteral("RSConnectionProperties/Password")).toByteArray();
     QByteArray expected = remote().server.password().toLatin1();
-    EncryptText(expected, kKeyText);
+    EncryptText(expected, kSettingsKey);
     EXPECT_EQ(stored, expected);
     EXPECT_FALSE(QFile(store.open()->fileName()).open(QIODevice::ReadOnly) &&
                  readFile(store.open()->fileName()).contains(remote().server.password().toLatin1()));

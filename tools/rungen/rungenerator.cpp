@@ -38,11 +38,6 @@ std::uint64_t streamSeed(std::uint64_t seed, Stream stream)
     return seed * 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(stream) << 32);
 }
 
-std::string localPath(const QString &folder, const QString &name)
-{
-    return QFile::encodeName(folder + QLatin1Char('/') + name).toStdString();
-}
-
 // Pump logs whose value columns may be damaged: index into the table below.
 enum PumpFile { kPumpA, kPumpB, kPumpSample, kPumpFileCount };
 

@@ -11,12 +11,12 @@
 
 namespace runscope::rungen {
 
-namespace {
-
 std::string localPath(const QString &folder, const QString &name)
 {
     return QFile::encodeName(folder + QLatin1Char('/') + name).toStdString();
 }
+
+namespace {
 
 void ensureFolder(const QString &folder)
 {

@@ -8,7 +8,12 @@
 
 #include <QStringList>
 
+#include <string>
+
 namespace runscope::rungen {
+
+// The file `name` in `folder`, as the C library opens it.
+std::string localPath(const QString &folder, const QString &name);
 
 // Writes error.log, errorServer.log, protocol.log, unhandleerrors.log, message.log and
 // older copies into `folder`; returns the paths written.

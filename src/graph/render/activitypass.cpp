@@ -3,6 +3,7 @@
 #include "activitymarkers.h"
 #include "captiontiles.h"
 #include "layer.h"
+#include "pixelcut.h"
 
 #include <QPainter>
 
@@ -56,7 +57,6 @@ struct Placement {
 // False when the activity is outside the view.
 bool Place(const TaskData &task, const ViewParams &v, int W, int H, Placement &out)
 {
-    auto cut = [](double d) { return static_cast<int>(std::trunc(d)); };
     double x1 = (task.start - v.xOffset) / v.xScale;
     const double endTime = (task.end == task.start) ? task.end + 1.0 : double(task.end);
     double x2 = (task.end == -1) ? double(W) : (endTime - v.xOffset) / v.xScale;
@@ -75,10 +75,10 @@ bool Place(const TaskData &task, const ViewParams &v, int W, int H, Placement &o
         out.caption = QStringLiteral("< ") + out.caption;
         out.leftMarker = false;
     }
-    out.left = cut(x1);
-    out.right = cut(x2);
+    out.left = CutToPixel(x1);
+    out.right = CutToPixel(x2);
     out.separator = x1 > 0;
-    out.separatorColumn = cut(x1 - 1);
+    out.separatorColumn = CutToPixel(x1 - 1);
     return true;
 }
 
@@ -91,9 +91,9 @@ void AddTouched(TouchedRows &painted, const Placement &a, int top)
 }
 
 // Direct writes into an ARGB32 premultiplied bitmap, clipped to it.
-class Pixels {
+class BandPixels {
 public:
-    explicit Pixels(QImage &image)
+    explicit BandPixels(QImage &image)
         : m_bits(image.bits()), m_stride(static_cast<std::size_t>(image.bytesPerLine())), m_bounds(image.rect())
     {
     }
@@ -183,7 +183,7 @@ PassOutcome DrawActivityPass(QImage &image, const ActivityList &activities, Draw
     // straight into the bitmap; captions go through the painter, or are copied from a box
     // drawn before. The painter takes the bitmap first, so both work on the same memory.
     QPainter p(&image);
-    const Pixels pixels(image);
+    const BandPixels pixels(image);
     if (!dirty)
         pixels.fill(QRect(0, 0, W, H), 0);
     p.setPen(ToQColor(kNearWhite));

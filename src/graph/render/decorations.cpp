@@ -2,6 +2,7 @@
 
 #include "gridsteps.h"
 #include "layer.h"
+#include "pixelcut.h"
 #include "timeformat.h"
 
 #include <QFontMetrics>
@@ -15,10 +16,6 @@
 namespace runscope {
 
 namespace {
-int cut(double v)
-{
-    return static_cast<int>(std::trunc(v));
-}
 
 // Text whose top-left corner is at (x, y), as the program writes all its texts.
 void writeAt(QPainter &p, int x, int y, const QString &text, const QColor *ground, bool transparentWhite,
@@ -76,11 +73,11 @@ void DrawGrid(QImage &background, ViewParams view, int panelHeight, int panelWid
     pen.setStyle(Qt::DotLine);
     p.setPen(pen);
     for (double f : GridRows(view, panelHeight)) {
-        const int row = cut(f + 0.5);
+        const int row = CutToPixel(f + 0.5);
         p.drawLine(0, row, panelWidth, row);
     }
     for (double r : GridColumns(view, panelWidth)) {
-        const int col = cut(r + 0.5);
+        const int col = CutToPixel(r + 0.5);
         p.drawLine(col, 0, col, panelHeight);
     }
 }
@@ -110,7 +107,7 @@ void DrawAxisLabels(QImage &target, const ViewParams &view, int panelHeight, boo
         if (n < 0 && view.yScale > kCoarseScale)
             n -= 1;
         const QString text = integerText(n);
-        writeAt(p, labelColumn - fm.horizontalAdvance(text), cut(f - (fm.height() / 2)), text, nullptr,
+        writeAt(p, labelColumn - fm.horizontalAdvance(text), CutToPixel(f - (fm.height() / 2)), text, nullptr,
                 transparentWhite, boxes);
     }
     // Each time label is centred on its grid column, shifted in where it would leave the
@@ -121,7 +118,7 @@ void DrawAxisLabels(QImage &target, const ViewParams &view, int panelHeight, boo
         const auto t = static_cast<std::int64_t>(std::trunc(r * view.xScale + view.xOffset + 0.5));
         const QString text = FormatSeconds(t);
         const int width = fm.horizontalAdvance(text);
-        const int x = std::clamp(cut(r - (width / 2)), 0, std::max(0, target.width() - width));
+        const int x = std::clamp(CutToPixel(r - (width / 2)), 0, std::max(0, target.width() - width));
         if (x < lastRight + kLabelGap)
             continue;
         writeAt(p, x, target.height() - 20, text, nullptr, transparentWhite, boxes);

@@ -4,6 +4,7 @@
 #include "layer.h"
 #include "layercompose.h"
 #include "linepixels.h"
+#include "pixelcut.h"
 #include "summaryrun.h"
 #include "timeformat.h"
 
@@ -403,11 +404,6 @@ ViewParams LabelView(const DrawingParameters &params)
     return v;
 }
 
-int cut(double d)
-{
-    return static_cast<int>(std::trunc(d));
-}
-
 bool PaintLabels(QPainter &p, const std::vector<const data_point_label *> &labels, const DrawingParameters &params,
                  const std::atomic<bool> &cancel)
 {
@@ -428,14 +424,15 @@ bool PaintLabels(QPainter &p, const std::vector<const data_point_label *> &label
         const int step = label->above ? -h : h;
         p.setPen(QPen(color, 1, Qt::SolidLine));
         p.setBrush(color);
-        p.drawEllipse(QRect(QPoint(cut(x - 2), cut(y - 2)), QPoint(cut(x + 3) - 1, cut(y + 3) - 1)));
+        p.drawEllipse(
+            QRect(QPoint(CutToPixel(x - 2), CutToPixel(y - 2)), QPoint(CutToPixel(x + 3) - 1, CutToPixel(y + 3) - 1)));
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(color, 1, Qt::DotLine));
-        p.drawLine(cut(x), cut(y), cut(x + 12), cut(y + offset + h / 2));
+        p.drawLine(CutToPixel(x), CutToPixel(y), CutToPixel(x + 12), CutToPixel(y + offset + h / 2));
         p.setPen(color);
         const QString first = LabelTextOf(*label);
-        p.drawText(cut(x + 12), cut(y + offset) + fm.ascent(), first);
-        p.drawText(cut(x + 12), cut(y + offset + step) + fm.ascent(), label->text);
+        p.drawText(CutToPixel(x + 12), CutToPixel(y + offset) + fm.ascent(), first);
+        p.drawText(CutToPixel(x + 12), CutToPixel(y + offset + step) + fm.ascent(), label->text);
     }
     return true;
 }
@@ -454,7 +451,7 @@ QRect LabelArea(const QImage &image, const std::vector<const data_point_label *>
         if (!(x >= 0 && x <= params.width && y >= 0 && y <= params.height))
             continue;
         const int textWidth = std::max(fm.horizontalAdvance(LabelTextOf(*label)), fm.horizontalAdvance(label->text));
-        area |= QRect(cut(x) - 2 * h, cut(y) - 25 - 3 * h, 2 * h + 12 + textWidth + 2 * h, 50 + 6 * h);
+        area |= QRect(CutToPixel(x) - 2 * h, CutToPixel(y) - 25 - 3 * h, 2 * h + 12 + textWidth + 2 * h, 50 + 6 * h);
     }
     return area.intersected(image.rect());
 }

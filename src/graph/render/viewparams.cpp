@@ -5,7 +5,7 @@
 namespace runscope {
 
 namespace {
-std::int64_t cut(double v)
+std::int64_t cutToDataUnit(double v)
 {
     if (!std::isfinite(v))
         return v > 0 ? INT64_MAX : (v < 0 ? INT64_MIN : 0);
@@ -16,10 +16,10 @@ std::int64_t cut(double v)
 DataRect ViewRectOf(const ViewParams &view, int width, int height)
 {
     DataRect r;
-    r.left = cut(view.xOffset);
-    r.right = cut(width * view.xScale + view.xOffset);
-    r.bottom = cut(view.yOffset);
-    r.top = cut(height * view.yScale + view.yOffset);
+    r.left = cutToDataUnit(view.xOffset);
+    r.right = cutToDataUnit(width * view.xScale + view.xOffset);
+    r.bottom = cutToDataUnit(view.yOffset);
+    r.top = cutToDataUnit(height * view.yScale + view.yOffset);
     return r;
 }
 
