@@ -146,6 +146,12 @@ TEST(SqliteIndex, AnIndexOfTheFirstSchemaIsBroughtUpToDateKeepingItsRuns)
               QStringLiteral("runs_source,runs_order"));
 }
 
+TEST(SqliteIndex, AnIndexWithoutPressureSeriesIsBroughtUpToDateAndReadAgain)
+{
+    QTemporaryDir dir;
+    test::checkSeriesMigration(sqliteIn(dir), test::makeFleet(dir.path()));
+}
+
 TEST(SqliteIndex, AFileThatIsNoDatabaseIsReported)
 {
     QTemporaryDir dir;
