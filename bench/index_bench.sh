@@ -50,6 +50,8 @@ if [[ ! -f "$data/.complete" ]]; then
   touch "$data/.complete"
 fi
 echo "fleet: $runs runs of 1 to $max_hours h in $archives archives, $(du -sh "$data/zips" | cut -f1), $cores cores"
+# The machine may be shared: the figures are read with its load.
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 seconds() { # command... -> wall seconds
   local t0 t1
@@ -78,12 +80,12 @@ echo "indexed runs: $indexed; SQLite size per run: $(( $(stat -c %s "$db") / ind
 # ROWS rows: copies of the fleet's rows under other hashes, their starts spread over years.
 copies=$(((rows + indexed - 1) / indexed - 1))
 cols=$(sqlite3 "$db" "SELECT group_concat(name, ',') FROM pragma_table_info('runs') WHERE name NOT IN ('hash','start')")
+details=$(sqlite3 "$db" "SELECT group_concat(name, ',') FROM pragma_table_info('run_details') WHERE name <> 'detail_hash'")
 duplicate_sql="WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < $copies)
   INSERT INTO runs (hash, start, $cols) SELECT r.hash || '-' || n.k,
   CAST(2026 - n.k % 20 AS TEXT) || substr(r.start, 5), $cols FROM runs r, n;
   WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < $copies)
-  INSERT INTO run_details (detail_hash, detail_run, error_texts, job_names, job_list, channels)
-  SELECT d.detail_hash || '-' || n.k, d.detail_run, d.error_texts, d.job_names, d.job_list, d.channels
+  INSERT INTO run_details (detail_hash, $details) SELECT d.detail_hash || '-' || n.k, $details
   FROM run_details d, n"
 sqlite3 "$db" "$duplicate_sql"
 total=$(sqlite3 "$db" 'SELECT COUNT(*) FROM runs')
@@ -130,3 +132,4 @@ psql=(psql -q -h "$work/pg" -U runscope -d postgres -v ON_ERROR_STOP=1)
 "${psql[@]}" -c "$duplicate_sql" -c "ANALYZE" >/dev/null
 queries "$url" PostgreSQL
 echo "PostgreSQL size per run at $total rows: $(( $("${psql[@]}" -At -c "SELECT pg_total_relation_size('runs') + pg_total_relation_size('run_details')") / total )) bytes"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

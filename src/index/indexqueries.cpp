@@ -71,7 +71,7 @@ void IndexQueries::work(std::stop_token stop)
             store.reset();
         }
         if (!abandoned())
-            emit computed(answer);
+            Q_EMIT computed(answer);
     }
 }
 
@@ -80,7 +80,7 @@ void IndexQueries::deliver(const IndexAnswer &answer)
     if (answer.ticket != m_latest.load())
         return; // a newer request was made meanwhile
     m_answered = answer.ticket;
-    emit answered(answer);
+    Q_EMIT answered(answer);
 }
 
 } // namespace runscope::index

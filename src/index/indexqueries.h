@@ -49,7 +49,7 @@ public:
     // Tests: called on the query thread with the ticket as each request's query starts.
     void setStartedHook(std::function<void(std::uint64_t)> hook) { m_started = std::move(hook); }
 
-signals:
+Q_SIGNALS:
     // The newest request's answer, on the owner's thread.
     void answered(const runscope::index::IndexAnswer &answer);
     // The query thread's answer on its way (queued to the owner's thread).

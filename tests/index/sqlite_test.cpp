@@ -134,8 +134,10 @@ TEST(SqliteIndex, AnIndexOfTheFirstSchemaIsBroughtUpToDateKeepingItsRuns)
         QSqlDatabase::removeDatabase(QStringLiteral("raw"));
         return last;
     };
-    // As the first version left it: ordered by start alone.
+    // As the first version left it: ordered by start alone, no pressure series.
     raw({QStringLiteral("DROP INDEX runs_order"), QStringLiteral("CREATE INDEX runs_start ON runs (start)"),
+         QStringLiteral("ALTER TABLE run_details DROP COLUMN sparkline"),
+         QStringLiteral("ALTER TABLE sources DROP COLUMN record_version"),
          QStringLiteral("UPDATE index_schema SET version = 1")});
     {
         IndexStore store(db);
