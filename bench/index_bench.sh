@@ -26,27 +26,33 @@ else
 fi
 cli="$bin/runscope-cli"
 
-# The fleet (kept for the next time).
+# The fleet (kept for the next time; archives already made are kept when it was cut short),
+# generated on all cores.
 data="$build/bench-data/index-$runs-$archives-$max_hours"
-if [[ ! -f "$data/.complete" ]]; then
-  rm -rf "$data"
-  mkdir -p "$data/zips"
-  per=$(((runs + archives - 1) / archives))
-  for ((a = 0; a < archives; a++)); do
-    src="$data/src/$a"
-    for ((k = 0; k < per; k++)); do
-      i=$((a * per + k))
-      ((i < runs)) || break
-      hours=$((1 + (i * 7) % max_hours))
-      day=$((1 + i % 28))
-      month=$((1 + (i / 28) % 12))
-      "$bin/runscope-rungen" "$src/LogFiles/Run$i" --hours "$hours" --seed "$((i + 1))" \
-        --date "$(printf '2026-%02d-%02d' "$month" "$day")" --start 06:00:00 --overlapping-jobs \
-        --error-logs --quiet
-    done
-    (cd "$src" && zip -q -r "$data/zips/fleet$a.zip" LogFiles)
-    rm -rf "$src"
+per=$(((runs + archives - 1) / archives))
+make_archive() { # archive number
+  local a=$1 k i hours day month
+  local src="$data/src/$a" zip="$data/zips/fleet$a.zip"
+  [[ -f "$zip" ]] && return 0
+  rm -rf "$src"
+  for ((k = 0; k < per; k++)); do
+    i=$((a * per + k))
+    ((i < runs)) || break
+    hours=$((1 + (i * 7) % max_hours))
+    day=$((1 + i % 28))
+    month=$((1 + (i / 28) % 12))
+    "$bin/runscope-rungen" "$src/LogFiles/Run$i" --hours "$hours" --seed "$((i + 1))" \
+      --date "$(printf '2026-%02d-%02d' "$month" "$day")" --start 06:00:00 --overlapping-jobs \
+      --error-logs --quiet
   done
+  (cd "$src" && zip -q -r "$zip.part" LogFiles) && mv "$zip.part" "$zip"
+  rm -rf "$src"
+}
+if [[ ! -f "$data/.complete" ]]; then
+  mkdir -p "$data/zips"
+  export -f make_archive
+  export data per runs max_hours bin
+  seq 0 $((archives - 1)) | xargs -P "$cores" -I{} bash -c 'make_archive {}'
   touch "$data/.complete"
 fi
 echo "fleet: $runs runs of 1 to $max_hours h in $archives archives, $(du -sh "$data/zips" | cut -f1), $cores cores"

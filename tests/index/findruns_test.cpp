@@ -158,6 +158,8 @@ TEST_F(FindRunsWindowTest, FindsSortsTrendsAndOpensRuns)
         QMouseEvent move(QEvent::MouseMove, point, trend->mapToGlobal(point), Qt::NoButton, Qt::NoButton, {});
         QCoreApplication::sendEvent(trend, &move);
         trend->grab().save(QString::fromLocal8Bit(picture));
+        window.grab().save(
+            QString::fromLocal8Bit(picture).replace(QStringLiteral(".png"), QStringLiteral("-runs.png")));
     }
 }
 
