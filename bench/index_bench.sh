@@ -21,10 +21,13 @@ cores=$(nproc)
 if [[ -n "${INDEX_BENCH_BIN:-}" ]]; then
   bin=$INDEX_BENCH_BIN
 else
-  bench_build runscope-cli runscope-rungen
+  bench_build runscope-cli runscope-rungen runscope-bench-index
   bin="$build/bin"
 fi
 cli="$bin/runscope-cli"
+# The queries inside one process (no start-up): beside the programs or in the build's bench/.
+inproc="$bin/runscope-bench-index"
+[[ -x "$inproc" ]] || inproc="$bin/../bench/runscope-bench-index"
 
 # The fleet (kept for the next time; archives already made are kept when it was cut short),
 # generated on all cores.
@@ -96,18 +99,26 @@ duplicate_sql="WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WH
 sqlite3 "$db" "$duplicate_sql"
 total=$(sqlite3 "$db" 'SELECT COUNT(*) FROM runs')
 
+# Typical filters (a run, a date range, a channel condition, a text) and whole-index ones
+# (which print tens of thousands of rows).
+query_list=("find run=LogFiles/Run7 start>=2026-01-01" "find method~PeptideMap start>=2026-03-01 start<2026-03-08"
+  "find ch0.max>230 errors>2" "find text~pressure" "find text~pressure start>=2026-06-01 start<2026-06-08"
+  "trend ch0 max run=LogFiles/Run7" "trend ch0 max start>=2026-06-01 start<2026-07-01"
+  "trend ch8 mean jobs>3 start>=2025-01-01" "trend ch0 max")
 queries() { # db-url label
   local url=$1 label=$2
   echo "$label, $total rows (median of 5 whole-program calls, start-up included):"
   printf '  %-58s %6s ms\n' "stats (start-up, opening, five counts)" "$(median5 "$cli" index stats --db "$url")"
   local q
-  for q in "find run=LogFiles/Run7 start>=2026-01-01 --json" "find ch0.max>230 errors>2 --json" \
-    "find text~pressure --csv" "trend ch0 max run=LogFiles/Run7" "trend ch8 mean jobs>3 start>=2025-01-01" \
-    "trend ch0 max"; do
+  for q in "${query_list[@]}"; do
     # shellcheck disable=SC2086
-    printf '  %-58s %6s ms, %s lines\n' "$q" "$(median5 "$cli" index $q --db "$url")" \
-      "$("$cli" index $q --db "$url" | grep -o '"start"\|^/' | wc -l)"
+    printf '  %-58s %6s ms, %s lines\n' "$q --json" "$(median5 "$cli" index $q --db "$url" --json)" \
+      "$("$cli" index $q --db "$url" --json | grep -o '"start"' | wc -l)"
   done
+  if [[ -x "$inproc" ]]; then
+    echo "$label, $total rows, the queries alone (one process, median of 5 after one warm-up):"
+    "$inproc" "$url" "${query_list[@]}"
+  fi
 }
 queries "$db" SQLite
 echo "SQLite size per run at $total rows: $(( $(stat -c %s "$db") / total )) bytes"
