@@ -101,9 +101,12 @@ total=$(sqlite3 "$db" 'SELECT COUNT(*) FROM runs')
 
 # Typical filters (a run, a date range, a channel condition, a text) and whole-index ones
 # (which print tens of thousands of rows).
-query_list=("find run=LogFiles/Run7 start>=2026-01-01" "find method~PeptideMap start>=2026-03-01 start<2026-03-08"
-  "find ch0.max>230 errors>2" "find text~pressure" "find text~pressure start>=2026-06-01 start<2026-06-08"
-  "trend ch0 max run=LogFiles/Run7" "trend ch0 max start>=2026-06-01 start<2026-07-01"
+# (The fleet's runs start in the first months of 2026, the copies in the years before.)
+query_list=("find run=LogFiles/Run7" "find run=LogFiles/Run7 start>=2026-01-01"
+  "find start>=2026-03-01 start<2026-03-08" "find ch0.max>230 errors>2 start>=2026-03-01 start<2026-03-08"
+  "find text~pressure start>=2026-03-01 start<2026-03-08" "find source~fleet7.zip start>=2026-01-01"
+  "find ch0.max>230 errors>2" "find text~pressure"
+  "trend ch0 max run=LogFiles/Run7" "trend ch0 max start>=2026-03-01 start<2026-04-01"
   "trend ch8 mean jobs>3 start>=2025-01-01" "trend ch0 max")
 queries() { # db-url label
   local url=$1 label=$2

@@ -69,6 +69,9 @@ QStringList schemaSteps(int version)
         return {
             QStringLiteral("ALTER TABLE run_details ADD COLUMN sparkline TEXT NOT NULL DEFAULT ''"),
             QStringLiteral("ALTER TABLE sources ADD COLUMN record_version INTEGER NOT NULL DEFAULT 2"),
+            // A run asked for by its folder ("run=LogFiles/Run7") is looked up, not searched for
+            // among every run in start order.
+            QStringLiteral("CREATE INDEX runs_run ON runs (run)"),
         };
     }
     return {};

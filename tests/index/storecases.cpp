@@ -143,8 +143,8 @@ void checkSeriesMigration(const DatabaseAddress &address, const Fleet &fleet)
             raw.setPort(address.port);
         ASSERT_TRUE(raw.open()) << raw.lastError().text().toStdString();
         for (const char *sql :
-             {"ALTER TABLE run_details DROP COLUMN sparkline", "ALTER TABLE sources DROP COLUMN record_version",
-              "UPDATE index_schema SET version = 2"}) {
+             {"DROP INDEX runs_run", "ALTER TABLE run_details DROP COLUMN sparkline",
+              "ALTER TABLE sources DROP COLUMN record_version", "UPDATE index_schema SET version = 2"}) {
             QSqlQuery q(raw);
             EXPECT_TRUE(q.exec(QLatin1String(sql))) << sql << ": " << q.lastError().text().toStdString();
         }
