@@ -21,35 +21,46 @@ cores=$(nproc)
 if [[ -n "${INDEX_BENCH_BIN:-}" ]]; then
   bin=$INDEX_BENCH_BIN
 else
-  bench_build runscope-cli runscope-rungen
+  bench_build runscope-cli runscope-rungen runscope-bench-index
   bin="$build/bin"
 fi
 cli="$bin/runscope-cli"
+# The queries inside one process (no start-up): beside the programs or in the build's bench/.
+inproc="$bin/runscope-bench-index"
+[[ -x "$inproc" ]] || inproc="$bin/../bench/runscope-bench-index"
 
-# The fleet (kept for the next time).
+# The fleet (kept for the next time; archives already made are kept when it was cut short),
+# generated on all cores.
 data="$build/bench-data/index-$runs-$archives-$max_hours"
-if [[ ! -f "$data/.complete" ]]; then
-  rm -rf "$data"
-  mkdir -p "$data/zips"
-  per=$(((runs + archives - 1) / archives))
-  for ((a = 0; a < archives; a++)); do
-    src="$data/src/$a"
-    for ((k = 0; k < per; k++)); do
-      i=$((a * per + k))
-      ((i < runs)) || break
-      hours=$((1 + (i * 7) % max_hours))
-      day=$((1 + i % 28))
-      month=$((1 + (i / 28) % 12))
-      "$bin/runscope-rungen" "$src/LogFiles/Run$i" --hours "$hours" --seed "$((i + 1))" \
-        --date "$(printf '2026-%02d-%02d' "$month" "$day")" --start 06:00:00 --overlapping-jobs \
-        --error-logs --quiet
-    done
-    (cd "$src" && zip -q -r "$data/zips/fleet$a.zip" LogFiles)
-    rm -rf "$src"
+per=$(((runs + archives - 1) / archives))
+make_archive() { # archive number
+  local a=$1 k i hours day month
+  local src="$data/src/$a" zip="$data/zips/fleet$a.zip"
+  [[ -f "$zip" ]] && return 0
+  rm -rf "$src"
+  for ((k = 0; k < per; k++)); do
+    i=$((a * per + k))
+    ((i < runs)) || break
+    hours=$((1 + (i * 7) % max_hours))
+    day=$((1 + i % 28))
+    month=$((1 + (i / 28) % 12))
+    "$bin/runscope-rungen" "$src/LogFiles/Run$i" --hours "$hours" --seed "$((i + 1))" \
+      --date "$(printf '2026-%02d-%02d' "$month" "$day")" --start 06:00:00 --overlapping-jobs \
+      --error-logs --quiet
   done
+  (cd "$src" && zip -q -r "$zip.part" LogFiles) && mv "$zip.part" "$zip"
+  rm -rf "$src"
+}
+if [[ ! -f "$data/.complete" ]]; then
+  mkdir -p "$data/zips"
+  export -f make_archive
+  export data per runs max_hours bin
+  seq 0 $((archives - 1)) | xargs -P "$cores" -I{} bash -c 'make_archive {}'
   touch "$data/.complete"
 fi
 echo "fleet: $runs runs of 1 to $max_hours h in $archives archives, $(du -sh "$data/zips" | cut -f1), $cores cores"
+# The machine may be shared: the figures are read with its load.
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 seconds() { # command... -> wall seconds
   local t0 t1
@@ -78,28 +89,39 @@ echo "indexed runs: $indexed; SQLite size per run: $(( $(stat -c %s "$db") / ind
 # ROWS rows: copies of the fleet's rows under other hashes, their starts spread over years.
 copies=$(((rows + indexed - 1) / indexed - 1))
 cols=$(sqlite3 "$db" "SELECT group_concat(name, ',') FROM pragma_table_info('runs') WHERE name NOT IN ('hash','start')")
+details=$(sqlite3 "$db" "SELECT group_concat(name, ',') FROM pragma_table_info('run_details') WHERE name <> 'detail_hash'")
 duplicate_sql="WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < $copies)
   INSERT INTO runs (hash, start, $cols) SELECT r.hash || '-' || n.k,
   CAST(2026 - n.k % 20 AS TEXT) || substr(r.start, 5), $cols FROM runs r, n;
   WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < $copies)
-  INSERT INTO run_details (detail_hash, detail_run, error_texts, job_names, job_list, channels)
-  SELECT d.detail_hash || '-' || n.k, d.detail_run, d.error_texts, d.job_names, d.job_list, d.channels
+  INSERT INTO run_details (detail_hash, $details) SELECT d.detail_hash || '-' || n.k, $details
   FROM run_details d, n"
 sqlite3 "$db" "$duplicate_sql"
 total=$(sqlite3 "$db" 'SELECT COUNT(*) FROM runs')
 
+# Typical filters (a run, a date range, a channel condition, a text) and whole-index ones
+# (which print tens of thousands of rows).
+# (The fleet's runs start in the first months of 2026, the copies in the years before.)
+query_list=("find run=LogFiles/Run7" "find run=LogFiles/Run7 start>=2026-01-01"
+  "find start>=2026-03-01 start<2026-03-08" "find ch0.max>230 errors>2 start>=2026-03-01 start<2026-03-08"
+  "find text~pressure start>=2026-03-01 start<2026-03-08" "find source~fleet7.zip start>=2026-01-01"
+  "find ch0.max>230 errors>2" "find text~pressure"
+  "trend ch0 max run=LogFiles/Run7" "trend ch0 max start>=2026-03-01 start<2026-04-01"
+  "trend ch8 mean jobs>3 start>=2025-01-01" "trend ch0 max")
 queries() { # db-url label
   local url=$1 label=$2
   echo "$label, $total rows (median of 5 whole-program calls, start-up included):"
   printf '  %-58s %6s ms\n' "stats (start-up, opening, five counts)" "$(median5 "$cli" index stats --db "$url")"
   local q
-  for q in "find run=LogFiles/Run7 start>=2026-01-01 --json" "find ch0.max>230 errors>2 --json" \
-    "find text~pressure --csv" "trend ch0 max run=LogFiles/Run7" "trend ch8 mean jobs>3 start>=2025-01-01" \
-    "trend ch0 max"; do
+  for q in "${query_list[@]}"; do
     # shellcheck disable=SC2086
-    printf '  %-58s %6s ms, %s lines\n' "$q" "$(median5 "$cli" index $q --db "$url")" \
-      "$("$cli" index $q --db "$url" | grep -o '"start"\|^/' | wc -l)"
+    printf '  %-58s %6s ms, %s lines\n' "$q --json" "$(median5 "$cli" index $q --db "$url" --json)" \
+      "$("$cli" index $q --db "$url" --json | grep -o '"start"' | wc -l)"
   done
+  if [[ -x "$inproc" ]]; then
+    echo "$label, $total rows, the queries alone (one process, median of 5 after one warm-up):"
+    "$inproc" "$url" "${query_list[@]}"
+  fi
 }
 queries "$db" SQLite
 echo "SQLite size per run at $total rows: $(( $(stat -c %s "$db") / total )) bytes"
@@ -130,3 +152,4 @@ psql=(psql -q -h "$work/pg" -U runscope -d postgres -v ON_ERROR_STOP=1)
 "${psql[@]}" -c "$duplicate_sql" -c "ANALYZE" >/dev/null
 queries "$url" PostgreSQL
 echo "PostgreSQL size per run at $total rows: $(( $("${psql[@]}" -At -c "SELECT pg_total_relation_size('runs') + pg_total_relation_size('run_details')") / total )) bytes"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,5 +1,7 @@
 #include "foundrunsmodel.h"
 
+#include "sparkline.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -91,10 +93,12 @@ QVariant FoundRunsModel::data(const QModelIndex &index, int role) const
         return {};
     const FoundRun &r = run(index.row());
     if (role == SparklineRole && index.column() == Pressure) {
-        const std::optional<ChannelStatistics> s = channelStatistics(r, 0);
-        if (!s)
-            return QVariantList();
-        return QVariantList{s->first, s->min, s->mean, s->max, s->last};
+        const Sparkline line = decodeSparkline(r.sparkline);
+        QVariantList values;
+        values.reserve(static_cast<qsizetype>(line.low.size() * 2));
+        for (std::size_t i = 0; i < line.low.size(); ++i)
+            values << line.low[i] << line.high[i];
+        return values;
     }
     if (role == Qt::ToolTipRole && index.column() == Pressure) {
         const std::optional<ChannelStatistics> s = channelStatistics(r, 0);

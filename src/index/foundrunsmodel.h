@@ -1,7 +1,7 @@
 #pragma once
 // The runs a filter found, as the "Find Runs..." window's table shows them: sortable
-// columns, each run's Pump A pressure figures for its sparkline, and one channel statistic
-// per run over time for the trend. Widget-free (Qt Core's item model).
+// columns, each run's Pump A pressure series for its sparkline, and its stored channel
+// figures. Widget-free (Qt Core's item model).
 
 #include "indexstore.h"
 
@@ -29,8 +29,9 @@ QStringList splitFilterText(const QString &text);
 class FoundRunsModel : public QAbstractTableModel {
 public:
     enum Column { Start, Duration, Run, Source, Errors, Jobs, Pressure, ColumnCount };
-    // The pressure column's value for the sparkline: [first, min, mean, max, last] of Pump A
-    // pressure as a QVariantList (empty when the run has none).
+    // The pressure column's value for the sparkline: Pump A pressure's lowest and highest
+    // value per part of the run, [low, high, low, high, ...] as a QVariantList (NaN for a
+    // part without values; empty when the run has none stored).
     static constexpr int SparklineRole = Qt::UserRole + 1;
 
     using QAbstractTableModel::QAbstractTableModel;

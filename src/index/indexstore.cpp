@@ -63,6 +63,17 @@ QStringList schemaSteps(int version)
             QStringLiteral("DROP INDEX runs_start"),
         };
     }
+    if (version == 3) {
+        // Pump A pressure over the run for the sparklines. Sources read before it existed
+        // keep their runs and are read again when they are added again.
+        return {
+            QStringLiteral("ALTER TABLE run_details ADD COLUMN sparkline TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("ALTER TABLE sources ADD COLUMN record_version INTEGER NOT NULL DEFAULT 2"),
+            // A run asked for by its folder ("run=LogFiles/Run7") is looked up, not searched for
+            // among every run in start order.
+            QStringLiteral("CREATE INDEX runs_run ON runs (run)"),
+        };
+    }
     return {};
 }
 
@@ -261,9 +272,10 @@ void IndexStore::migrate()
 std::optional<int> IndexStore::indexedRuns(const QString &hash, long long size)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT runs FROM sources WHERE hash = ? AND size = ?"));
+    q.prepare(QStringLiteral("SELECT runs FROM sources WHERE hash = ? AND size = ? AND record_version >= ?"));
     q.addBindValue(hash);
     q.addBindValue(size);
+    q.addBindValue(kSchemaVersion);
     if (!q.exec())
         throw IndexError(QStringLiteral("Run index: ") + q.lastError().text());
     if (!q.next())
@@ -300,10 +312,10 @@ void IndexStore::addSource(const QString &source, Place place, const QString &ha
                                     QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')),
                                     updates.join(QLatin1Char(',')));
     const QString insertDetails = QStringLiteral(
-        "INSERT INTO run_details (detail_hash, detail_run, error_texts, job_names, job_list, channels) "
-        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (detail_hash, detail_run) DO UPDATE SET "
+        "INSERT INTO run_details (detail_hash, detail_run, error_texts, job_names, job_list, channels, sparkline) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (detail_hash, detail_run) DO UPDATE SET "
         "error_texts = excluded.error_texts, job_names = excluded.job_names, job_list = excluded.job_list, "
-        "channels = excluded.channels");
+        "channels = excluded.channels, sparkline = excluded.sparkline");
 
     auto run = [&](QSqlQuery &q) {
         if (!q.exec())
@@ -357,20 +369,23 @@ void IndexStore::addSource(const QString &source, Place place, const QString &ha
             run(q);
             QSqlQuery d(db);
             d.prepare(insertDetails);
-            for (const QVariant &v : {text(hash), text(r.run), text(r.errorTexts.join(QLatin1Char('\n'))),
-                                      text(jobNames(r)), text(jobListJson(r)), text(channelsJson(r))})
+            for (const QVariant &v :
+                 {text(hash), text(r.run), text(r.errorTexts.join(QLatin1Char('\n'))), text(jobNames(r)),
+                  text(jobListJson(r)), text(channelsJson(r)), text(encodeSparkline(r.pressure))})
                 d.addBindValue(v);
             run(d);
         }
         QSqlQuery s(db);
-        s.prepare(QStringLiteral("INSERT INTO sources (hash, size, source, runs, added) VALUES (?, ?, ?, ?, ?) "
-                                 "ON CONFLICT (hash) DO UPDATE SET size = excluded.size, source = excluded.source, "
-                                 "runs = excluded.runs, added = excluded.added"));
+        s.prepare(QStringLiteral(
+            "INSERT INTO sources (hash, size, source, runs, added, record_version) VALUES (?, ?, ?, ?, ?, ?) "
+            "ON CONFLICT (hash) DO UPDATE SET size = excluded.size, source = excluded.source, "
+            "runs = excluded.runs, added = excluded.added, record_version = excluded.record_version"));
         s.addBindValue(hash);
         s.addBindValue(size);
         s.addBindValue(source);
         s.addBindValue(static_cast<int>(runs.size()));
         s.addBindValue(nowText());
+        s.addBindValue(kSchemaVersion);
         run(s);
         QSqlQuery f(db);
         f.prepare(QStringLiteral("DELETE FROM failures WHERE source = ?"));
@@ -421,16 +436,19 @@ std::vector<FoundRun> IndexStore::find(const RunCondition &condition)
     return found;
 }
 
-void IndexStore::find(const RunCondition &condition, const std::function<void(const FoundRun &)> &each)
+void IndexStore::find(const RunCondition &condition, const std::function<void(const FoundRun &)> &each,
+                      const std::function<bool()> &abandoned)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     prepareWhere(q,
                  QStringLiteral("SELECT source, run, file_set, start, seconds, missing_percent, jobs, errors, "
-                                "flush_air, method, channels FROM runs JOIN run_details "
+                                "flush_air, method, channels, sparkline FROM runs JOIN run_details "
                                 "ON detail_hash = runs.hash AND detail_run = runs.run"),
                  condition, QStringLiteral(" ORDER BY start, source, run"));
     FoundRun r;
     while (q.next()) {
+        if (abandoned && abandoned())
+            return;
         r.source = q.value(0).toString();
         r.run = q.value(1).toString();
         r.fileSet = q.value(2).toString();
@@ -442,20 +460,25 @@ void IndexStore::find(const RunCondition &condition, const std::function<void(co
         r.flushAir = q.value(8).toInt();
         r.method = q.value(9).toString();
         r.channels = q.value(10).toString();
+        r.sparkline = q.value(11).toString();
         each(r);
     }
 }
 
-std::vector<TrendPoint> IndexStore::trend(const QString &column, const RunCondition &condition)
+std::vector<TrendPoint> IndexStore::trend(const QString &column, const RunCondition &condition,
+                                          const std::function<bool()> &abandoned)
 {
     RunCondition c = condition;
     c.sql = column + QStringLiteral(" IS NOT NULL") + (c.sql.isEmpty() ? QString() : QStringLiteral(" AND ") + c.sql);
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    prepareWhere(q, QStringLiteral("SELECT start, run, %1 FROM runs").arg(column), c,
+    prepareWhere(q, QStringLiteral("SELECT start, run, %1, source FROM runs").arg(column), c,
                  QStringLiteral(" ORDER BY start, source, run"));
     std::vector<TrendPoint> points;
-    while (q.next())
-        points.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
+    while (q.next()) {
+        if (abandoned && abandoned())
+            return {};
+        points.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toString()});
+    }
     return points;
 }
 

@@ -37,12 +37,14 @@ struct FoundRun {
     QString source, run, fileSet, start;
     int seconds = 0, missingPercent = -1, jobs = 0, errors = 0, flushAir = 0;
     QString method;
-    QString channels; // JSON object: slot -> [caption, samples, min, max, mean, first, last]
+    QString channels;  // JSON object: slot -> [caption, samples, min, max, mean, first, last]
+    QString sparkline; // Pump A pressure over the run (encodeSparkline); "" when not read
 };
 
 struct TrendPoint {
     QString start, run;
     double value = 0;
+    QString source;
 };
 
 struct IndexSummary {
@@ -65,7 +67,8 @@ public:
     IndexStore(const IndexStore &) = delete;
     IndexStore &operator=(const IndexStore &) = delete;
 
-    static constexpr int kSchemaVersion = 2;
+    // Also what a run's record holds: a source read for an older schema is read again.
+    static constexpr int kSchemaVersion = 3;
 
     // The number of runs of a source already indexed with this content; nothing when it is not.
     std::optional<int> indexedRuns(const QString &hash, long long size);
@@ -83,9 +86,13 @@ public:
     // Runs in start order (then source and run folder).
     std::vector<FoundRun> find(const RunCondition &condition);
     // The same, one run at a time as the database delivers it (large finds print as they go).
-    void find(const RunCondition &condition, const std::function<void(const FoundRun &)> &each);
-    // One channel statistic per run in start order; runs without it are left out.
-    std::vector<TrendPoint> trend(const QString &column, const RunCondition &condition);
+    // `abandoned`, asked before each run, ends the find early when it answers true.
+    void find(const RunCondition &condition, const std::function<void(const FoundRun &)> &each,
+              const std::function<bool()> &abandoned = {});
+    // One channel statistic per run in start order; runs without it are left out. Nothing
+    // when `abandoned` answers true before the last run.
+    std::vector<TrendPoint> trend(const QString &column, const RunCondition &condition,
+                                  const std::function<bool()> &abandoned = {});
     IndexSummary summary();
     std::vector<FailedSource> failures();
 

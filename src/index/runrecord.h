@@ -2,6 +2,8 @@
 // What the run index keeps of one run: where it is, when it ran, how well it was logged,
 // per-channel figures, jobs, flush-air procedures and error-log entries.
 
+#include "sparkline.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +39,7 @@ struct RunRecord {
     std::int32_t seconds = 0;
     std::int32_t missingPercent = -1;
     std::array<ChannelFigures, 16> channels;
+    Sparkline pressure; // Pump A pressure over the run
     std::vector<JobEntry> jobList;
     int flushAir = 0;
     // Problem lines of the run's error logs.

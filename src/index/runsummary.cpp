@@ -228,6 +228,7 @@ RunRecord summarizeRun(const QString &runFolder, const QString &searchFolder, co
             f.caption = caption != hooks.captions.end() ? caption->second : QString::fromLatin1(channelCaption(ch));
             record.channels[static_cast<std::size_t>(ch)] = f;
         }
+        record.pressure = sparklineOf(run.samples(0));
         for (const TaskData &task : run.activities())
             record.jobList.push_back({task.name, task.start, task.end});
     }

@@ -6,15 +6,26 @@
 #include "app/window/findrunswindow.h"
 #include "app/window/trendview.h"
 #include "index/indexer.h"
+#include "index/indexqueries.h"
 #include "index/indexstore.h"
+#include "index/sparkline.h"
 
+#include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 using namespace runscope;
 using namespace runscope::index;
@@ -37,6 +48,41 @@ TEST(FoundRuns, FilterBarTextSplitsAtBlanksOutsideQuotes)
         EXPECT_EQ(splitFilterText(QString::fromUtf8(c.text)), c.filters) << c.text;
 }
 
+// Searches with the filter bar's text and waits for the answer.
+void findAndWait(FindRunsWindow &window)
+{
+    QSignalSpy answered(&window.queries(), &IndexQueries::answered);
+    window.find();
+    ASSERT_TRUE(window.searching());
+    EXPECT_EQ(window.status()->text(), QStringLiteral("Searching the run index..."));
+    ASSERT_TRUE(answered.wait(60000)) << "no answer from the run index";
+    EXPECT_FALSE(window.searching());
+}
+
+// Tickets seen by the query thread, waited for without spinning the event loop (so no
+// answer is delivered meanwhile).
+class TicketLog {
+public:
+    void add(std::uint64_t ticket)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_tickets.push_back(ticket);
+        m_changed.notify_all();
+    }
+    bool waitFor(std::uint64_t ticket)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(60), [&] {
+            return std::find(m_tickets.begin(), m_tickets.end(), ticket) != m_tickets.end();
+        });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::uint64_t> m_tickets;
+};
+
 class FindRunsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -55,13 +101,17 @@ TEST_F(FindRunsWindowTest, FindsSortsTrendsAndOpensRuns)
     std::vector<FoundRun> opened;
     FindRunsWindow window(address, [&](const FoundRun &r) { opened.push_back(r); });
     window.show();
-    window.find();
+    findAndWait(window);
     ASSERT_EQ(window.model().rowCount(), test::Fleet::kGoodRuns);
     EXPECT_EQ(window.status()->text(), QStringLiteral("4 runs found"));
 
     // The filter language of runscope-cli index find, and its errors shown as they are.
     window.filterBar()->setText(QStringLiteral("source~a1.zip run~RunB"));
-    QTest::keyClick(window.filterBar(), Qt::Key_Return);
+    {
+        QSignalSpy answered(&window.queries(), &IndexQueries::answered);
+        QTest::keyClick(window.filterBar(), Qt::Key_Return);
+        ASSERT_TRUE(answered.wait(60000));
+    }
     ASSERT_EQ(window.model().rowCount(), 1);
     EXPECT_EQ(window.model().run(0).run, QStringLiteral("LogFiles/RunB"));
     window.filterBar()->setText(QStringLiteral("colour=red"));
@@ -69,19 +119,19 @@ TEST_F(FindRunsWindowTest, FindsSortsTrendsAndOpensRuns)
     EXPECT_TRUE(window.status()->text().contains(QStringLiteral("colour"))) << window.status()->text().toStdString();
 
     window.filterBar()->clear();
-    window.find();
+    findAndWait(window);
     // Sorted by a header click: the longest run first after two clicks on "Duration".
     QTableView *table = window.table();
     table->sortByColumn(FoundRunsModel::Duration, Qt::DescendingOrder);
     for (int row = 1; row < window.model().rowCount(); ++row)
         EXPECT_GE(window.model().run(row - 1).seconds, window.model().run(row).seconds);
-    // Every run of the fleet logged Pump A pressure: each row has its sparkline figures.
+    // Every run of the fleet logged Pump A pressure: each row has its series, low and high per part.
     for (int row = 0; row < window.model().rowCount(); ++row)
         EXPECT_EQ(window.model()
                       .data(window.model().index(row, FoundRunsModel::Pressure), FoundRunsModel::SparklineRole)
                       .toList()
                       .size(),
-                  5);
+                  2 * kSparklineParts);
 
     // A double-click opens the run of its row.
     const QModelIndex second = window.model().index(1, FoundRunsModel::Run);
@@ -102,12 +152,71 @@ TEST_F(FindRunsWindowTest, FindsSortsTrendsAndOpensRuns)
     EXPECT_EQ(trend->sampleAt(point + QPointF(40, 40)), -1);
     QTest::mouseClick(trend, Qt::LeftButton, {}, point.toPoint());
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[1].run, window.model().run(sample.row).run);
+    EXPECT_EQ(QDateTime::fromString(opened[1].start, Qt::ISODate), sample.start);
+    EXPECT_EQ(opened[1].run.isEmpty() ? QFileInfo(opened[1].source).fileName() : opened[1].run, sample.name);
     if (const QByteArray picture = qgetenv("RUNSCOPE_FINDRUNS_PICTURE"); !picture.isEmpty()) {
         QMouseEvent move(QEvent::MouseMove, point, trend->mapToGlobal(point), Qt::NoButton, Qt::NoButton, {});
         QCoreApplication::sendEvent(trend, &move);
         trend->grab().save(QString::fromLocal8Bit(picture));
+        window.grab().save(
+            QString::fromLocal8Bit(picture).replace(QStringLiteral(".png"), QStringLiteral("-runs.png")));
     }
+}
+
+TEST_F(FindRunsWindowTest, ASearchMadeMeanwhileReplacesTheOneUnderWay)
+{
+    FindRunsWindow window(address, {});
+    TicketLog computed;
+    // Directly on the query thread: the first answer is certainly made and queued before
+    // the second search is asked.
+    QObject::connect(
+        &window.queries(), &IndexQueries::computed, &window.queries(),
+        [&](const IndexAnswer &a) { computed.add(a.ticket); }, Qt::DirectConnection);
+    QSignalSpy answered(&window.queries(), &IndexQueries::answered);
+    window.filterBar()->setText(QStringLiteral("run~RunA"));
+    window.find();
+    ASSERT_TRUE(computed.waitFor(1));
+    window.filterBar()->setText(QStringLiteral("run~RunB"));
+    window.find();
+    ASSERT_TRUE(answered.wait(60000));
+    QCoreApplication::processEvents(); // anything still queued
+    ASSERT_EQ(answered.size(), 1);
+    EXPECT_EQ(answered[0][0].value<IndexAnswer>().ticket, 2u);
+    ASSERT_EQ(window.model().rowCount(), 1);
+    EXPECT_EQ(window.model().run(0).run, QStringLiteral("LogFiles/RunB"));
+    EXPECT_EQ(window.status()->text(), QStringLiteral("1 runs found"));
+
+    // Another statistic while a search is under way: the runs are still listed with its trend.
+    window.filterBar()->setText(QStringLiteral("run~RunA"));
+    window.find();
+    window.findChildren<QComboBox *>().at(1)->setCurrentText(QStringLiteral("min"));
+    ASSERT_TRUE(answered.wait(60000));
+    ASSERT_EQ(window.model().rowCount(), 1);
+    EXPECT_EQ(window.model().run(0).run, QStringLiteral("LogFiles/RunA"));
+    ASSERT_EQ(window.trend()->samples().size(), 1u);
+    EXPECT_DOUBLE_EQ(window.trend()->samples()[0].value, *statistic(window.model().run(0), 0, QStringLiteral("min")));
+}
+
+TEST_F(FindRunsWindowTest, ClosingTheWindowDuringASearchNeitherWaitsNorFails)
+{
+    QGuiApplication::setQuitOnLastWindowClosed(false); // the frame keeps the program open
+    TicketLog started;
+    auto window = std::make_unique<FindRunsWindow>(address, nullptr);
+    window->queries().setStartedHook([&](std::uint64_t ticket) { started.add(ticket); });
+    window->show();
+    // Closed (hidden, as the frame keeps it) while searching: the answer still lands.
+    QSignalSpy answered(&window->queries(), &IndexQueries::answered);
+    window->find();
+    ASSERT_TRUE(started.waitFor(1));
+    window->close();
+    ASSERT_TRUE(answered.wait(60000));
+    EXPECT_EQ(window->model().rowCount(), test::Fleet::kGoodRuns);
+    // Destroyed while its query runs: the query thread stops at its next row.
+    window->show();
+    window->find();
+    ASSERT_TRUE(started.waitFor(2));
+    window.reset();
+    QCoreApplication::processEvents(); // the abandoned answer, if one was queued, goes nowhere
 }
 
 } // namespace

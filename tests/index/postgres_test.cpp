@@ -64,6 +64,12 @@ TEST_F(PostgresIndex, AddsSkipsAndFindsTheFleet)
     test::checkIndexOver(parseDatabaseAddress(database(QStringLiteral("fleet"))), fleet);
 }
 
+TEST_F(PostgresIndex, AnIndexWithoutPressureSeriesIsBroughtUpToDateAndReadAgain)
+{
+    QTemporaryDir dir;
+    test::checkSeriesMigration(parseDatabaseAddress(database(QStringLiteral("older"))), test::makeFleet(dir.path()));
+}
+
 TEST_F(PostgresIndex, TwoIndexersFillOneDatabaseAtOnce)
 {
     QTemporaryDir dir;

@@ -134,8 +134,10 @@ TEST(SqliteIndex, AnIndexOfTheFirstSchemaIsBroughtUpToDateKeepingItsRuns)
         QSqlDatabase::removeDatabase(QStringLiteral("raw"));
         return last;
     };
-    // As the first version left it: ordered by start alone.
+    // As the first version left it: ordered by start alone, no pressure series.
     raw({QStringLiteral("DROP INDEX runs_order"), QStringLiteral("CREATE INDEX runs_start ON runs (start)"),
+         QStringLiteral("DROP INDEX runs_run"), QStringLiteral("ALTER TABLE run_details DROP COLUMN sparkline"),
+         QStringLiteral("ALTER TABLE sources DROP COLUMN record_version"),
          QStringLiteral("UPDATE index_schema SET version = 1")});
     {
         IndexStore store(db);
@@ -143,7 +145,13 @@ TEST(SqliteIndex, AnIndexOfTheFirstSchemaIsBroughtUpToDateKeepingItsRuns)
     }
     EXPECT_EQ(raw({QStringLiteral("SELECT version FROM index_schema")}), QString::number(IndexStore::kSchemaVersion));
     EXPECT_EQ(raw({QStringLiteral("SELECT group_concat(name) FROM sqlite_master WHERE name LIKE 'runs_%'")}),
-              QStringLiteral("runs_source,runs_order"));
+              QStringLiteral("runs_source,runs_order,runs_run"));
+}
+
+TEST(SqliteIndex, AnIndexWithoutPressureSeriesIsBroughtUpToDateAndReadAgain)
+{
+    QTemporaryDir dir;
+    test::checkSeriesMigration(sqliteIn(dir), test::makeFleet(dir.path()));
 }
 
 TEST(SqliteIndex, AFileThatIsNoDatabaseIsReported)

@@ -3,12 +3,16 @@
 #include "index/indexer.h"
 #include "index/indexerror.h"
 #include "index/runfilter.h"
+#include "index/sparkline.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "testfiles.h"
 #include "ziptools.h"
@@ -122,6 +126,48 @@ void checkIndexOver(const DatabaseAddress &address, const Fleet &fleet)
     EXPECT_EQ(summary.failed, 2);
     EXPECT_EQ(summary.firstStart, QStringLiteral("2026-12-12T10:00:00"));
     EXPECT_EQ(summary.schemaVersion, IndexStore::kSchemaVersion);
+}
+
+void checkSeriesMigration(const DatabaseAddress &address, const Fleet &fleet)
+{
+    ASSERT_EQ(addToIndex(address, {fleet.a1}, 1).added, 2);
+    {
+        // As the earlier schema left it, through a connection of the test's own.
+        const bool postgres = address.kind == DatabaseAddress::Kind::Postgres;
+        QSqlDatabase raw = QSqlDatabase::addDatabase(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                                     QStringLiteral("raw"));
+        raw.setDatabaseName(postgres ? address.database : address.path);
+        raw.setHostName(address.host);
+        raw.setUserName(address.user);
+        if (address.port > 0)
+            raw.setPort(address.port);
+        ASSERT_TRUE(raw.open()) << raw.lastError().text().toStdString();
+        for (const char *sql :
+             {"DROP INDEX runs_run", "ALTER TABLE run_details DROP COLUMN sparkline",
+              "ALTER TABLE sources DROP COLUMN record_version", "UPDATE index_schema SET version = 2"}) {
+            QSqlQuery q(raw);
+            EXPECT_TRUE(q.exec(QLatin1String(sql))) << sql << ": " << q.lastError().text().toStdString();
+        }
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+
+    const auto series = [&] {
+        IndexStore store(address);
+        EXPECT_EQ(store.summary().schemaVersion, IndexStore::kSchemaVersion);
+        std::vector<std::size_t> parts;
+        for (const FoundRun &r : store.find({}))
+            parts.push_back(decodeSparkline(r.sparkline).low.size());
+        return parts;
+    };
+    EXPECT_EQ(series(), (std::vector<std::size_t>{0, 0}));
+    const AddOutcome again = addToIndex(address, {fleet.a1}, 1);
+    EXPECT_EQ(again.added, 2);
+    EXPECT_EQ(again.skipped, 0);
+    const std::vector<std::size_t> filled{kSparklineParts, kSparklineParts};
+    EXPECT_EQ(series(), filled);
+    EXPECT_EQ(addToIndex(address, {fleet.a1}, 1).skipped, 2);
+    EXPECT_EQ(IndexStore(address).summary().runs, 2);
 }
 
 void checkTwoIndexersAtOnce(const QString &url, const QString &workFolder)

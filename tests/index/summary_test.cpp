@@ -7,6 +7,7 @@
 #include "index/indexerror.h"
 #include "index/runsummary.h"
 #include "index/sourcefiles.h"
+#include "index/sparkline.h"
 #include "logdata/loadhooks.h"
 #include "logdata/rundata.h"
 #include "logdata/runfiles.h"
@@ -240,6 +241,72 @@ TEST(ArchiveRuns, DamagedOrForeignFilesAreRefusedWithTheirReason)
         FAIL() << "an encrypted member was read";
     } catch (const IndexError &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Archive member needs a password: "))) << e.what();
+    }
+}
+
+struct SparklineCase {
+    const char *what;
+    std::vector<SampleData> samples;
+    int parts;
+    std::vector<double> low, high; // NaN: a part without values
+};
+
+TEST(PressureSparkline, KeepsTheLowestAndHighestValueOfEachPartOfTheRun)
+{
+    const double nan = std::nan("");
+    const SparklineCase cases[] = {
+        {"none", {}, 4, {}, {}},
+        {"only missing values", {{nan, 0, 0}, {nan, 1, 0}}, 4, {}, {}},
+        // 0..7 s in four parts of two seconds; the last second falls into the last part.
+        {"even",
+         {{5, 0, 0}, {1, 1, 0}, {2, 2, 0}, {8, 3, 0}, {4, 4, 0}, {4, 5, 0}, {3, 6, 0}, {9, 7, 0}},
+         4,
+         {1, 2, 4, 3},
+         {5, 8, 4, 9}},
+        // No line from 2 to 5 s: the parts there hold no value; missing values count for nothing.
+        {"a gap", {{1, 0, 0}, {2, 1, 0}, {nan, 2, 0}, {6, 6, 0}, {7, 7, 0}}, 4, {1, nan, nan, 6}, {2, nan, nan, 7}},
+        {"one sample", {{3, 10, 0}}, 2, {3, nan}, {3, nan}},
+    };
+    const auto same = [](const std::vector<double> &a, const std::vector<double> &b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (std::isnan(a[i]) != std::isnan(b[i]) || (!std::isnan(a[i]) && std::abs(a[i] - b[i]) > 1e-9))
+                return false;
+        return true;
+    };
+    for (const SparklineCase &c : cases) {
+        const Sparkline line = sparklineOf(c.samples, c.parts);
+        EXPECT_TRUE(same(line.low, c.low)) << c.what;
+        EXPECT_TRUE(same(line.high, c.high)) << c.what;
+        // Stored and read back: within one step of 254 over the series' range.
+        const QString stored = encodeSparkline(line);
+        EXPECT_EQ(stored.isEmpty(), line.empty()) << c.what;
+        const Sparkline back = decodeSparkline(stored);
+        ASSERT_EQ(back.low.size(), line.low.size()) << c.what;
+        for (std::size_t i = 0; i < line.low.size(); ++i) {
+            EXPECT_EQ(std::isnan(back.low[i]), std::isnan(line.low[i])) << c.what;
+            if (!std::isnan(line.low[i])) {
+                EXPECT_NEAR(back.low[i], line.low[i], 9.0 / 254) << c.what;
+                EXPECT_NEAR(back.high[i], line.high[i], 9.0 / 254) << c.what;
+            }
+        }
+    }
+    for (const char *bad : {"", "1 2", "x 2 00ff", "1 2 0", "1 2 zz"})
+        EXPECT_TRUE(decodeSparkline(QString::fromLatin1(bad)).empty()) << bad;
+}
+
+TEST(PressureSparkline, IsReadWithTheRun)
+{
+    QTemporaryDir dir;
+    const test::Fleet fleet = test::makeFleet(dir.path());
+    const SourceContent content = readArchive(fleet.a1);
+    const RunRecord a = summarizeRun(content.runs[0].folder, content.runs[0].searchFolder, *content.files);
+    ASSERT_EQ(a.pressure.low.size(), static_cast<std::size_t>(kSparklineParts));
+    for (std::size_t i = 0; i < a.pressure.low.size(); ++i) {
+        EXPECT_GE(a.pressure.low[i], a.channels[0].min) << i;
+        EXPECT_LE(a.pressure.high[i], a.channels[0].max) << i;
+        EXPECT_LE(a.pressure.low[i], a.pressure.high[i]) << i;
     }
 }
 

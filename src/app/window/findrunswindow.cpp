@@ -7,23 +7,31 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace runscope {
 
 namespace {
 
-// Pump A pressure of a run in a few strokes: first, lowest, mean, highest and last value
-// in order across the cell, over the range of the run's own values.
+// Pump A pressure over the run: the band between the lowest and highest value of each part
+// of the run, over the range of the run's own values; broken where a part holds no value.
 class SparklineDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -32,38 +40,65 @@ public:
     {
         QStyledItemDelegate::paint(p, option, QModelIndex()); // the row's background and selection
         const QVariantList values = index.data(index::FoundRunsModel::SparklineRole).toList();
-        if (values.size() < 5)
+        const qsizetype parts = values.size() / 2;
+        if (parts < 2)
             return;
-        double low = values[1].toDouble(), high = values[3].toDouble();
-        if (std::isnan(low) || std::isnan(high))
+        double low = std::numeric_limits<double>::infinity(), high = -low;
+        for (const QVariant &v : values) {
+            if (!std::isnan(v.toDouble())) {
+                low = std::min(low, v.toDouble());
+                high = std::max(high, v.toDouble());
+            }
+        }
+        if (low > high)
             return;
         if (high <= low)
             high = low + 1;
         const QRectF r = QRectF(option.rect).adjusted(4, 3, -4, -3);
-        QPolygonF line;
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            const double v = values[i].toDouble();
-            if (std::isnan(v))
-                continue;
-            line << QPointF(r.left() + r.width() * static_cast<double>(i) / static_cast<double>(values.size() - 1),
-                            r.bottom() - (v - low) / (high - low) * r.height());
-        }
+        const auto x = [&](qsizetype part) {
+            return r.left() + r.width() * static_cast<double>(part) / static_cast<double>(parts - 1);
+        };
+        const auto y = [&](double v) { return r.bottom() - (v - low) / (high - low) * r.height(); };
+        const QColor colour =
+            option.state & QStyle::State_Selected ? option.palette.highlightedText().color() : QColor(0, 90, 200);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(
-            QPen(option.state & QStyle::State_Selected ? option.palette.highlightedText().color() : QColor(0, 90, 200),
-                 1.5));
-        p->drawPolyline(line);
+        QColor fill = colour;
+        fill.setAlpha(90);
+        // Each stretch of parts with values: the highs forward, the lows back.
+        for (qsizetype from = 0; from < parts;) {
+            if (std::isnan(values[2 * from].toDouble())) {
+                ++from;
+                continue;
+            }
+            qsizetype to = from;
+            while (to + 1 < parts && !std::isnan(values[2 * (to + 1)].toDouble()))
+                ++to;
+            QPolygonF band;
+            for (qsizetype i = from; i <= to; ++i)
+                band << QPointF(x(i), y(values[2 * i + 1].toDouble()));
+            for (qsizetype i = to; i >= from; --i)
+                band << QPointF(x(i), y(values[2 * i].toDouble()));
+            p->setPen(QPen(colour, 1));
+            p->setBrush(fill);
+            p->drawPolygon(band);
+            from = to + 1;
+        }
         p->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {90, 20}; }
 };
 
+QString runName(const index::FoundRun &r)
+{
+    return r.run.isEmpty() ? r.source.section(QLatin1Char('/'), -1) : r.run;
+}
+
 } // namespace
 
 FindRunsWindow::FindRunsWindow(index::DatabaseAddress database, std::function<void(const index::FoundRun &)> openRun,
                                QWidget *parent)
-    : QWidget(parent, Qt::Window), m_database(std::move(database)), m_openRun(std::move(openRun))
+    : QWidget(parent, Qt::Window), m_database(std::move(database)), m_openRun(std::move(openRun)), m_queries(m_database)
 {
     setWindowTitle(QStringLiteral("Find Runs"));
     setObjectName(QStringLiteral("FindRunsWindow"));
@@ -118,10 +153,18 @@ FindRunsWindow::FindRunsWindow(index::DatabaseAddress database, std::function<vo
     tabs->addTab(trendPage, QStringLiteral("Trend"));
 
     m_status = new QLabel(this);
+    m_busy = new QProgressBar(this);
+    m_busy->setRange(0, 0); // no end known: it just moves
+    m_busy->setMaximumWidth(120);
+    m_busy->setTextVisible(false);
+    m_busy->hide();
+    auto *statusLine = new QHBoxLayout;
+    statusLine->addWidget(m_status, 1);
+    statusLine->addWidget(m_busy);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(tabs, 1);
-    layout->addWidget(m_status);
+    layout->addLayout(statusLine);
 
     connect(m_filter, &QLineEdit::returnPressed, this, [this] { find(); });
     connect(findButton, &QPushButton::clicked, this, [this] { find(); });
@@ -129,49 +172,97 @@ FindRunsWindow::FindRunsWindow(index::DatabaseAddress database, std::function<vo
         if (i.isValid() && m_openRun)
             m_openRun(m_model.run(i.row()));
     });
-    connect(m_channel, &QComboBox::currentIndexChanged, this, [this] { updateTrend(); });
-    connect(m_statistic, &QComboBox::currentIndexChanged, this, [this] { updateTrend(); });
+    connect(m_channel, &QComboBox::currentIndexChanged, this, [this] { askTrend(); });
+    connect(m_statistic, &QComboBox::currentIndexChanged, this, [this] { askTrend(); });
+    connect(&m_queries, &index::IndexQueries::answered, this,
+            [this](const index::IndexAnswer &answer) { showAnswer(answer); });
     m_trend->clicked = [this](int row) {
-        if (row >= 0 && row < m_model.rowCount() && m_openRun)
-            m_openRun(m_model.run(row));
+        if (row >= 0 && static_cast<std::size_t>(row) < m_trendRuns.size() && m_openRun)
+            m_openRun(m_trendRuns[static_cast<std::size_t>(row)]);
     };
 }
 
 void FindRunsWindow::find()
 {
     try {
-        const index::RunCondition condition = index::parseFilters(index::splitFilterText(m_filter->text()));
-        index::IndexStore store(m_database);
-        m_model.setRuns(store.find(condition));
-        const int column = m_table->horizontalHeader()->sortIndicatorSection();
-        m_model.sort(column, m_table->horizontalHeader()->sortIndicatorOrder());
-        m_status->setText(QStringLiteral("%1 runs found").arg(m_model.rowCount()));
+        m_condition = index::parseFilters(index::splitFilterText(m_filter->text()));
     } catch (const index::IndexError &e) {
         m_status->setText(e.message());
+        return;
     }
-    // Channel captions as the runs found name them.
-    for (int ch = 0; ch < 16; ++ch)
-        for (const index::FoundRun &r : m_model.runs())
-            if (const auto s = index::channelStatistics(r, ch)) {
-                m_channel->setItemText(ch, s->caption);
-                break;
-            }
-    updateTrend();
+    m_searched = true;
+    ask(true);
 }
 
-void FindRunsWindow::updateTrend()
+void FindRunsWindow::askTrend()
 {
-    const int slot = m_channel->currentData().toInt();
-    const QString stat = m_statistic->currentText();
-    std::vector<TrendSample> samples;
-    for (int row = 0; row < m_model.rowCount(); ++row) {
-        const index::FoundRun &r = m_model.run(row);
-        const std::optional<double> v = index::statistic(r, slot, stat);
-        const QDateTime start = QDateTime::fromString(r.start, Qt::ISODate);
-        if (v && start.isValid())
-            samples.push_back({start, *v, r.run.isEmpty() ? r.source.section(QLatin1Char('/'), -1) : r.run, row});
+    if (!m_searched)
+        return;
+    // A search under way keeps listing runs: the trend's request replaces it.
+    ask(m_findAsked && m_queries.busy());
+}
+
+void FindRunsWindow::ask(bool find)
+{
+    index::IndexRequest request{m_condition, find, {}};
+    try {
+        request.trendColumn = index::statisticColumn(m_channel->currentData().toInt(), m_statistic->currentText());
+    } catch (const index::IndexError &) {
+        // (every slot of the choice is a channel and every statistic known)
     }
-    m_trend->setSamples(std::move(samples), m_channel->currentText() + QLatin1Char(' ') + stat);
+    m_findAsked = find;
+    m_queries.ask(std::move(request));
+    m_status->setText(QStringLiteral("Searching the run index..."));
+    m_busy->show();
+}
+
+void FindRunsWindow::showAnswer(const index::IndexAnswer &answer)
+{
+    m_busy->hide();
+    if (!answer.error.isEmpty()) {
+        m_status->setText(answer.error);
+        return;
+    }
+    if (answer.found) {
+        m_model.setRuns(answer.runs);
+        const QHeaderView *header = m_table->horizontalHeader();
+        m_model.sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+        // Channel captions as the first runs found name them.
+        std::array<bool, 16> named{};
+        const std::size_t look = std::min<std::size_t>(answer.runs.size(), 200);
+        for (std::size_t i = 0; i < look; ++i) {
+            const QJsonObject channels = QJsonDocument::fromJson(answer.runs[i].channels.toUtf8()).object();
+            for (auto it = channels.begin(); it != channels.end(); ++it) {
+                const int ch = it.key().toInt();
+                if (ch >= 0 && ch < 16 && !named[static_cast<std::size_t>(ch)]) {
+                    named[static_cast<std::size_t>(ch)] = true;
+                    const QSignalBlocker quiet(m_channel); // a new caption is no new choice
+                    m_channel->setItemText(ch, it.value().toArray().at(0).toString());
+                }
+            }
+        }
+    }
+    m_status->setText(QStringLiteral("%1 runs found").arg(m_model.rowCount()));
+    if (answer.trended)
+        showTrend(answer.trend);
+}
+
+void FindRunsWindow::showTrend(const std::vector<index::TrendPoint> &points)
+{
+    std::vector<TrendSample> samples;
+    m_trendRuns.clear();
+    for (const index::TrendPoint &p : points) {
+        const QDateTime start = QDateTime::fromString(p.start, Qt::ISODate);
+        if (!start.isValid())
+            continue;
+        index::FoundRun run;
+        run.source = p.source;
+        run.run = p.run;
+        run.start = p.start;
+        samples.push_back({start, p.value, runName(run), static_cast<int>(m_trendRuns.size())});
+        m_trendRuns.push_back(std::move(run));
+    }
+    m_trend->setSamples(std::move(samples), m_channel->currentText() + QLatin1Char(' ') + m_statistic->currentText());
 }
 
 } // namespace runscope

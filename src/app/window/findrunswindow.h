@@ -3,8 +3,11 @@
 // of runscope-cli index find), a sortable table of the runs found with a Pump A pressure
 // sparkline per row, and a trend of one channel statistic per run over time with the run
 // under the pointer named. Double-clicking a row or clicking a trend point opens the run.
+// The index is asked in the background: the window stays live while it searches, and a
+// newer search replaces one under way.
 
 #include "index/foundrunsmodel.h"
+#include "index/indexqueries.h"
 
 #include <QWidget>
 
@@ -13,6 +16,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QTableView;
 
 namespace runscope {
@@ -25,8 +29,12 @@ public:
     FindRunsWindow(index::DatabaseAddress database, std::function<void(const index::FoundRun &)> openRun,
                    QWidget *parent = nullptr);
 
-    // Runs the filter bar's filters against the index; the table and trend show the result.
+    // Searches the index with the filter bar's filters; the table and trend show the result
+    // when it comes (a filter that does not parse is shown at once).
     void find();
+    // True while the index is being searched.
+    bool searching() const { return m_queries.busy(); }
+    index::IndexQueries &queries() { return m_queries; }
     QLineEdit *filterBar() const { return m_filter; }
     const index::FoundRunsModel &model() const { return m_model; }
     QTableView *table() const { return m_table; }
@@ -34,7 +42,10 @@ public:
     QLabel *status() const { return m_status; }
 
 private:
-    void updateTrend();
+    void askTrend();
+    void ask(bool find);
+    void showAnswer(const index::IndexAnswer &answer);
+    void showTrend(const std::vector<index::TrendPoint> &points);
 
     index::DatabaseAddress m_database;
     std::function<void(const index::FoundRun &)> m_openRun;
@@ -45,6 +56,12 @@ private:
     QComboBox *m_channel = nullptr;
     QComboBox *m_statistic = nullptr;
     TrendView *m_trend = nullptr;
+    QProgressBar *m_busy = nullptr;
+    index::RunCondition m_condition;
+    bool m_searched = false;                  // a search was made: the trend follows its filters
+    bool m_findAsked = false;                 // the request under way lists runs
+    std::vector<index::FoundRun> m_trendRuns; // the trend's runs, as its samples name them
+    index::IndexQueries m_queries;            // last: its thread stops before the rest goes
 };
 
 } // namespace runscope

@@ -15,7 +15,7 @@ struct TrendSample {
     QDateTime start;
     double value = 0;
     QString name; // shown for the run under the pointer
-    int row = -1; // the run's row in the table
+    int row = -1; // the run's place in its owner's list, handed to `clicked`
 };
 
 class TrendView : public QWidget {
