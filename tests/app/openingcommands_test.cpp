@@ -4,6 +4,7 @@
 #include "mainformfixture.h"
 
 #include <QTimer>
+#include <QToolButton>
 
 using namespace runscope;
 using namespace runscope::test;
@@ -114,6 +115,7 @@ TEST_F(MainFormFixture, DroppedArchiveIsOpenedAndPagesComeFromTheActiveRun)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     const bool delivered = QApplication::sendEvent(form.get(), &drop);
+    waitForOpenings();
     ASSERT_TRUE(runNode("L", "Run1")) << delivered << " " << script.asked.join(QLatin1Char('|')).toStdString()
                                       << form->mruList().entries().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(form->mruList().entries(), QStringList({zip}));
@@ -134,9 +136,8 @@ TEST_F(MainFormFixture, PathOnTheCommandLineIsOpenedAtStart)
     EXPECT_TRUE(form->modes().expertMode);
 }
 
-TEST_F(MainFormFixture, OneOpeningAtATime)
+TEST_F(MainFormFixture, OpeningsAskedForMeanwhileFollowInTurn)
 {
-    // 450 members: the extraction lets window messages run while it works.
     std::vector<PyMember> members;
     for (int i = 0; i < 449; ++i)
         members.push_back({QStringLiteral("L/R%1/notes%1.doc").arg(i), QByteArrayLiteral("x")});
@@ -147,22 +148,62 @@ TEST_F(MainFormFixture, OneOpeningAtATime)
     const QString other = makeRun(QStringLiteral("d/M/Run2"));
     start();
 
-    // A second opening arrives while the archive is being extracted: it is not started.
-    bool askedDuringOpening = false;
-    QTimer::singleShot(0, form.get(), [&] {
-        askedDuringOpening = form->opening().opening();
-        form->opening().OpenDataSet(other + QStringLiteral("/Pump A.txt"), other + QStringLiteral("/Pump A.txt"));
+    form->opening().OpenDataSet(zip, zip);
+    ASSERT_TRUE(form->opening().opening()); // unzipping in the background
+    form->opening().OpenDataSet(other + QStringLiteral("/Pump A.txt"), other + QStringLiteral("/Pump A.txt"));
+    EXPECT_FALSE(runNode("M", "Run2")); // waits for the archive
+    waitForOpenings();
+    EXPECT_TRUE(runNode("L", "Run1"));
+    EXPECT_TRUE(runNode("M", "Run2"));
+    EXPECT_EQ(form->mruList().entries(), QStringList({other + QStringLiteral("/Pump A.txt"), zip}));
+    EXPECT_TRUE(form->TreeView->isEnabled());
+}
+
+TEST_F(MainFormFixture, WindowKeepsServingEventsWhileALargeArchiveUnzipsAndCancelEndsIt)
+{
+    // About 60 MB of logs that inflate for a while.
+    const QString src = dir.path() + QStringLiteral("/src");
+    QByteArray log;
+    for (int i = 0; log.size() < (12 << 20); ++i)
+        log += "13:" + QByteArray::number(10 + i % 50) + ":00.000\t" + QByteArray::number(i * 7919 % 100003) + "\r\n";
+    for (int r = 1; r <= 5; ++r)
+        writeFile(src, QStringLiteral("L/Run%1/Pump A.txt").arg(r), log);
+    const QString zip = dir.path() + QStringLiteral("/large.zip");
+    zipWithTool(src, zip, {QStringLiteral("L")});
+    start();
+
+    int ticksWhileOpening = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (form->opening().opening())
+            ++ticksWhileOpening;
+    });
+    timer.start();
+    form->opening().OpenDataSet(zip, zip);
+    waitForOpenings();
+    EXPECT_GT(ticksWhileOpening, 0);
+    EXPECT_EQ(form->treeModel().findTopLevel(QStringLiteral("L"))->children.size(), 5u);
+    EXPECT_FALSE(form->CancelDownloadButton->isVisible());
+
+    // Opened again, cancelled once the bar moves: the earlier copy and its runs stay.
+    const QByteArray earlier = readFile(form->tempFolder() + QStringLiteral("/large/L/Run5/Pump A.txt"));
+    bool clicked = false;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!clicked && form->CancelDownloadButton->isVisible() && form->UnZipProgressBar->value() > 0) {
+            clicked = true;
+            QTest::mouseClick(form->CancelDownloadButton, Qt::LeftButton);
+        }
     });
     form->opening().OpenDataSet(zip, zip);
-    EXPECT_TRUE(askedDuringOpening);
-    EXPECT_TRUE(runNode("L", "Run1"));
-    EXPECT_FALSE(runNode("M", "Run2"));
-    EXPECT_EQ(form->mruList().entries(), QStringList({zip}));
-    EXPECT_TRUE(form->TreeView->isEnabled());
-
-    // Afterwards it opens as usual.
-    form->opening().OpenDataSet(other + QStringLiteral("/Pump A.txt"), other + QStringLiteral("/Pump A.txt"));
-    EXPECT_TRUE(runNode("M", "Run2"));
+    waitForOpenings();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(form->treeModel().findTopLevel(QStringLiteral("L"))->children.size(), 5u);
+    EXPECT_EQ(readFile(form->tempFolder() + QStringLiteral("/large/L/Run5/Pump A.txt")), earlier);
+    EXPECT_EQ(QDir(form->tempFolder()).entryList({QStringLiteral(".large*")}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
+    EXPECT_FALSE(form->CancelDownloadButton->isVisible());
+    EXPECT_EQ(form->UnZipProgressBar->value(), 0);
 }
 
 TEST(OpeningCommandsPath, TheFirstArgumentThatIsNoSwitchIsThePath)

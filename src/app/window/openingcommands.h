@@ -31,6 +31,7 @@ class UserPorts;
 struct KeyState;
 struct StartupModes;
 struct TreeNode;
+struct TViewNodeData;
 
 struct OpeningContext {
     RunTreeNavigation &tree;
