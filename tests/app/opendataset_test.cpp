@@ -9,9 +9,11 @@
 #include "testfiles.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -400,6 +402,50 @@ TEST_F(OpenFixture, CancelledOpeningLeavesTheEarlierExtractionWhole)
     opener().OpenDataSet(zip, zip);
     EXPECT_EQ(readFile(log), "13:00:00.000\tsecond\r\n");
     EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), strings({"many"}));
+}
+
+TEST_F(OpenFixture, OpenerGoingWhileItUnzipsRemovesItsPartAndKeepsTheEarlierCopy)
+{
+    // The frame closing during an opening: the opener goes, its work is stopped and joined.
+    struct Case {
+        const char *name;
+        bool earlier;         // the archive was opened before
+        const char *partial;  // where the new copy is being written
+        QStringList leftOver; // in the temporary folder afterwards
+    };
+    const Case cases[] = {
+        {"first opening", false, "/many", {}},
+        {"opened again", true, "/.many.opening", {"many"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(temp).removeRecursively();
+        QDir().mkpath(temp);
+        known = KnownLogFiles(false);
+        QString zip = numberedRuns(dir.path(), 450, "first");
+        if (c.earlier) {
+            opener().OpenDataSet(zip, zip);
+            zip = numberedRuns(dir.path(), 450, "second");
+        }
+        ReportingHost reporting;
+        QEventLoop loop;
+        reporting.meanwhile = [&] { loop.quit(); }; // at the second report, 200 members in
+        bool ended = false;
+        {
+            DataSetOpener o(OpenContext{tree, mru, known, false, temp, ports, reporting});
+            ASSERT_TRUE(o.StartDataSet(zip, zip, [&] { ended = true; }));
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            loop.exec();
+            ASSERT_EQ(reporting.progress.size(), 2);
+            ASSERT_TRUE(QFileInfo::exists(temp + QLatin1String(c.partial) + QStringLiteral("/L/R000/Pump A.txt")));
+        }
+        EXPECT_FALSE(ended);
+        EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), c.leftOver);
+        if (c.earlier) {
+            EXPECT_EQ(readFile(temp + QStringLiteral("/many/L/R000/Pump A.txt")), "13:00:00.000\tfirst\r\n");
+            EXPECT_EQ(readFile(temp + QStringLiteral("/many/L/R449/Pump A.txt")), "13:00:00.000\tfirst\r\n");
+        }
+    }
 }
 
 // Records what the unzipping shows and what the tree holds at each progress report.

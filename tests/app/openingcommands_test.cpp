@@ -3,13 +3,36 @@
 #include "app/treepictures.h"
 #include "mainformfixture.h"
 
+#include <QEvent>
 #include <QTimer>
+
 #include <QToolButton>
+#include <functional>
 
 using namespace runscope;
 using namespace runscope::test;
 
 namespace {
+
+// About 60 MB of logs in five runs L/Run1..5 that inflate for a while, zipped by the zip tool.
+QString largeArchive(const QString &folder)
+{
+    const QString src = folder + QStringLiteral("/src");
+    QByteArray log;
+    for (int i = 0; log.size() < (12 << 20); ++i)
+        log += "13:" + QByteArray::number(10 + i % 50) + ":00.000\t" + QByteArray::number(i * 7919 % 100003) + "\r\n";
+    for (int r = 1; r <= 5; ++r)
+        writeFile(src, QStringLiteral("L/Run%1/Pump A.txt").arg(r), log);
+    const QString zip = folder + QStringLiteral("/large.zip");
+    zipWithTool(src, zip, {QStringLiteral("L")});
+    return zip;
+}
+
+// The threads of this process.
+qsizetype threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
 
 TEST_F(MainFormFixture, LogFileOpensItsWindowAndSecondWindowWithCtrl)
 {
@@ -161,15 +184,7 @@ TEST_F(MainFormFixture, OpeningsAskedForMeanwhileFollowInTurn)
 
 TEST_F(MainFormFixture, WindowKeepsServingEventsWhileALargeArchiveUnzipsAndCancelEndsIt)
 {
-    // About 60 MB of logs that inflate for a while.
-    const QString src = dir.path() + QStringLiteral("/src");
-    QByteArray log;
-    for (int i = 0; log.size() < (12 << 20); ++i)
-        log += "13:" + QByteArray::number(10 + i % 50) + ":00.000\t" + QByteArray::number(i * 7919 % 100003) + "\r\n";
-    for (int r = 1; r <= 5; ++r)
-        writeFile(src, QStringLiteral("L/Run%1/Pump A.txt").arg(r), log);
-    const QString zip = dir.path() + QStringLiteral("/large.zip");
-    zipWithTool(src, zip, {QStringLiteral("L")});
+    const QString zip = largeArchive(dir.path());
     start();
 
     int ticksWhileOpening = 0;
@@ -204,6 +219,88 @@ TEST_F(MainFormFixture, WindowKeepsServingEventsWhileALargeArchiveUnzipsAndCance
               QStringList());
     EXPECT_FALSE(form->CancelDownloadButton->isVisible());
     EXPECT_EQ(form->UnZipProgressBar->value(), 0);
+}
+
+TEST_F(MainFormFixture, QuittingDuringAnOpeningEndsItsWorkAndLeavesNoFiles)
+{
+    const QString zip = largeArchive(dir.path());
+    struct Case {
+        const char *name;
+        bool exitCommand; // else the frame goes without being closed first
+    };
+    for (const Case c : {Case{"File > Exit", true}, Case{"frame destroyed", false}}) {
+        SCOPED_TRACE(c.name);
+        start();
+        const QString temp = form->tempFolder();
+        const qsizetype threadsBefore = threadCount();
+        form->opening().OpenDataSet(zip, zip);
+        ASSERT_TRUE(form->opening().opening());
+        { // until the bar moves: part of the archive is on disk
+            QEventLoop loop;
+            QObject::connect(form->UnZipProgressBar, &QProgressBar::valueChanged, &loop, [&](int value) {
+                if (value > 0)
+                    loop.quit();
+            });
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        ASSERT_GT(form->UnZipProgressBar->value(), 0);
+        ASSERT_TRUE(form->opening().opening());
+        ASSERT_TRUE(QFileInfo::exists(temp + QStringLiteral("/large/L/Run1")));
+
+        if (c.exitCommand)
+            form->action(Act::FileExit1)->trigger();
+        form.reset();
+        QApplication::processEvents();
+        // The work was stopped and joined before the frame's folder went: nothing it wrote stays.
+        EXPECT_FALSE(QFileInfo::exists(temp));
+        EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("/temp")));
+        EXPECT_EQ(threadCount(), threadsBefore);
+    }
+}
+
+// Holds back every call the opening's work queues for the frame: what it asks for stays
+// unanswered.
+class HeldCalls : public QObject {
+public:
+    std::function<void()> onHeld;
+    int held = 0;
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() != QEvent::MetaCall || !qobject_cast<DataSetOpener *>(receiver))
+            return false;
+        if (held++ == 0 && onHeld)
+            onHeld();
+        return true;
+    }
+};
+
+TEST_F(MainFormFixture, QuittingWhileTheOpeningWaitsForAnAnswerEndsIt)
+{
+    const QString zip = largeArchive(dir.path());
+    start();
+    const QString temp = form->tempFolder();
+    const qsizetype threadsBefore = threadCount();
+    HeldCalls holding;
+    QEventLoop loop;
+    holding.onHeld = [&] { loop.quit(); };
+    qApp->installEventFilter(&holding);
+    form->opening().OpenDataSet(zip, zip);
+    ASSERT_TRUE(form->opening().opening());
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    // The work's first report and its question "go on?" are queued and never run: the
+    // work waits for the answer.
+    ASSERT_EQ(holding.held, 1);
+
+    form->action(Act::FileExit1)->trigger();
+    form.reset();
+    QApplication::processEvents();
+    qApp->removeEventFilter(&holding);
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    EXPECT_EQ(threadCount(), threadsBefore);
 }
 
 TEST(OpeningCommandsPath, TheFirstArgumentThatIsNoSwitchIsThePath)
