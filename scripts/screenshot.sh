@@ -3,6 +3,9 @@
 # archive, opens one of its runs, lets it draw and saves the whole window as a PNG.
 #   scripts/screenshot.sh [OUT.png]   (default: docs/screenshot.png)
 # RUNSCOPE_SCREENSHOT_COMPARE=1 takes a compare window of three runs instead.
+# RUNSCOPE_SCREENSHOT_OPENING=ARCHIVE.zip opens that archive instead and takes the picture
+# while it unzips: the status bar's progress bar and Cancel button (the opening is then
+# cancelled by the closing window).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-"$root/docs/screenshot.png"}
@@ -14,7 +17,8 @@ mkdir -p "$(dirname "$out")"
 config=$(mktemp -d)   # a fresh settings store: the user's own stays untouched
 trap 'rm -rf "$config"' EXIT
 # runscope-screenshot is the window program with a driver that opens the run and saves the picture.
+opening=${RUNSCOPE_SCREENSHOT_OPENING:-}
 XDG_CONFIG_HOME="$config" timeout 120 xvfb-run -a -s "-screen 0 1280x800x24" \
   "$build/bin/runscope-screenshot" "$out" --run PeptideMap ${RUNSCOPE_SCREENSHOT_COMPARE:+--compare} \
-  /expertMode "$build/bin/demo/DemoRuns.zip"
+  ${opening:+--while-opening} /expertMode "${opening:-$build/bin/demo/DemoRuns.zip}"
 echo "$out"

@@ -115,7 +115,8 @@ bool IsUnsafeMemberName(const QString &storedName)
     return parts.contains(QStringLiteral(".."));
 }
 
-std::uint32_t ZipArchive::extract(int index, const QString &storedName)
+std::uint32_t ZipArchive::extract(int index, const QString &storedName,
+                                  const std::function<bool(std::uint64_t)> &onWritten)
 {
     if (!usable() || index < 0 || index >= entryCount())
         return ZipResult::BadHandle;
@@ -179,6 +180,10 @@ std::uint32_t ZipArchive::extract(int index, const QString &storedName)
             break;
         }
         written += static_cast<std::uint64_t>(n);
+        if (onWritten && !onWritten(written)) {
+            result = ZipResult::Stopped;
+            break;
+        }
     }
     const int closeRc = local ? (local->whole() ? UNZ_OK : UNZ_CRCERROR) : unzCloseCurrentFile(zf);
     if (result == ZipResult::Ok) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,6 +26,7 @@ inline constexpr std::uint32_t BadHandle = 1;         // no archive or index out
 inline constexpr std::uint32_t ReadFailed = 2;        // the archive could not be read
 inline constexpr std::uint32_t UnsupportedMethod = 3; // neither stored nor deflated
 inline constexpr std::uint32_t UnsafeName = 4;        // absolute or ".." member name
+inline constexpr std::uint32_t Stopped = 5;           // the caller stopped it part way (nothing written)
 } // namespace ZipResult
 
 struct ZipEntry {
@@ -32,7 +34,8 @@ struct ZipEntry {
     std::uint64_t size = 0; // uncompressed size
 };
 
-// One open archive. Not thread-safe; used on the user-interface thread.
+// One open archive. Not thread-safe: used by one thread at a time (the opening hands it
+// to its background work).
 class ZipArchive {
 public:
     ~ZipArchive();
@@ -53,7 +56,9 @@ public:
     // existing file only when the member was extracted whole (checksum verified). On any
     // failure the target stays as it was (absent, or the earlier copy) and no temporary file
     // is left beside it.
-    std::uint32_t extract(int index, const QString &storedName);
+    // `written`, when given, hears the bytes written so far after each block; false from it
+    // stops the member there (Stopped).
+    std::uint32_t extract(int index, const QString &storedName, const std::function<bool(std::uint64_t)> &written = {});
     std::uint32_t close();
     // True when the archive's directory was missing or unreadable and its members were
     // found from the start of the file instead (an archive cut short).

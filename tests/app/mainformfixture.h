@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -131,6 +133,18 @@ struct MainFormFixture : ::testing::Test {
         script.fileAnswers.push_back(path);
         form->action(Act::FileOpen1)->trigger();
         QApplication::processEvents();
+        waitForOpenings();
+    }
+    // Archives unzip in the background: waits (events running) until no opening runs.
+    void waitForOpenings(int deadlineMs = 60000)
+    {
+        if (!form->opening().opening())
+            return;
+        QEventLoop loop;
+        QObject::connect(&form->opening(), &OpeningCommands::openingsEnded, &loop, &QEventLoop::quit);
+        QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        ASSERT_FALSE(form->opening().opening()) << "an opening still runs";
     }
 };
 

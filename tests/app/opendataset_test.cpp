@@ -9,9 +9,11 @@
 #include "testfiles.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -198,7 +200,7 @@ TEST_F(OpenFixture, ProgressEveryTwoHundredMembers)
                        "Unzipping file 400 of 450, please wait...", "Ready."}));
     EXPECT_TRUE(host.log.contains(QStringLiteral("max 450")));
     EXPECT_TRUE(host.log.contains(QStringLiteral("progress 400")));
-    EXPECT_EQ(host.log.at(host.log.size() - 2), QStringLiteral("progress 0"));
+    EXPECT_EQ(host.log.last(), QStringLiteral("progress 0"));
 }
 
 TEST_F(OpenFixture, FileNamedZipThatIsNoArchive)
@@ -349,23 +351,146 @@ TEST_F(OpenFixture, LargeMembersAreCountedAsTheyCome)
     EXPECT_EQ(runsOf(QStringLiteral("L")), strings({"R1", "R2", "R3"}));
 }
 
-TEST_F(OpenFixture, CancelStopsUnzippingAndListsWhatWasUnzipped)
+// An archive of `runs` one-log runs L/R000.. made by the zip tool; `mark` ends every line.
+QString numberedRuns(const QString &folder, int runs, const QByteArray &mark)
 {
-    std::vector<PyMember> members;
-    for (int i = 0; i < 450; ++i)
-        members.push_back(
-            {QStringLiteral("L/R%1/Pump A.txt").arg(i, 3, 10, QLatin1Char('0')), "a\r\n", QStringLiteral("stored")});
-    const QString zip = dir.path() + QStringLiteral("/many.zip");
-    zipWithPython(zip, members);
+    const QString src = folder + QStringLiteral("/src");
+    QDir(src).removeRecursively();
+    for (int i = 0; i < runs; ++i)
+        writeFile(src, QStringLiteral("L/R%1/Pump A.txt").arg(i, 3, 10, QLatin1Char('0')),
+                  "13:00:00.000\t" + mark + "\r\n");
+    const QString zip = folder + QStringLiteral("/many.zip");
+    QFile::remove(zip);
+    zipWithTool(src, zip, {QStringLiteral("L")});
+    return zip;
+}
+
+TEST_F(OpenFixture, CancelRemovesWhatTheOpeningUnzippedAndListed)
+{
+    const QString zip = numberedRuns(dir.path(), 450, "a");
     ReportingHost cancelling;
-    cancelling.cancelAt = 2; // at the second report, member 200
+    cancelling.cancelAt = 2; // at the second report
     known = KnownLogFiles(false);
     DataSetOpener o(OpenContext{tree, mru, known, false, temp, ports, cancelling});
     o.OpenDataSet(zip, zip);
-    EXPECT_EQ(o.extracted.size(), 200);
-    EXPECT_EQ(runsOf(QStringLiteral("L")).size(), 200);
-    EXPECT_EQ(runsOf(QStringLiteral("L")).last(), QStringLiteral("R199"));
+    EXPECT_TRUE(o.extracted.isEmpty());
+    EXPECT_FALSE(model.findTopLevel(QStringLiteral("L")));
+    EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     EXPECT_EQ(ports.status.last(), QStringLiteral("Ready."));
+}
+
+TEST_F(OpenFixture, CancelledOpeningLeavesTheEarlierExtractionWhole)
+{
+    QString zip = numberedRuns(dir.path(), 450, "first");
+    known = KnownLogFiles(false);
+    opener().OpenDataSet(zip, zip);
+    ASSERT_EQ(runsOf(QStringLiteral("L")).size(), 450);
+    const QString log = temp + QStringLiteral("/many/L/R300/Pump A.txt");
+    ASSERT_EQ(readFile(log), "13:00:00.000\tfirst\r\n");
+
+    zip = numberedRuns(dir.path(), 450, "second"); // the same archive, written anew
+    ReportingHost cancelling;
+    cancelling.cancelAt = 3; // past member 400: most of the new copy was written
+    DataSetOpener o(OpenContext{tree, mru, known, false, temp, ports, cancelling});
+    o.OpenDataSet(zip, zip);
+    EXPECT_EQ(readFile(log), "13:00:00.000\tfirst\r\n");
+    EXPECT_EQ(readFile(temp + QStringLiteral("/many/L/R000/Pump A.txt")), "13:00:00.000\tfirst\r\n");
+    EXPECT_EQ(runsOf(QStringLiteral("L")).size(), 450); // the earlier runs stay listed
+    EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), strings({"many"}));
+
+    // Not cancelled, the new copy takes the earlier one's place.
+    opener().OpenDataSet(zip, zip);
+    EXPECT_EQ(readFile(log), "13:00:00.000\tsecond\r\n");
+    EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), strings({"many"}));
+}
+
+TEST_F(OpenFixture, OpenerGoingWhileItUnzipsRemovesItsPartAndKeepsTheEarlierCopy)
+{
+    // The frame closing during an opening: the opener goes, its work is stopped and joined.
+    struct Case {
+        const char *name;
+        bool earlier;         // the archive was opened before
+        const char *partial;  // where the new copy is being written
+        QStringList leftOver; // in the temporary folder afterwards
+    };
+    const Case cases[] = {
+        {"first opening", false, "/many", {}},
+        {"opened again", true, "/.many.opening", {"many"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(temp).removeRecursively();
+        QDir().mkpath(temp);
+        known = KnownLogFiles(false);
+        QString zip = numberedRuns(dir.path(), 450, "first");
+        if (c.earlier) {
+            opener().OpenDataSet(zip, zip);
+            zip = numberedRuns(dir.path(), 450, "second");
+        }
+        ReportingHost reporting;
+        QEventLoop loop;
+        reporting.meanwhile = [&] { loop.quit(); }; // at the second report, 200 members in
+        bool ended = false;
+        {
+            DataSetOpener o(OpenContext{tree, mru, known, false, temp, ports, reporting});
+            ASSERT_TRUE(o.StartDataSet(zip, zip, [&] { ended = true; }));
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            loop.exec();
+            ASSERT_EQ(reporting.progress.size(), 2);
+            ASSERT_TRUE(QFileInfo::exists(temp + QLatin1String(c.partial) + QStringLiteral("/L/R000/Pump A.txt")));
+        }
+        EXPECT_FALSE(ended);
+        EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), c.leftOver);
+        if (c.earlier) {
+            EXPECT_EQ(readFile(temp + QStringLiteral("/many/L/R000/Pump A.txt")), "13:00:00.000\tfirst\r\n");
+            EXPECT_EQ(readFile(temp + QStringLiteral("/many/L/R449/Pump A.txt")), "13:00:00.000\tfirst\r\n");
+        }
+    }
+}
+
+// Records what the unzipping shows and what the tree holds at each progress report.
+class WatchingHost : public OpenHost {
+public:
+    std::function<void()> atReport;
+    void ProcessEvents() override
+    {
+        if (atReport)
+            atReport();
+    }
+    void ShowProgress(const UnzipProgress &p) override { shown.push_back(p); }
+    std::vector<UnzipProgress> shown;
+};
+
+TEST_F(OpenFixture, ProgressCountsMembersAndBytesAndTheTreeFillsMeanwhile)
+{
+    const QString zip = numberedRuns(dir.path(), 450, "abc");
+    const auto archive = ZipArchive::open(zip);
+    const int members = archive->entryCount();
+    std::uint64_t bytes = 0;
+    for (int i = 0; i < members; ++i)
+        bytes += archive->entry(i).size;
+    WatchingHost watching;
+    QList<qsizetype> listedAtReports;
+    watching.atReport = [&] { listedAtReports << runsOf(QStringLiteral("L")).size(); };
+    known = KnownLogFiles(false);
+    DataSetOpener(OpenContext{tree, mru, known, false, temp, ports, watching}).OpenDataSet(zip, zip);
+
+    ASSERT_FALSE(watching.shown.empty());
+    for (std::size_t k = 1; k < watching.shown.size(); ++k) {
+        EXPECT_GE(watching.shown[k].members, watching.shown[k - 1].members);
+        EXPECT_GE(watching.shown[k].bytes, watching.shown[k - 1].bytes);
+    }
+    const UnzipProgress &last = watching.shown.back();
+    EXPECT_EQ(last.members, members);
+    EXPECT_EQ(last.memberCount, members);
+    EXPECT_EQ(last.bytes, bytes);
+    EXPECT_EQ(last.byteCount, bytes);
+    // A run is listed once the unzipping has moved past its folder.
+    ASSERT_GE(listedAtReports.size(), 3);
+    EXPECT_EQ(listedAtReports[0], 0);
+    EXPECT_GT(listedAtReports[1], 0);
+    EXPECT_LT(listedAtReports[1], 450);
+    EXPECT_EQ(runsOf(QStringLiteral("L")).size(), 450);
 }
 
 TEST_F(OpenFixture, TwoArchivesWithTheSameRunNamesNeverMeet)

@@ -3,12 +3,36 @@
 #include "app/treepictures.h"
 #include "mainformfixture.h"
 
+#include <QEvent>
 #include <QTimer>
+
+#include <QToolButton>
+#include <functional>
 
 using namespace runscope;
 using namespace runscope::test;
 
 namespace {
+
+// About 60 MB of logs in five runs L/Run1..5 that inflate for a while, zipped by the zip tool.
+QString largeArchive(const QString &folder)
+{
+    const QString src = folder + QStringLiteral("/src");
+    QByteArray log;
+    for (int i = 0; log.size() < (12 << 20); ++i)
+        log += "13:" + QByteArray::number(10 + i % 50) + ":00.000\t" + QByteArray::number(i * 7919 % 100003) + "\r\n";
+    for (int r = 1; r <= 5; ++r)
+        writeFile(src, QStringLiteral("L/Run%1/Pump A.txt").arg(r), log);
+    const QString zip = folder + QStringLiteral("/large.zip");
+    zipWithTool(src, zip, {QStringLiteral("L")});
+    return zip;
+}
+
+// The threads of this process.
+qsizetype threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
 
 TEST_F(MainFormFixture, LogFileOpensItsWindowAndSecondWindowWithCtrl)
 {
@@ -114,6 +138,7 @@ TEST_F(MainFormFixture, DroppedArchiveIsOpenedAndPagesComeFromTheActiveRun)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     const bool delivered = QApplication::sendEvent(form.get(), &drop);
+    waitForOpenings();
     ASSERT_TRUE(runNode("L", "Run1")) << delivered << " " << script.asked.join(QLatin1Char('|')).toStdString()
                                       << form->mruList().entries().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(form->mruList().entries(), QStringList({zip}));
@@ -134,9 +159,8 @@ TEST_F(MainFormFixture, PathOnTheCommandLineIsOpenedAtStart)
     EXPECT_TRUE(form->modes().expertMode);
 }
 
-TEST_F(MainFormFixture, OneOpeningAtATime)
+TEST_F(MainFormFixture, OpeningsAskedForMeanwhileFollowInTurn)
 {
-    // 450 members: the extraction lets window messages run while it works.
     std::vector<PyMember> members;
     for (int i = 0; i < 449; ++i)
         members.push_back({QStringLiteral("L/R%1/notes%1.doc").arg(i), QByteArrayLiteral("x")});
@@ -147,22 +171,136 @@ TEST_F(MainFormFixture, OneOpeningAtATime)
     const QString other = makeRun(QStringLiteral("d/M/Run2"));
     start();
 
-    // A second opening arrives while the archive is being extracted: it is not started.
-    bool askedDuringOpening = false;
-    QTimer::singleShot(0, form.get(), [&] {
-        askedDuringOpening = form->opening().opening();
-        form->opening().OpenDataSet(other + QStringLiteral("/Pump A.txt"), other + QStringLiteral("/Pump A.txt"));
+    form->opening().OpenDataSet(zip, zip);
+    ASSERT_TRUE(form->opening().opening()); // unzipping in the background
+    form->opening().OpenDataSet(other + QStringLiteral("/Pump A.txt"), other + QStringLiteral("/Pump A.txt"));
+    EXPECT_FALSE(runNode("M", "Run2")); // waits for the archive
+    waitForOpenings();
+    EXPECT_TRUE(runNode("L", "Run1"));
+    EXPECT_TRUE(runNode("M", "Run2"));
+    EXPECT_EQ(form->mruList().entries(), QStringList({other + QStringLiteral("/Pump A.txt"), zip}));
+    EXPECT_TRUE(form->TreeView->isEnabled());
+}
+
+TEST_F(MainFormFixture, WindowKeepsServingEventsWhileALargeArchiveUnzipsAndCancelEndsIt)
+{
+    const QString zip = largeArchive(dir.path());
+    start();
+
+    int ticksWhileOpening = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (form->opening().opening())
+            ++ticksWhileOpening;
+    });
+    timer.start();
+    form->opening().OpenDataSet(zip, zip);
+    waitForOpenings();
+    EXPECT_GT(ticksWhileOpening, 0);
+    EXPECT_EQ(form->treeModel().findTopLevel(QStringLiteral("L"))->children.size(), 5u);
+    EXPECT_FALSE(form->CancelDownloadButton->isVisible());
+
+    // Opened again, cancelled once the bar moves: the earlier copy and its runs stay.
+    const QByteArray earlier = readFile(form->tempFolder() + QStringLiteral("/large/L/Run5/Pump A.txt"));
+    bool clicked = false;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!clicked && form->CancelDownloadButton->isVisible() && form->UnZipProgressBar->value() > 0) {
+            clicked = true;
+            QTest::mouseClick(form->CancelDownloadButton, Qt::LeftButton);
+        }
     });
     form->opening().OpenDataSet(zip, zip);
-    EXPECT_TRUE(askedDuringOpening);
-    EXPECT_TRUE(runNode("L", "Run1"));
-    EXPECT_FALSE(runNode("M", "Run2"));
-    EXPECT_EQ(form->mruList().entries(), QStringList({zip}));
-    EXPECT_TRUE(form->TreeView->isEnabled());
+    waitForOpenings();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(form->treeModel().findTopLevel(QStringLiteral("L"))->children.size(), 5u);
+    EXPECT_EQ(readFile(form->tempFolder() + QStringLiteral("/large/L/Run5/Pump A.txt")), earlier);
+    EXPECT_EQ(QDir(form->tempFolder()).entryList({QStringLiteral(".large*")}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
+    EXPECT_FALSE(form->CancelDownloadButton->isVisible());
+    EXPECT_EQ(form->UnZipProgressBar->value(), 0);
+}
 
-    // Afterwards it opens as usual.
-    form->opening().OpenDataSet(other + QStringLiteral("/Pump A.txt"), other + QStringLiteral("/Pump A.txt"));
-    EXPECT_TRUE(runNode("M", "Run2"));
+TEST_F(MainFormFixture, QuittingDuringAnOpeningEndsItsWorkAndLeavesNoFiles)
+{
+    const QString zip = largeArchive(dir.path());
+    struct Case {
+        const char *name;
+        bool exitCommand; // else the frame goes without being closed first
+    };
+    for (const Case c : {Case{"File > Exit", true}, Case{"frame destroyed", false}}) {
+        SCOPED_TRACE(c.name);
+        start();
+        const QString temp = form->tempFolder();
+        const qsizetype threadsBefore = threadCount();
+        form->opening().OpenDataSet(zip, zip);
+        ASSERT_TRUE(form->opening().opening());
+        { // until the bar moves: part of the archive is on disk
+            QEventLoop loop;
+            QObject::connect(form->UnZipProgressBar, &QProgressBar::valueChanged, &loop, [&](int value) {
+                if (value > 0)
+                    loop.quit();
+            });
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        ASSERT_GT(form->UnZipProgressBar->value(), 0);
+        ASSERT_TRUE(form->opening().opening());
+        ASSERT_TRUE(QFileInfo::exists(temp + QStringLiteral("/large/L/Run1")));
+
+        if (c.exitCommand)
+            form->action(Act::FileExit1)->trigger();
+        form.reset();
+        QApplication::processEvents();
+        // The work was stopped and joined before the frame's folder went: nothing it wrote stays.
+        EXPECT_FALSE(QFileInfo::exists(temp));
+        EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("/temp")));
+        EXPECT_EQ(threadCount(), threadsBefore);
+    }
+}
+
+// Holds back every call the opening's work queues for the frame: what it asks for stays
+// unanswered.
+class HeldCalls : public QObject {
+public:
+    std::function<void()> onHeld;
+    int held = 0;
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() != QEvent::MetaCall || !qobject_cast<DataSetOpener *>(receiver))
+            return false;
+        if (held++ == 0 && onHeld)
+            onHeld();
+        return true;
+    }
+};
+
+TEST_F(MainFormFixture, QuittingWhileTheOpeningWaitsForAnAnswerEndsIt)
+{
+    const QString zip = largeArchive(dir.path());
+    start();
+    const QString temp = form->tempFolder();
+    const qsizetype threadsBefore = threadCount();
+    HeldCalls holding;
+    QEventLoop loop;
+    holding.onHeld = [&] { loop.quit(); };
+    qApp->installEventFilter(&holding);
+    form->opening().OpenDataSet(zip, zip);
+    ASSERT_TRUE(form->opening().opening());
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    // The work's first report and its question "go on?" are queued and never run: the
+    // work waits for the answer.
+    ASSERT_EQ(holding.held, 1);
+
+    form->action(Act::FileExit1)->trigger();
+    form.reset();
+    QApplication::processEvents();
+    qApp->removeEventFilter(&holding);
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    EXPECT_EQ(threadCount(), threadsBefore);
 }
 
 TEST(OpeningCommandsPath, TheFirstArgumentThatIsNoSwitchIsThePath)

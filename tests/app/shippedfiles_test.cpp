@@ -60,6 +60,7 @@ TEST_F(MainFormFixture, HelpOpensTheDemoArchiveWhenTheProgramCameWithIt)
     ASSERT_TRUE(form->action(Act::HelpOpenDemo)->isVisible());
     form->action(Act::HelpOpenDemo)->trigger();
     QApplication::processEvents();
+    waitForOpenings();
     EXPECT_NE(runNode("methodLog", "2026-12-13_08-00-00_PeptideMap"), nullptr);
     EXPECT_EQ(form->mruList().entries().value(0), binDir() + QStringLiteral("/demo/DemoRuns.zip"));
 }

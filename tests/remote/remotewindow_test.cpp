@@ -164,6 +164,7 @@ TEST_F(RemoteWindow, BrowseDownloadOpenAndReopenFromTheRecentList)
     EXPECT_TRUE(steps.allDone());
     EXPECT_EQ(script.messages, QStringList());
     EXPECT_EQ(form->mruList().entries(), QStringList({QStringLiteral("Remote:cust/12/") + run}));
+    waitForOpenings(); // the downloaded archive unzips in the background
     ASSERT_TRUE(form->treeModel().findTopLevel(QStringLiteral("LogFiles")));
     EXPECT_EQ(form->UnZipProgressBar->value(), 0);
     EXPECT_FALSE(form->CancelDownloadButton->isVisible());
@@ -172,6 +173,7 @@ TEST_F(RemoteWindow, BrowseDownloadOpenAndReopenFromTheRecentList)
     // the recently-used entry downloads the archive again
     QFile::remove(form->tempFolder() + QLatin1Char('/') + run);
     form->opening().MRUClick(0);
+    waitForOpenings();
     EXPECT_EQ(readFile(form->tempFolder() + QLatin1Char('/') + run), RemoteServer::instance().runArchiveBytes);
     EXPECT_EQ(form->mruList().entries(), QStringList({QStringLiteral("Remote:cust/12/") + run}));
     EXPECT_EQ(script.messages, QStringList());

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QTimer>
 
 namespace runscope {
@@ -19,8 +20,9 @@ constexpr int kPollMs = 50;
 constexpr int kGiveUpMs = 60000;
 } // namespace
 
-ScreenshotRun::ScreenshotRun(TMainForm &form, QString file, QString wantedRun, bool compare)
-    : QObject(&form), m_form(form), m_file(std::move(file)), m_wanted(std::move(wantedRun)), m_compare(compare)
+ScreenshotRun::ScreenshotRun(TMainForm &form, QString file, QString wantedRun, bool compare, bool whileOpening)
+    : QObject(&form), m_form(form), m_file(std::move(file)), m_wanted(std::move(wantedRun)), m_compare(compare),
+      m_whileOpening(whileOpening)
 {
     connect(&form.windows(), &MdiWindows::drawingFinished, this, [this](WindowId id) {
         TMDIChild *w = m_form.windows().graph(id);
@@ -30,7 +32,20 @@ ScreenshotRun::ScreenshotRun(TMainForm &form, QString file, QString wantedRun, b
         QTimer::singleShot(0, this, [this] { finish(true); });
     });
     QTimer::singleShot(kGiveUpMs, this, [this] { finish(false); });
+    if (m_whileOpening) {
+        connect(m_form.UnZipProgressBar, &QProgressBar::valueChanged, this, &ScreenshotRun::waitForProgress);
+        return;
+    }
     QTimer::singleShot(0, this, [this] { pickRun(); });
+}
+
+void ScreenshotRun::waitForProgress()
+{
+    const QProgressBar *bar = m_form.UnZipProgressBar;
+    if (!m_form.opening().opening() || bar->value() < bar->maximum() / 10)
+        return;
+    disconnect(bar, nullptr, this, nullptr);
+    QTimer::singleShot(0, this, [this] { finish(true); });
 }
 
 void ScreenshotRun::pickRun()

@@ -4,7 +4,9 @@
 // window, fit the view, wait until every shown layer is drawn, save a picture of the whole
 // window into file and quit (exit code 0, or 3 when the picture could not be saved or
 // nothing was drawn within a minute). With compare it opens up to three runs, compares them
-// and takes the picture with the compare window maximized once its members have drawn.
+// and takes the picture with the compare window maximized once its members have drawn. With
+// whileOpening it takes the picture while the archive on the command line still unzips, once
+// the status bar's progress has moved (a tenth of the way), and closes the window meanwhile.
 
 #include <QObject>
 #include <QString>
@@ -16,10 +18,11 @@ class TMainForm;
 class ScreenshotRun : public QObject {
     Q_OBJECT
 public:
-    ScreenshotRun(TMainForm &form, QString file, QString wantedRun, bool compare);
+    ScreenshotRun(TMainForm &form, QString file, QString wantedRun, bool compare, bool whileOpening = false);
 
 private:
     void pickRun();
+    void waitForProgress();
     void compareRuns();
     void waitForCompare(int quietTicks);
     void finish(bool drawn);
@@ -30,6 +33,7 @@ private:
     bool m_fitted = false;
     bool m_done = false;
     bool m_compare = false;
+    bool m_whileOpening = false;
 };
 
 } // namespace runscope

@@ -148,7 +148,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
     m_actions[Act::HelpOpenDemo]->setVisible(!m_demoArchive.isEmpty());
 
     OpeningContext opening{*m_navigation, m_mruList, m_knownLogFiles, m_modes,          m_tempFolder,
-                           *m_ports,      m_keys,    TreeView,        UnZipProgressBar, statusBar()};
+                           *m_ports,      m_keys,    TreeView,        m_statusProgress, statusBar()};
     opening.limits = ReadUnzipLimits(m_options.settings);
     m_opening = new OpeningCommands(std::move(opening), this, m_menus.file, m_menus.mruPlace, m_menus.mruEnd);
     m_opening->showListedRun = [this](TreeNode *node) {
@@ -177,6 +177,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget *parent)
 TMainForm::~TMainForm()
 {
     qApp->removeEventFilter(this);
+    m_opening->Shutdown();
     m_navigation->BeginShutdown();
     // Windows still open (a frame destroyed without closing) go before the tree they report to.
     delete m_windows;
@@ -416,6 +417,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    m_opening->Shutdown(); // an archive being unzipped: cancelled, its work ended
     m_options.settings.open()->setValue(QLatin1String(kPlacementKey), saveGeometry());
     m_navigation->BeginShutdown();
     m_mruList.SaveMruList(m_options.settings);

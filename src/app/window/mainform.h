@@ -33,6 +33,7 @@ class OpeningCommands;
 class PasswordVault;
 class RemoteRetrieval;
 class RemoteUi;
+class StatusProgress;
 class WindowRemoteUi;
 class Opener;
 class PageCommands;
@@ -89,7 +90,7 @@ public:
     QMdiArea *MdiArea = nullptr;
     QToolBar *ToolBar2 = nullptr;
     QProgressBar *UnZipProgressBar = nullptr;
-    QToolButton *CancelDownloadButton = nullptr; // shown while a remote download runs
+    QToolButton *CancelDownloadButton = nullptr; // shown while an archive unzips or downloads
     std::array<QLabel *, 4> StatusPanels{};
     TAboutBox *AboutBox = nullptr;
 
@@ -157,6 +158,7 @@ private:
     std::unique_ptr<PageCommands> m_pages;
     std::unique_ptr<PasswordVault> m_vault;
     WindowRemoteUi *m_remoteUi = nullptr;
+    StatusProgress *m_statusProgress = nullptr;
     std::unique_ptr<RemoteRetrieval> m_remote;
     QWidget *m_findRuns = nullptr;
     bool m_shown = false;

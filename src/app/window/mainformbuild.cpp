@@ -17,6 +17,7 @@
 #include "remote/passwordvault.h"
 #include "remotewindowui.h"
 #include "runtreeview.h"
+#include "statusprogress.h"
 #include "views/pagecommands.h"
 #include "widgetseams.h"
 
@@ -107,13 +108,14 @@ void TMainForm::buildStatusBar()
     CancelDownloadButton->setToolTip(QStringLiteral("Cancel the download"));
     bar->addPermanentWidget(CancelDownloadButton);
     CancelDownloadButton->hide();
+    m_statusProgress = new StatusProgress(UnZipProgressBar, CancelDownloadButton, this);
 }
 
 // The remote commands: the connection settings and remote dialogs (made now, as the
 // program makes them at start), the keychain, and the recently-used list's remote entries.
 void TMainForm::buildRemote()
 {
-    m_remoteUi = new WindowRemoteUi(this, UnZipProgressBar, CancelDownloadButton);
+    m_remoteUi = new WindowRemoteUi(this, m_statusProgress);
     if (m_options.useKeychain)
         m_vault = SystemPasswordVault();
     RemoteUi &ui = m_options.remoteUi ? *m_options.remoteUi : *m_remoteUi;

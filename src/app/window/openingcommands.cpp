@@ -5,14 +5,15 @@
 #include "app/treenavigation.h"
 #include "base/guarded.h"
 #include "logdata/seams.h"
+#include "statusprogress.h"
 
 #include <QAction>
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMetaObject>
 #include <QMimeData>
-#include <QProgressBar>
 #include <QStatusBar>
 #include <QUrl>
 #include <QWidget>
@@ -39,24 +40,69 @@ OpeningCommands::OpeningCommands(OpeningContext context, QWidget *owner, QMenu *
 
 void OpeningCommands::OpenDataSet(const QString &path, const QString &entry)
 {
-    if (m_opening)
+    if (m_opening) {
+        m_waiting.emplace_back(path, entry);
         return;
+    }
     m_opening = true;
+    bool background = false;
     struct Reset {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_opening};
-    const std::vector<TViewNodeData *> before = m_ctx.tree.model().runs();
-    DataSetOpener opener(OpenContext{m_ctx.tree, m_ctx.mru, m_ctx.knownLogFiles, m_ctx.modes.expertMode,
-                                     m_ctx.tempFolder, m_ctx.ports, *this, m_ctx.keys.ctrl, m_ctx.limits});
-    opener.OpenDataSet(path, entry);
-    if (!showListedRun || m_ctx.tree.model().selected())
-        return;
-    for (TViewNodeData *run : m_ctx.tree.model().runs())
-        if (std::find(before.begin(), before.end(), run) == before.end() && run->node) {
-            showListedRun(run->node);
-            return;
+        OpeningCommands &self;
+        bool &background;
+        ~Reset()
+        {
+            if (!background)
+                self.m_opening = false;
         }
+    } reset{*this, background};
+    m_runsBefore = m_ctx.tree.model().runs();
+    m_opener = std::make_unique<DataSetOpener>(OpenContext{m_ctx.tree, m_ctx.mru, m_ctx.knownLogFiles,
+                                                           m_ctx.modes.expertMode, m_ctx.tempFolder, m_ctx.ports, *this,
+                                                           m_ctx.keys.ctrl, m_ctx.limits});
+    background = m_opener->StartDataSet(path, entry, [this] { ended(); });
+    if (!background)
+        ended();
+}
+
+// The opening has ended: the first run an archive listed becomes the tree's current node,
+// and the next waiting opening starts.
+void OpeningCommands::ended()
+{
+    m_opening = false;
+    if (m_opener) // this may be called from inside it
+        m_opener.release()->deleteLater();
+    if (showListedRun && !m_ctx.tree.model().selected())
+        for (TViewNodeData *run : m_ctx.tree.model().runs())
+            if (std::find(m_runsBefore.begin(), m_runsBefore.end(), run) == m_runsBefore.end() && run->node) {
+                showListedRun(run->node);
+                break;
+            }
+    m_runsBefore.clear();
+    if (!m_waiting.empty()) {
+        const auto [path, entry] = m_waiting.front();
+        m_waiting.pop_front();
+        // Started from the event loop: an error in it reaches the user as any command's does.
+        QMetaObject::invokeMethod(
+            this, [this, path, entry] { RunGuarded(m_ctx.ports, [&] { OpenDataSet(path, entry); }); },
+            Qt::QueuedConnection);
+        return;
+    }
+    Q_EMIT openingsEnded();
+}
+
+void OpeningCommands::CancelOpening()
+{
+    if (m_opener)
+        m_opener->Cancel();
+}
+
+void OpeningCommands::Shutdown()
+{
+    m_waiting.clear();
+    m_opener.reset(); // stops the unzipping and waits for its work; what it wrote goes
+    if (m_background)
+        EndBackground();
+    m_opening = false;
 }
 
 void OpeningCommands::FileOpen1Execute()
@@ -130,18 +176,6 @@ void OpeningCommands::SetTreeEnabled(bool enabled)
         m_ctx.treeView->setEnabled(enabled);
 }
 
-void OpeningCommands::SetProgressMax(int max)
-{
-    if (m_ctx.progressBar)
-        m_ctx.progressBar->setMaximum(std::max(1, max));
-}
-
-void OpeningCommands::SetProgress(int position)
-{
-    if (m_ctx.progressBar)
-        m_ctx.progressBar->setValue(position);
-}
-
 void OpeningCommands::RepaintStatusBar()
 {
     if (m_ctx.statusBar)
@@ -150,7 +184,35 @@ void OpeningCommands::RepaintStatusBar()
 
 void OpeningCommands::ProcessEvents()
 {
-    QCoreApplication::processEvents();
+    if (!m_background) // the unzipping reports from the event loop, which runs anyway
+        QCoreApplication::processEvents();
+}
+
+void OpeningCommands::BeginBackground(const QString &archiveName, std::function<void()> cancel)
+{
+    m_background = true;
+    if (m_ctx.progress)
+        m_progressWork =
+            m_ctx.progress->begin(QStringLiteral("Cancel unzipping %1").arg(archiveName), std::move(cancel));
+}
+
+void OpeningCommands::ShowProgress(const UnzipProgress &p)
+{
+    if (m_ctx.progress)
+        m_ctx.progress->show(m_progressWork, p.bytes, p.byteCount,
+                             QStringLiteral("%1 of %2 files, %3 of %4 MB")
+                                 .arg(p.members)
+                                 .arg(p.memberCount)
+                                 .arg(p.bytes >> 20)
+                                 .arg((p.byteCount + (1u << 20) - 1) >> 20));
+}
+
+void OpeningCommands::EndBackground()
+{
+    m_background = false;
+    if (m_ctx.progress)
+        m_ctx.progress->end(m_progressWork);
+    m_progressWork = 0;
 }
 
 } // namespace runscope

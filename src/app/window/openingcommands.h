@@ -1,8 +1,9 @@
 #pragma once
 // Opening from the frame: the "&Open" command, a path given on the command line, files
 // dropped on the window, and the recently-used list in the File menu with its entries'
-// clicks. One opening at a time: extraction lets window messages run, and a second opening
-// (a menu entry, a drop) is not started meanwhile. User-interface thread only.
+// clicks. One opening at a time: an archive unzips in the background with the status bar's
+// progress and Cancel while the window stays usable; openings asked for meanwhile (a menu
+// entry, a drop of several files) wait for it and follow in turn. User-interface thread only.
 
 #include "app/mrulist.h"
 #include "app/opendataset.h"
@@ -11,22 +12,26 @@
 #include <QPointer>
 
 #include <array>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <utility>
 
 class QAction;
 class QMenu;
 class QMimeData;
-class QProgressBar;
 class QStatusBar;
 class QWidget;
 
 namespace runscope {
 
 class RunTreeNavigation;
+class StatusProgress;
 class UserPorts;
 struct KeyState;
 struct StartupModes;
 struct TreeNode;
+struct TViewNodeData;
 
 struct OpeningContext {
     RunTreeNavigation &tree;
@@ -38,7 +43,7 @@ struct OpeningContext {
     const KeyState &keys;
     // The frame's parts: disabled, filled or repainted while a data set opens.
     QWidget *treeView = nullptr;
-    QProgressBar *progressBar = nullptr;
+    StatusProgress *progress = nullptr;
     QStatusBar *statusBar = nullptr;
     UnzipLimits limits = {};
 };
@@ -50,11 +55,19 @@ public:
     // shortcuts), shown in `fileMenu` before `before`.
     OpeningCommands(OpeningContext context, QWidget *owner, QMenu *fileMenu, QAction *separator, QAction *before);
 
-    // Opens the local file `path` and records `entry` in the recently-used list; does
-    // nothing while another opening runs.
+    // Opens the local file `path` and records `entry` in the recently-used list; while
+    // another opening runs, this one waits for it.
     void OpenDataSet(const QString &path, const QString &entry);
     bool opening() const { return m_opening; }
+    // Cancels the running opening and drops the waiting ones (the frame closes).
+    void CancelOpening();
+    void Shutdown();
 
+Q_SIGNALS:
+    // No opening runs any more, none waits.
+    void openingsEnded();
+
+public:
     void FileOpen1Execute();
     // The File menu opens: the recently-used entries get their captions.
     void File1Click();
@@ -77,12 +90,20 @@ public:
 private:
     // OpenHost
     void SetTreeEnabled(bool enabled) override;
-    void SetProgressMax(int max) override;
-    void SetProgress(int position) override;
     void RepaintStatusBar() override;
     void ProcessEvents() override;
+    void BeginBackground(const QString &archiveName, std::function<void()> cancel) override;
+    void ShowProgress(const UnzipProgress &progress) override;
+    void EndBackground() override;
+
+    void ended();
 
     OpeningContext m_ctx;
+    std::unique_ptr<DataSetOpener> m_opener;
+    std::deque<std::pair<QString, QString>> m_waiting; // (path, entry)
+    std::vector<TViewNodeData *> m_runsBefore;
+    int m_progressWork = 0; // the unzipping's number in the status bar's progress
+    bool m_background = false;
     QAction *m_separator;
     std::array<QAction *, MruList::kMaxEntries> m_mruActions{};
     bool m_opening = false;

@@ -2,30 +2,21 @@
 
 #include "connectiondialog.h"
 #include "remotedialog.h"
+#include "statusprogress.h"
 
 #include "base/backgroundwork.h"
 
 #include <QEventLoop>
 #include <QMetaObject>
-#include <QProgressBar>
-#include <QToolButton>
 
 #include <exception>
 
 namespace runscope {
 
-WindowRemoteUi::WindowRemoteUi(QWidget *frame, QProgressBar *progressBar, QToolButton *cancelButton)
-    : QObject(frame), m_bar(progressBar), m_cancel(cancelButton)
+WindowRemoteUi::WindowRemoteUi(QWidget *frame, StatusProgress *progress) : QObject(frame), m_status(progress)
 {
     ConnectionDialog = new TConnectionDialog(frame);
     RemoteDialog = new TRemoteDialog(frame);
-    if (m_cancel) {
-        m_cancel->hide();
-        connect(m_cancel, &QToolButton::clicked, this, [this] {
-            if (cancelDownload)
-                cancelDownload();
-        });
-    }
 }
 
 std::optional<RemoteUi::ConnectionFields> WindowRemoteUi::askConnection(const ConnectionFields &shown)
@@ -41,8 +32,11 @@ RemoteDialogResult WindowRemoteUi::showRemoteDialog(RemoteBrowse &browse)
 void WindowRemoteUi::runBlocking(const std::function<void()> &work, bool download)
 {
     ++m_working;
-    if (download && m_cancel)
-        m_cancel->show();
+    if (download && m_status)
+        m_download = m_status->begin(QStringLiteral("Cancel the download"), [this] {
+            if (cancelDownload)
+                cancelDownload();
+        });
     QEventLoop loop;
     std::exception_ptr error;
     BackgroundWork worker([&](std::stop_token) {
@@ -55,8 +49,10 @@ void WindowRemoteUi::runBlocking(const std::function<void()> &work, bool downloa
     });
     loop.exec();
     worker.join();
-    if (download && m_cancel)
-        m_cancel->hide();
+    if (download && m_status) {
+        m_status->end(m_download);
+        m_download = 0;
+    }
     --m_working;
     if (error)
         std::rethrow_exception(error);
@@ -64,18 +60,16 @@ void WindowRemoteUi::runBlocking(const std::function<void()> &work, bool downloa
 
 void WindowRemoteUi::progress(std::uint64_t total, std::uint64_t current)
 {
-    // The bar counts in thousandths: a 64-bit size does not fit its range.
     const int shown = total == 0 || current >= total ? 0 : static_cast<int>(current * 1000 / total);
     if (m_lastShown.exchange(shown) == shown)
-        return;
+        return; // fewer repaints: only a changed thousandth is posted
     QMetaObject::invokeMethod(
         this,
-        [this, shown] {
-            if (!m_bar)
-                return;
-            if (m_bar->maximum() != 1000)
-                m_bar->setMaximum(1000);
-            m_bar->setValue(shown);
+        [this, total, current] {
+            if (m_status)
+                m_status->show(
+                    m_download, current, total,
+                    QStringLiteral("%1 of %2 MB downloaded").arg(current >> 20).arg((total + (1u << 20) - 1) >> 20));
         },
         Qt::QueuedConnection);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The remote commands' way to the frame: the two dialogs, the progress bar in the status
-// bar with its cancel button, and blocking server calls run on a worker thread while the
+// The remote commands' way to the frame: the two dialogs, the status bar's progress bar and
+// Cancel button (shared with the unzipping), and blocking server calls run on a worker thread while the
 // window keeps serving its messages.
 
 #include "app/remoteretrieval.h"
@@ -10,19 +10,18 @@
 
 #include <atomic>
 
-class QProgressBar;
-class QToolButton;
 class QWidget;
 
 namespace runscope {
 
+class StatusProgress;
 class TConnectionDialog;
 class TRemoteDialog;
 
 class WindowRemoteUi : public QObject, public RemoteUi {
     Q_OBJECT
 public:
-    WindowRemoteUi(QWidget *frame, QProgressBar *progressBar, QToolButton *cancelButton);
+    WindowRemoteUi(QWidget *frame, StatusProgress *progress);
 
     std::optional<ConnectionFields> askConnection(const ConnectionFields &shown) override;
     RemoteDialogResult showRemoteDialog(RemoteBrowse &browse) override;
@@ -37,9 +36,9 @@ public:
     TRemoteDialog *RemoteDialog = nullptr;
 
 private:
-    QPointer<QProgressBar> m_bar;
-    QPointer<QToolButton> m_cancel;
+    QPointer<StatusProgress> m_status;
     int m_working = 0;
+    int m_download = 0;               // the download's number in the status bar's progress
     std::atomic<int> m_lastShown{-1}; // per-mille last posted to the bar (fewer repaints)
 };
 
