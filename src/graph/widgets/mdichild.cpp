@@ -213,6 +213,7 @@ void TMDIChild::ShowContextMenu(QPoint at)
     });
     m_contextMenu = menu;
     menu->popup(m_panel->mapToGlobal(at));
+    Q_EMIT ContextMenuOpened(menu);
 }
 
 QPoint TMDIChild::HerePoint() const

@@ -151,6 +151,10 @@ public:
     // else the middle of the view.
     std::int64_t HereSeconds() const;
 
+Q_SIGNALS:
+    // The context menu has opened.
+    void ContextMenuOpened(QMenu *menu);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
