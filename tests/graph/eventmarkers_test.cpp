@@ -126,7 +126,7 @@ TEST(EventMarkers, HereTargetsAreTheJobUnderTheTimeAndTheNearestEntry)
     events.entries = errorEntriesOfLines("/r/error.log",
                                          {"2026-12-13 08:05:00.000\tWARN\tearly",      // 300
                                           "2026-12-13 09:00:00.000\tERROR\tmiddle",    // 3600
-                                          "2026-12-13 11:00:00.000\tFATAL\tpast end"}, // 10800
+                                          "2026-12-13 10:30:00.000\tFATAL\tpast end"}, // 9000
                                          RunClockBase{8 * 3600, QDate(2026, 12, 13)});
     ASSERT_EQ(events.entries.size(), 3u);
     struct Case {

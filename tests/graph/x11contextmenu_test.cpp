@@ -62,9 +62,16 @@ TEST(X11ContextMenu, AStillRightClickOpensTheMenuAndARightDragOnlyPans)
     window.canvas().SetRequestedView({1000, -22, 1, 1});
     const auto view = [&] { return window.canvas().requestedView(); };
 
-    const QPoint at = window.ImagePanel()->mapToGlobal(QPoint(200, 150));
+    // Positions relative to the window, whatever the server made of its place on the screen.
+    const QString id = QString::number(window.winId());
+    const QPoint at = window.ImagePanel()->mapTo(&window, QPoint(200, 150));
     const QString x = QString::number(at.x()), y = QString::number(at.y());
-    ASSERT_TRUE(xdo({QStringLiteral("mousemove"), x, y}));
+    const auto moveTo = [&](const QString &px) {
+        return QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), id, px, y};
+    };
+    // From outside first: a pointer already there (an earlier test's window) moves nowhere.
+    ASSERT_TRUE(xdo({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")}));
+    ASSERT_TRUE(xdo(moveTo(x)));
     ASSERT_TRUE(waitFor([&] { return window.pointer().pointerInside(); }));
 
     ASSERT_TRUE(xdo({QStringLiteral("click"), QStringLiteral("3")}));
@@ -78,9 +85,9 @@ TEST(X11ContextMenu, AStillRightClickOpensTheMenuAndARightDragOnlyPans)
     ASSERT_TRUE(waitFor([&] { return window.ContextMenu() == nullptr; }, 5000));
 
     // Dragged 60 pixels to the left with the right button: 60 s later, no menu.
-    ASSERT_TRUE(xdo({QStringLiteral("mousemove"), x, y, QStringLiteral("mousedown"), QStringLiteral("3"),
-                     QStringLiteral("mousemove"), QString::number(at.x() - 30), y, QStringLiteral("mousemove"),
-                     QString::number(at.x() - 60), y, QStringLiteral("mouseup"), QStringLiteral("3")}));
+    ASSERT_TRUE(xdo(moveTo(x) + QStringList{QStringLiteral("mousedown"), QStringLiteral("3")} +
+                    moveTo(QString::number(at.x() - 30)) + moveTo(QString::number(at.x() - 60)) +
+                    QStringList{QStringLiteral("mouseup"), QStringLiteral("3")}));
     ASSERT_TRUE(waitFor([&] { return !window.pointer().rightDown() && view().xOffset != 1000; }, 5000));
     EXPECT_DOUBLE_EQ(view().xOffset, 1060);
     EXPECT_EQ(menuWithin(window, 1500), nullptr);
