@@ -4,7 +4,8 @@
 // window, fit the view, wait until every shown layer is drawn, save a picture of the whole
 // window into file and quit (exit code 0, or 3 when the picture could not be saved or
 // nothing was drawn within a minute). With compare it opens up to three runs, compares them
-// and takes the picture with the compare window maximized once its members have drawn.
+// and takes the picture with the compare window maximized once its members have drawn. With
+// contextMenu it opens the graph window's context menu and takes the whole screen, menu and all.
 
 #include <QObject>
 #include <QString>
@@ -16,7 +17,7 @@ class TMainForm;
 class ScreenshotRun : public QObject {
     Q_OBJECT
 public:
-    ScreenshotRun(TMainForm &form, QString file, QString wantedRun, bool compare);
+    ScreenshotRun(TMainForm &form, QString file, QString wantedRun, bool compare, bool contextMenu = false);
 
 private:
     void pickRun();
@@ -30,6 +31,7 @@ private:
     bool m_fitted = false;
     bool m_done = false;
     bool m_compare = false;
+    bool m_contextMenu = false;
 };
 
 } // namespace runscope
