@@ -2,7 +2,8 @@
 # Takes the README's picture of the real window: starts runscope under Xvfb on the demo
 # archive, opens one of its runs, lets it draw and saves the whole window as a PNG.
 #   scripts/screenshot.sh [OUT.png]   (default: docs/screenshot.png)
-# RUNSCOPE_SCREENSHOT_COMPARE=1 takes a compare window of three runs instead.
+# RUNSCOPE_SCREENSHOT_COMPARE=1 takes a compare window of three runs instead;
+# RUNSCOPE_SCREENSHOT_CONTEXT_MENU=1 the whole screen with the graph's context menu open.
 # RUNSCOPE_SCREENSHOT_OPENING=ARCHIVE.zip opens that archive instead and takes the picture
 # while it unzips: the status bar's progress bar and Cancel button (the opening is then
 # cancelled by the closing window).
@@ -20,5 +21,6 @@ trap 'rm -rf "$config"' EXIT
 opening=${RUNSCOPE_SCREENSHOT_OPENING:-}
 XDG_CONFIG_HOME="$config" timeout 120 xvfb-run -a -s "-screen 0 1280x800x24" \
   "$build/bin/runscope-screenshot" "$out" --run PeptideMap ${RUNSCOPE_SCREENSHOT_COMPARE:+--compare} \
+  ${RUNSCOPE_SCREENSHOT_CONTEXT_MENU:+--context-menu} \
   ${opening:+--while-opening} /expertMode "${opening:-$build/bin/demo/DemoRuns.zip}"
 echo "$out"

@@ -97,8 +97,22 @@ void RunWorkspace::SetChannelColor(WindowId window, int channel, std::uint32_t c
 
 void RunWorkspace::LoadRun(WindowId window, const QString &folder)
 {
-    if (GraphCanvas *c = canvas(window))
-        c->LoadRun(folder);
+    GraphCanvas *c = canvas(window);
+    if (!c)
+        return;
+    c->LoadRun(folder);
+    // The labels and areas pinned on the run before come back once it has loaded.
+    const auto it = m_entries.find(window);
+    if (it == m_entries.end() || !c->dataLoaded() || c->notReady())
+        return;
+    it->second.annotations = std::make_unique<RunAnnotations>(*c, m_ctx.ports, m_annotationFolder);
+    it->second.annotations->Restore();
+}
+
+RunAnnotations *RunWorkspace::annotations(WindowId window) const
+{
+    const auto it = m_entries.find(window);
+    return it == m_entries.end() ? nullptr : it->second.annotations.get();
 }
 
 bool RunWorkspace::DataLoaded(WindowId window)

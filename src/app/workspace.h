@@ -8,6 +8,7 @@
 // runscope-cli and tests (OffscreenFrame). User-interface thread only.
 
 #include "comparewindowhost.h"
+#include "runannotations.h"
 #include "runwindowhost.h"
 #include "treenavigation.h"
 
@@ -86,6 +87,11 @@ public:
     // A graph window has drawn all its shown layers: every compare window hears of it.
     void GraphDrawn(WindowId window);
 
+    // The saved labels and areas of a graph window's run; nullptr before its run loaded.
+    RunAnnotations *annotations(WindowId window) const;
+    // Where the labels and areas of runs are kept; empty (the start): the user's data folder.
+    void SetAnnotationFolder(const QString &folder) { m_annotationFolder = folder; }
+
 Q_SIGNALS:
     // A graph window has drawn all its shown layers.
     void drawingFinished(runscope::WindowId window);
@@ -96,12 +102,14 @@ private:
         CompareComposition *composition = nullptr;
         std::unique_ptr<RunWindowHost> host;
         std::unique_ptr<CompareWindowHost> compareHost;
+        std::unique_ptr<RunAnnotations> annotations;
     };
 
     RunWindowContext m_ctx;
     WorkspaceFrame &m_frame;
     std::map<WindowId, Entry> m_entries;
     std::uint32_t m_lastId = 0;
+    QString m_annotationFolder;
 };
 
 } // namespace runscope

@@ -7,7 +7,10 @@
 #include "graph/canvas/drawingwait.h"
 #include "graph/canvas/graphcanvas.h"
 #include "graph/canvas/graphwindowhost.h"
+#include "report/annotationstore.h"
+#include "report/canvasannotations.h"
 #include "report/canvasticket.h"
+#include "report/runidentity.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,13 +50,18 @@ int runTicketCommand(const QStringList &args)
         std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
     if (!canvas.dataLoaded())
         return 1;
+    // The labels and areas pinned on the run in the window are part of the picture and the report.
+    const AnnotationStore::Loaded saved = AnnotationStore().load(identifyRunFolder(runFolder));
+    if (!saved.problem.isEmpty())
+        std::fprintf(stderr, "runscope-cli: %s\n", saved.problem.toLocal8Bit().constData());
+    restorePinnedLabels(canvas, saved.labels);
     ApplyFirstView(canvas, o);
     canvas.CarryOutPendingRequest();
     if (!WaitUntilDrawn(canvas))
         return drawingTimedOut();
 
-    // The run as the tree names a folder opened on its own: the folder's name.
-    const TicketSource source{QFileInfo(runFolder).dir().dirName(), QFileInfo(runFolder).fileName()};
+    const RunSource run = runSourceOf(runFolder);
+    const TicketSource source{run.source, run.run};
     const TicketInput input = ticketInputOf(canvas, host, source);
     const TicketFigures figures = ticketFigures(input);
     const QString out = QFileInfo(o.out).absoluteFilePath();
@@ -89,6 +97,21 @@ int runTicketCommand(const QStringList &args)
     json.endArray();
     json.key("errors");
     json.value(static_cast<long long>(figures.errors.size()));
+    json.key("labels");
+    json.beginArray();
+    for (const TicketLabel &label : input.labels) {
+        json.beginObject();
+        json.key("channel");
+        json.value(label.channel);
+        json.key("seconds");
+        json.value(label.seconds);
+        json.key("value");
+        json.value(label.value);
+        json.key("text");
+        json.value(label.text);
+        json.endObject();
+    }
+    json.endArray();
     json.endObject();
     json.newline();
     return 0;

@@ -61,7 +61,9 @@ RunIdentity identifyRun(const QString &source, const QString &run, const QString
 AnnotationStore::AnnotationStore(QString folder) : m_folder(std::move(folder))
 {
     if (m_folder.isEmpty())
-        m_folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1String("/annotations");
+        // Named in full, so the window and runscope-cli (which has no application name) share it.
+        m_folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                   QLatin1String("/Corvane/Runscope2/annotations");
 }
 
 QString AnnotationStore::pathOf(const RunIdentity &run) const

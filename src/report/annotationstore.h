@@ -38,7 +38,8 @@ struct PinnedLabel {
 
 class AnnotationStore {
 public:
-    // `folder`: where the files go; empty: "annotations" in the user's data folder.
+    // `folder`: where the files go; empty: "Corvane/Runscope2/annotations" in the user's data
+    // folder (~/.local/share on Linux).
     explicit AnnotationStore(QString folder = {});
     const QString &folder() const { return m_folder; }
 

@@ -1,6 +1,7 @@
 #include "pagecommands.h"
 
 #include "commandlogpage.h"
+#include "pagehere.h"
 #include "textreports.h"
 
 #include <utility>
@@ -32,6 +33,22 @@ void PageCommands::ViewCommands1Execute()
 bool PageCommands::ViewCommands1Update() const
 {
     return !commandLogPath(runFolder()).isEmpty();
+}
+
+void PageCommands::OpenCommandLogHere(int job)
+{
+    viewCommandLogAt(m_env, runFolder(), job);
+}
+
+void PageCommands::OpenErrorLogHere(const ErrorEntry *entry)
+{
+    if (runFolder().isEmpty())
+        return;
+    if (!entry) {
+        m_env.showMessage(QStringLiteral("The error logs of this run hold no entry with a time."));
+        return;
+    }
+    viewErrorLogAt(m_env, *entry);
 }
 
 void PageCommands::ViewErrorLogs1Execute()

@@ -3,6 +3,7 @@
 // its QActions to the Execute functions and applies the Update (enabled) and visibility
 // rules in its update pass. Lives on the user-interface thread.
 
+#include "errorentries.h"
 #include "errorlogpages.h"
 #include "pageenvironment.h"
 #include "xmlpages.h"
@@ -41,6 +42,12 @@ public:
 
     void ViewCommands1Execute();
     bool ViewCommands1Update() const;
+
+    // "Open Command Log Here": the active run's command-log page at its `job`-th job.
+    void OpenCommandLogHere(int job);
+    // "Open Error Log Here": the page of the entry's error log at the entry; nullptr: the
+    // run's error logs have no entry with a time.
+    void OpenErrorLogHere(const ErrorEntry *entry);
 
     void ViewErrorLogs1Execute();
     bool ViewErrorLogs1Update() const;

@@ -84,6 +84,8 @@ TEST(ActionTable, NamesAndShortcutsAsTheMenusShowThem)
         {Act::ScaleToFit, "Ctrl+F"},
         {Act::ScaleToMax, "Ctrl+M"},
         {Act::CreateSummeryReport1, "Ctrl+S"},
+        {Act::OpenCommandLogHere, "Ctrl+L"},
+        {Act::OpenErrorLogHere, "Ctrl+E"},
         {Act::HelpAbout1, ""},
         {Act::FileClose1, ""},
         {Act::CompareGraphs1, ""},
@@ -144,8 +146,8 @@ TEST(ActionTable, MenusAndToolBarComeFromTheTable)
               QStringList({"&File", "&Edit", "&Graph", "&View", "Automation", "&Window", "&Help"}));
     EXPECT_EQ(captions(menus.file->actions()),
               QStringList({"&Open", "Open Internal...", "Open Internal SJ...", "Open Remote...", "Find Runs...", "-",
-                           "&Close\tCtrl+F4", "-", "Save Picture As...", "Export Visible Data...", "-", "Print...",
-                           "Print All...", "-", "-", "E&xit"}));
+                           "&Close\tCtrl+F4", "-", "Save Picture As...", "Export Visible Data...",
+                           "Export Ticket Report...", "-", "Print...", "Print All...", "-", "-", "E&xit"}));
     EXPECT_EQ(menus.file->actions().indexOf(menus.mruPlace) + 1, menus.file->actions().indexOf(menus.mruEnd));
     EXPECT_FALSE(menus.mruPlace->isVisible());
     EXPECT_EQ(captions(menus.window->actions()), QStringList({"&Cascade", "Tile &Horizontally", "Tile &Vertically",

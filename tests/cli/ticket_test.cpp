@@ -3,6 +3,9 @@
 #include "clirun.h"
 #include "testfiles.h"
 
+#include "report/annotationstore.h"
+#include "report/runidentity.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -157,4 +160,41 @@ TEST(CliTicket, HostileLogTextIsShownAsText)
     EXPECT_TRUE(dom.contains("&lt;script&gt;document.title='owned'&lt;/script&gt; \"quoted\" &amp; 'single'"));
     EXPECT_TRUE(dom.contains("&lt;img src=x onerror=\"document.body.dataset.hit='1'\"&gt;"));
     EXPECT_TRUE(dom.contains("&lt;b&gt;bold&lt;/b&gt;&lt;script&gt;"));
+}
+
+// The labels and areas pinned in the window are saved per run; the report of the run shows
+// them (escaped) and prints them; a damaged annotation file is reported and the report is
+// written without it. The test's data folder is its own (XDG_DATA_HOME).
+TEST(CliTicket, SavedLabelsAndAreasAreInTheReport)
+{
+    QTemporaryDir dir;
+    const QString run = makeRun(dir.path() + "/LogFiles/Run1");
+    const runscope::RunIdentity identity = runscope::identifyRunFolder(run);
+    const runscope::AnnotationStore store;
+    ASSERT_TRUE(store.save(identity, {{0, 600, 150.0, "<b>pinned</b> & \"quoted\"", true},
+                                      {0, 1200, 160.0, "Area 0 start : 20.00", false}}));
+    const QString out = dir.path() + "/ticket.html";
+    const QJsonObject o = json(runCli({"report", "ticket", run, "--fit", "--out", out}));
+    const QJsonArray labels = o.value("labels").toArray();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[0].toObject().value("channel").toInt(), 0);
+    EXPECT_EQ(labels[0].toObject().value("seconds").toInt(), 600);
+    EXPECT_EQ(labels[0].toObject().value("text").toString(), "<b>pinned</b> & \"quoted\"");
+    EXPECT_EQ(labels[1].toObject().value("text").toString(), "Area 0 start : 20.00");
+    QFile html(out);
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QByteArray page = html.readAll();
+    EXPECT_TRUE(page.contains("&lt;b&gt;pinned&lt;/b&gt; &amp;")) << "the label as text";
+    EXPECT_FALSE(page.contains("<b>pinned</b>"));
+    EXPECT_TRUE(page.contains("Area 0 start : 20.00"));
+
+    QFile damaged(store.pathOf(identity));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"labels\": [");
+    damaged.close();
+    const CliResult r = runCli({"report", "ticket", run, "--fit", "--out", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("could not be read")) << r.err.constData();
+    EXPECT_TRUE(QJsonDocument::fromJson(r.out).object().value("labels").toArray().isEmpty());
+    EXPECT_FALSE(QFile::exists(store.pathOf(identity))) << "set aside";
 }

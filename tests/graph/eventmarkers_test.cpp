@@ -113,3 +113,40 @@ TEST(EventMarkers, ToolTipNamesTheJobAndTheNearestEntry)
     EXPECT_EQ(JobAt(run.activities(), 700), 1);
     EXPECT_EQ(JobAt(RunData().activities(), 700), -1);
 }
+
+// "Open Command Log Here" and "Open Error Log Here": the job under the time and the entry
+// nearest to it, at the run's edges and between jobs.
+TEST(EventMarkers, HereTargetsAreTheJobUnderTheTimeAndTheNearestEntry)
+{
+    RunData run;
+    run.totalSeconds = 7200;
+    run.newActivityList() = {TaskData{"Equilibrate", 60, 600, 0, 0, {}}, TaskData{"Gradient", 900, 3000, 0, 0, {}},
+                             TaskData{"Wash", 2900, -1, 0, 1, {}}};
+    RunEvents events;
+    events.entries = errorEntriesOfLines("/r/error.log",
+                                         {"2026-12-13 08:05:00.000\tWARN\tearly",      // 300
+                                          "2026-12-13 09:00:00.000\tERROR\tmiddle",    // 3600
+                                          "2026-12-13 10:30:00.000\tFATAL\tpast end"}, // 9000
+                                         RunClockBase{8 * 3600, QDate(2026, 12, 13)});
+    ASSERT_EQ(events.entries.size(), 3u);
+    struct Case {
+        std::int64_t seconds;
+        int job;
+        qsizetype line; // of the nearest entry
+    } cases[] = {
+        {0, -1, 1},   // before the first job
+        {60, 0, 1},   // the first job's first second
+        {700, 0, 1},  // between jobs: the last one started
+        {2950, 2, 2}, // two running: the later start
+        {1900, 1, 1}, // nearer to 300 than to 3600
+        {2000, 1, 2}, // nearer to 3600
+        {7200, 2, 3}, // the run's last second: the entry after the run is nearer
+    };
+    for (const Case &c : cases) {
+        const PageTargets t = PageTargetsAt(run, events, c.seconds);
+        EXPECT_EQ(t.job, c.job) << c.seconds;
+        ASSERT_NE(t.entry, nullptr) << c.seconds;
+        EXPECT_EQ(t.entry->lineNumber, c.line) << c.seconds;
+    }
+    EXPECT_EQ(PageTargetsAt(run, RunEvents{}, 100).entry, nullptr);
+}

@@ -1,6 +1,7 @@
 // Pinned labels kept per run in the user's data folder: back after a restart, found again
 // from a copy of the run extracted elsewhere, and a damaged file set aside and reported.
 #include "report/annotationstore.h"
+#include "report/runidentity.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -100,4 +101,27 @@ TEST(AnnotationStore, DamagedFileIsSetAsideAndReported)
         for (const QString &aside : QDir(data).entryList({run.key() + ".json.damaged-*"}))
             QFile::remove(data + "/" + aside);
     }
+}
+
+// A run extracted by opening an archive is the archive's name and its path inside it, in
+// whichever folder it was extracted to; a run opened from a folder is its parent's name and
+// its own.
+TEST(RunIdentity, ArchiveRunsAreKnownByTheArchiveAndFolderRunsByTheirParent)
+{
+    QTemporaryDir temp;
+    for (const QString extracted : {"session1/DemoRuns", "session2/DemoRuns-2"}) {
+        const QString base = temp.filePath(extracted);
+        writeFile(base, ".archive", QFile::encodeName("/home/support/tickets/DemoRuns.zip"));
+        const QString run = makeRun(base + "/cust9123/methodLog/Run1");
+        const RunSource source = runSourceOf(run);
+        EXPECT_EQ(source.source, "DemoRuns.zip") << extracted.toStdString();
+        EXPECT_EQ(source.run, "cust9123/methodLog/Run1") << extracted.toStdString();
+    }
+    EXPECT_EQ(identifyRunFolder(temp.filePath("session1/DemoRuns/cust9123/methodLog/Run1")).key(),
+              identifyRunFolder(temp.filePath("session2/DemoRuns-2/cust9123/methodLog/Run1")).key());
+
+    const QString plain = makeRun(temp.filePath("mine/LogFiles/Run1"));
+    const RunSource source = runSourceOf(plain);
+    EXPECT_EQ(source.source, "LogFiles");
+    EXPECT_EQ(source.run, "Run1");
 }

@@ -4,6 +4,7 @@
 #include "views/commandlogpage.h"
 #include "views/errorlogpages.h"
 #include "views/pageanchors.h"
+#include "views/pagehere.h"
 #include "views/xmlpages.h"
 #include "viewstestsupport.h"
 
@@ -229,4 +230,52 @@ TEST(BrowserRender, AnchorLinkOpensThePageAtItsLine)
     const std::optional<int> unscrolled = anchorTop(chromium, rec.opener.opened[1], {}, entryAnchor(250));
     ASSERT_TRUE(unscrolled.has_value());
     EXPECT_GT(*unscrolled, 1000);
+}
+
+// "Open Command Log Here" and "Open Error Log Here" hand the browser a forwarding page (a
+// file URL's fragment does not survive the desktop's launcher): in a real browser it lands on
+// the page scrolled to the job or the entry.
+TEST(BrowserRender, HereCommandsLandOnTheJobAndTheEntry)
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (chromium.isEmpty())
+        GTEST_SKIP() << "chromium is not installed";
+    const QString output = QDir(test::binDir() + "/../test-output/views_browser_here").absolutePath();
+    QDir(output).removeRecursively();
+    QDir().mkpath(output);
+
+    test::RecordedEnvironment rec;
+    rec.env.tempFolder = output; // anchors off: the commands switch them on themselves
+    const QString run = rec.folder("run");
+    QByteArray commandLog;
+    for (int i = 0; i < 300; ++i)
+        commandLog += QStringLiteral("2026-01-01 10:%1:%2.000\t")
+                          .arg(i / 60, 2, 10, QLatin1Char('0'))
+                          .arg(i % 60, 2, 10, QLatin1Char('0'))
+                          .toLatin1() +
+                      (i % 20 == 0 ? "Starting job 'Step " + QByteArray::number(i / 20) + "' of method M"
+                                   : QByteArray("Pump A pressure 250 bar")) +
+                      "\r\n";
+    test::writeFile(run, "commandLog.txt", commandLog);
+    QByteArray errorLog;
+    for (int i = 1; i <= 400; ++i)
+        errorLog += QByteArray(i == 250 ? "2026-01-01 10:04:10.000\tERROR\tPump B: pressure sensor timeout"
+                                        : "2026-01-01 10:00:00.000\tINFO\tHeartbeat: controller alive") +
+                    "\r\n";
+    test::writeFile(run, "error.log", errorLog);
+
+    viewCommandLogAt(rec.env, run, 9);
+    ErrorEntry entry;
+    entry.fileName = "error.log";
+    entry.filePath = run + "/error.log";
+    entry.lineNumber = 250;
+    viewErrorLogAt(rec.env, entry);
+    ASSERT_EQ(rec.opener.opened, (QStringList{output + "/commandLog.here.html", output + "/error.log.here.html"}));
+
+    for (const auto &[forward, anchor] :
+         {std::pair{rec.opener.opened[0], jobAnchor(9)}, std::pair{rec.opener.opened[1], entryAnchor(250)}}) {
+        const std::optional<int> top = anchorTop(chromium, forward, {}, anchor);
+        ASSERT_TRUE(top.has_value()) << anchor.toStdString();
+        EXPECT_LE(std::abs(*top), 2) << anchor.toStdString();
+    }
 }

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTimer>
 
 namespace runscope {
@@ -20,9 +21,10 @@ constexpr int kPollMs = 50;
 constexpr int kGiveUpMs = 60000;
 } // namespace
 
-ScreenshotRun::ScreenshotRun(TMainForm &form, QString file, QString wantedRun, bool compare, bool whileOpening)
+ScreenshotRun::ScreenshotRun(TMainForm &form, QString file, QString wantedRun, bool compare, bool whileOpening,
+                             bool contextMenu)
     : QObject(&form), m_form(form), m_file(std::move(file)), m_wanted(std::move(wantedRun)), m_compare(compare),
-      m_whileOpening(whileOpening)
+      m_whileOpening(whileOpening), m_contextMenu(contextMenu)
 {
     connect(&form.windows(), &MdiWindows::drawingFinished, this, [this](WindowId id) {
         TMDIChild *w = m_form.windows().graph(id);
@@ -116,6 +118,21 @@ void ScreenshotRun::finish(bool drawn)
     if (m_done)
         return;
     m_done = true;
+    if (drawn && m_contextMenu) {
+        TMDIChild *w = m_form.ActiveGraphWindow();
+        if (!w) {
+            finish(false);
+            return;
+        }
+        // The menu is a window of its own: the picture is the whole screen once it has shown.
+        w->ShowContextMenu(QPoint(w->ImagePanel()->width() * 2 / 5, w->ImagePanel()->height() / 2));
+        QTimer::singleShot(500, this, [this] {
+            const bool saved = m_form.screen()->grabWindow(0).save(m_file);
+            m_form.close();
+            QApplication::exit(saved ? 0 : 3);
+        });
+        return;
+    }
     const bool saved = drawn && m_form.grab().save(m_file);
     m_form.close(); // the closing sequence: windows, settings, temporary folder
     QApplication::exit(saved ? 0 : 3);

@@ -7,6 +7,7 @@
 // and takes the picture with the compare window maximized once its members have drawn. With
 // whileOpening it takes the picture while the archive on the command line still unzips, once
 // the status bar's progress has moved (a tenth of the way), and closes the window meanwhile.
+// With contextMenu it opens the graph window's context menu and takes the whole screen, menu and all.
 
 #include <QObject>
 #include <QString>
@@ -18,7 +19,8 @@ class TMainForm;
 class ScreenshotRun : public QObject {
     Q_OBJECT
 public:
-    ScreenshotRun(TMainForm &form, QString file, QString wantedRun, bool compare, bool whileOpening = false);
+    ScreenshotRun(TMainForm &form, QString file, QString wantedRun, bool compare, bool whileOpening = false,
+                  bool contextMenu = false);
 
 private:
     void pickRun();
@@ -34,6 +36,7 @@ private:
     bool m_done = false;
     bool m_compare = false;
     bool m_whileOpening = false;
+    bool m_contextMenu = false;
 };
 
 } // namespace runscope

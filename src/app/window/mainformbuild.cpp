@@ -152,6 +152,8 @@ void TMainForm::connectActions()
     on(Act::FilePrintAll, [&w] { w.PrintAll(); });
     on(Act::FileSavePicture, [&w] { w.SavePictureActive(); });
     on(Act::FileExportVisibleData, [&w] { w.ExportVisibleDataActive(); });
+    on(Act::ExportTicketReport, [&w] { w.ExportTicketReportActive(); });
+    on(Act::ClearAnnotations, [&w] { w.ClearAnnotationsActive(); });
     on(Act::CompareGraphs1, [this] { CompareGraphs1Execute(); });
     on(Act::Scale1to1, [&w] {
         if (TMDIChild *g = w.ActiveGraphWindow())
@@ -220,6 +222,21 @@ void TMainForm::connectPages()
     on(Act::ViewDeviceConfiguration1, &PageCommands::ViewDeviceConfiguration1Execute);
     on(Act::CreateSummeryReport1, &PageCommands::CreateSummeryReport1Execute);
     on(Act::CreateFlushAirReport1, &PageCommands::CreateFlushAirReport1Execute);
+    // The page at the job or error entry of the time the window points at.
+    const auto here = [this](auto open) {
+        m_actions.onTriggered(open.first, this, [this, open] {
+            guarded([&] {
+                if (TMDIChild *g = m_windows->ActiveGraphWindow(); g && g->dataLoaded()) {
+                    const GraphCanvas &c = g->canvas();
+                    open.second(PageTargetsAt(c.run(), c.events(), g->HereSeconds()));
+                }
+            });
+        });
+    };
+    here(std::pair{Act::OpenCommandLogHere, [this](const PageTargets &t) { m_pages->OpenCommandLogHere(t.job); }});
+    here(std::pair{Act::OpenErrorLogHere, [this](const PageTargets &t) { m_pages->OpenErrorLogHere(t.entry); }});
+    m_windows->SetGraphContextActions({m_actions[Act::OpenCommandLogHere], m_actions[Act::OpenErrorLogHere], nullptr,
+                                       m_actions[Act::ExportTicketReport], m_actions[Act::ClearAnnotations]});
 }
 
 void TMainForm::applyModeVisibility()

@@ -80,6 +80,7 @@ GraphCanvas &MdiWindows::CreateGraphWindow(WindowId id, GraphWindowHost &host, c
     child.sub = m_area->addSubWindow(child.graph);
     child.sub->setAttribute(Qt::WA_DeleteOnClose);
     child.graph->SetPrintService(&printService());
+    child.graph->SetContextActions(m_graphContextActions);
     watchDestroyed(child.graph, id);
     TMDIChild *w = child.graph;
     m_children.emplace(id, std::move(child));

@@ -90,6 +90,13 @@ public:
     void ExportVisibleDataActive();
     // "Print All...": the dialog once, then one job per window in the window order.
     void PrintAll();
+    // "Export Ticket Report...": the active graph window's run as it shows it, as one HTML file.
+    void ExportTicketReportActive();
+    // "Clear Annotations": the active graph window's labels and areas, also the saved ones.
+    void ClearAnnotationsActive();
+    // The commands every graph window's context menu offers (nullptr: a separator); set
+    // before the first window opens.
+    void SetGraphContextActions(QList<QAction *> actions) { m_graphContextActions = std::move(actions); }
     // The Window menu's list of open windows, numbered, the active one checked; refilled
     // each time the menu opens.
     void FillWindowList(QMenu *menu);
@@ -137,6 +144,7 @@ private:
     WindowId m_active = WindowId::None;
     bool m_shuttingDown = false;
     std::vector<QPointer<QAction>> m_listEntries;
+    QList<QAction *> m_graphContextActions;
     std::unique_ptr<PrintService> m_ownPrint;
     PrintService *m_print = nullptr;
     SettingsStore m_settings;

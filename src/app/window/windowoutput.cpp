@@ -1,5 +1,6 @@
 // The output commands of the active window and of all windows: Copy, Print..., Print All...,
-// Save Picture As... and Export Visible Data..., with the folder the save dialogs remember.
+// Save Picture As..., Export Visible Data... and Export Ticket Report..., with the folder the
+// save dialogs remember; and Clear Annotations.
 #include "mdiwindows.h"
 
 #include "graph/output/savedfile.h"
@@ -7,6 +8,8 @@
 #include "graph/widgets/compareform.h"
 #include "graph/widgets/mdichild.h"
 #include "graph/widgets/printservice.h"
+#include "report/canvasticket.h"
+#include "report/runidentity.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,6 +70,33 @@ void MdiWindows::ExportVisibleDataActive()
     const QString problem = SaveBytes(WithSuffix(*name, QStringLiteral("csv")), data.csv);
     if (!problem.isEmpty())
         m_ctx.ports.message(problem);
+}
+
+void MdiWindows::ExportTicketReportActive()
+{
+    TMDIChild *w = ActiveGraphWindow();
+    if (!w || !w->dataLoaded())
+        return;
+    const auto name = AskSaveFileName(QStringLiteral("Export Ticket Report"),
+                                      WithSuffix(FileNameOfCaption(w->windowTitle()), QStringLiteral("html")),
+                                      QStringLiteral("HTML files (*.html)"));
+    if (!name)
+        return;
+    const QString path = WithSuffix(*name, QStringLiteral("html"));
+    GraphCanvas &canvas = w->canvas();
+    const RunSource run = runSourceOf(canvas.run().runFolder);
+    const TicketInput input = ticketInputOf(canvas, canvas.host(), TicketSource{run.source, run.run});
+    // The background holds the flattened picture until this redraw.
+    canvas.RequestRedraw(RedrawRequest::All());
+    if (!saveTicketReport(path, buildTicketReport(input, ticketFigures(input))))
+        m_ctx.ports.message(
+            QStringLiteral("The ticket report could not be written to %1.").arg(QDir::toNativeSeparators(path)));
+}
+
+void MdiWindows::ClearAnnotationsActive()
+{
+    if (RunAnnotations *annotations = m_workspace->annotations(activeWindow()))
+        annotations->Clear();
 }
 
 namespace {

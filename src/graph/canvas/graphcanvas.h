@@ -114,6 +114,8 @@ public:
     // Draws on the control layer under its lock. `marks` are the boxes the drawing may
     // touch: the next full redraw clears them with the decorations.
     void DrawOnControl(const std::function<void(QImage &)> &draw, const std::vector<QRect> &marks);
+    // A label was pinned, edited or removed by the user: LabelsChanged goes out.
+    void NoteLabelsChanged() { Q_EMIT LabelsChanged(); }
 
     // --- completion ---
     void NotifyDrawingFinished();
@@ -139,6 +141,8 @@ Q_SIGNALS:
     void DrawingFinished();
     // The requested view changed through a scale command.
     void ViewChanged();
+    // The user pinned, edited or removed a label (not sent for labels put back on opening).
+    void LabelsChanged();
     // Sent by the drawing threads, delivered queued on this object's thread. Their
     // receivers are made once, on this thread: nothing built on a drawing thread travels
     // through Qt's event queue, whose locking ThreadSanitizer cannot see.

@@ -47,6 +47,11 @@ int JobAt(const ActivityList &activities, std::int64_t seconds)
     return running >= 0 ? running : before;
 }
 
+PageTargets PageTargetsAt(const RunData &run, const RunEvents &events, std::int64_t seconds)
+{
+    return {JobAt(run.activities(), seconds), nearestEntry(events.entries, seconds)};
+}
+
 QStringList EventLinesAt(const RunData &run, const RunEvents &events, std::int64_t seconds)
 {
     QStringList lines;

@@ -33,4 +33,12 @@ QStringList EventLinesAt(const RunData &run, const RunEvents &events, std::int64
 // before it; -1 when none started by then.
 int JobAt(const ActivityList &activities, std::int64_t seconds);
 
+// Where "Open Command Log Here" and "Open Error Log Here" go for a time: the job under it
+// (-1: none) and the error entry nearest to it (nullptr: none; points into `events`).
+struct PageTargets {
+    int job = -1;
+    const ErrorEntry *entry = nullptr;
+};
+PageTargets PageTargetsAt(const RunData &run, const RunEvents &events, std::int64_t seconds);
+
 } // namespace runscope

@@ -58,6 +58,7 @@ bool PointerController::AddLabelAt(const QString &text, int x, int y, int channe
     // The store keeps the label's address; the thread's list points into it.
     LabelStore &labels = m_canvas.labels();
     data_point_label &stored = labels.add(std::move(label));
+    bool edited = false;
     if (!thread->AddLabel(&stored)) {
         const data_point_label probe = stored;
         labels.dropLast();
@@ -70,13 +71,19 @@ bool PointerController::AddLabelAt(const QString &text, int x, int y, int channe
                 const auto answer = m_canvas.host().ports().inputText(
                     QStringLiteral("Data point label"),
                     QStringLiteral("Label for the data point: ") + thread->LabelText(mine), mine.text);
-                if (answer)
+                if (answer && *answer != mine.text) {
                     thread->SetLabelText(mine, *answer);
+                    edited = true;
+                }
                 break;
             }
         }
+    } else {
+        edited = true;
     }
     m_canvas.RedrawLayer(nearest.channel);
+    if (edited)
+        m_canvas.NoteLabelsChanged();
     return true;
 }
 
@@ -91,6 +98,7 @@ bool PointerController::RemoveLatestLabel()
         if (thread && thread->RemoveLastLabel(last)) {
             labels.dropLast();
             m_canvas.RedrawLayer(c);
+            m_canvas.NoteLabelsChanged();
             return true;
         }
     }

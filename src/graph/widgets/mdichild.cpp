@@ -2,14 +2,17 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <optional>
 
 namespace runscope {
@@ -32,6 +35,10 @@ double SecondsOf(const QInputEvent *event)
 {
     return event->timestamp() / 1000.0;
 }
+
+// The pointer's double-click time: a second right press within it scales one to one, so the
+// context menu waits for it to pass.
+constexpr int kDoubleClickMs = 500;
 } // namespace
 
 TImagePanel::TImagePanel(GraphCanvas &canvas, PointerController &pointer, QWidget *parent)
@@ -41,6 +48,27 @@ TImagePanel::TImagePanel(GraphCanvas &canvas, PointerController &pointer, QWidge
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
     connect(&canvas, &GraphCanvas::LayersChanged, this, qOverload<>(&QWidget::update));
+    m_menuTimer.setSingleShot(true);
+    m_menuTimer.setInterval(kDoubleClickMs);
+    connect(&m_menuTimer, &QTimer::timeout, this, [this] {
+        if (m_contextMenuWanted)
+            m_contextMenuWanted(m_menuAt);
+    });
+}
+
+bool TImagePanel::rightClickFree(bool shift) const
+{
+    const GraphWindowHost &host = m_canvas.host();
+    return !shift && !host.labelMode() && !host.areaMode() && !host.colorPickMode();
+}
+
+void TImagePanel::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The right button's release opens the menu; the Menu key goes to the window.
+    if (event->reason() == QContextMenuEvent::Mouse)
+        event->accept();
+    else
+        event->ignore();
 }
 
 bool TImagePanel::event(QEvent *event)
@@ -75,6 +103,12 @@ void TImagePanel::mousePressEvent(QMouseEvent *event)
     }
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
         return;
+    // Any press makes a still right click before it part of a double click.
+    m_menuTimer.stop();
+    if (event->button() == Qt::RightButton) {
+        m_rightStill = rightClickFree(event->modifiers().testFlag(Qt::ShiftModifier));
+        m_rightPressAt = at;
+    }
     const PointerButton button = event->button() == Qt::LeftButton ? PointerButton::Left : PointerButton::Right;
     // A click activates the window (the frame's sub-window takes it from the focus).
     if (QWidget *form = parentWidget())
@@ -93,6 +127,8 @@ void TImagePanel::mouseDoubleClickEvent(QMouseEvent *event)
 void TImagePanel::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
+    if (at != m_rightPressAt)
+        m_rightStill = false; // a drag, which pans
     m_pointer.MoveEvent(at.x(), at.y(), ModifiersOf(event->modifiers()));
     if (!m_pointer.leftDown() && !m_pointer.rightDown())
         setToolTip(m_pointer.ValuesAtPointer());
@@ -107,6 +143,11 @@ void TImagePanel::mouseReleaseEvent(QMouseEvent *event)
     const PointerButton button = event->button() == Qt::LeftButton ? PointerButton::Left : PointerButton::Right;
     m_pointer.ReleaseEvent(button, at.x(), at.y(), ModifiersOf(event->modifiers()));
     applyShape();
+    if (button == PointerButton::Right && m_rightStill && at == m_rightPressAt) {
+        m_menuAt = at;
+        m_menuTimer.start();
+    }
+    m_rightStill = false;
 }
 
 void TImagePanel::leaveEvent(QEvent *)
@@ -144,6 +185,62 @@ TMDIChild::TMDIChild(GraphWindowHost *host, QWidget *parent)
     forward->setContext(Qt::WidgetWithChildrenShortcut);
     // A scale command from the menu updates the read-out.
     connect(&m_canvas, &GraphCanvas::ViewChanged, this, [this] { m_pointer.UpdateReadout(); });
+    m_panel->SetContextMenuWanted([this](QPoint at) { ShowContextMenu(at); });
+}
+
+void TMDIChild::ShowContextMenu(QPoint at)
+{
+    if (m_contextActions.isEmpty() || m_canvas.notReady() || m_canvas.closing())
+        return;
+    if (m_contextMenu)
+        m_contextMenu->close();
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("GraphContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QAction *action : std::as_const(m_contextActions)) {
+        if (action)
+            menu->addAction(action);
+        else
+            menu->addSeparator();
+    }
+    m_menuPoint = at;
+    // A command chosen from the menu runs after the menu has hidden: the point stays until then.
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_contextMenu || !m_contextMenu->isVisible())
+                m_menuPoint.reset();
+        });
+    });
+    m_contextMenu = menu;
+    menu->popup(m_panel->mapToGlobal(at));
+    Q_EMIT ContextMenuOpened(menu);
+}
+
+QPoint TMDIChild::HerePoint() const
+{
+    if (m_menuPoint)
+        return *m_menuPoint;
+    if (m_pointer.pointerInside() && m_panel->rect().contains(m_pointer.prev()))
+        return m_pointer.prev();
+    return m_panel->rect().center();
+}
+
+std::int64_t TMDIChild::HereSeconds() const
+{
+    const ViewParams &view = m_canvas.requestedView();
+    const double seconds = view.xOffset + HerePoint().x() * (view.xScale == 0 ? 1.0 : view.xScale);
+    return std::max<std::int64_t>(0, std::llround(seconds));
+}
+
+void TMDIChild::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        event->accept();
+        return;
+    }
+    m_menuPoint.reset();
+    ShowContextMenu(HerePoint());
+    event->accept();
 }
 
 bool TMDIChild::FormMouseWheel(int delta, Qt::KeyboardModifiers modifiers)
@@ -162,6 +259,12 @@ void TMDIChild::wheelEvent(QWheelEvent *event)
 void TMDIChild::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
+        m_menuPoint.reset();
+        ShowContextMenu(HerePoint());
+        event->accept();
+        return;
+    }
     std::optional<GraphKey> key;
     switch (event->key()) {
     case Qt::Key_Left:

@@ -18,10 +18,18 @@
 #include "graph/canvas/graphwindowhost.h"
 #include "graph/pointer/pointercontroller.h"
 
+#include <QList>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
+class QAction;
 class QWheelEvent;
 
 namespace runscope {
@@ -32,10 +40,15 @@ int WheelDeltaOf(const QWheelEvent &event);
 // The client area: paints the canvas's visible layers in their on-screen order and
 // reports its size to the canvas.
 // The pointer handlers translate Qt's events into the window's pointer controller.
+// The right button pans when dragged; released where it was pressed, with no mode that
+// gives it a meaning of its own, it asks for the context menu once a second press can no
+// longer make it a double click.
 class TImagePanel : public QWidget {
     Q_OBJECT
 public:
     TImagePanel(GraphCanvas &canvas, PointerController &pointer, QWidget *parent);
+    // Called with the point (panel coordinates) where the context menu is wanted.
+    void SetContextMenuWanted(std::function<void(QPoint)> wanted) { m_contextMenuWanted = std::move(wanted); }
 
 protected:
     // Every event runs under the guard of the window's actions.
@@ -48,13 +61,23 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;      // ImageControlMouseLeave
     void wheelEvent(QWheelEvent *event) override; // FormMouseWheel
+    // Qt's own context-menu event of the right button; the release decides instead.
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void applyShape();
+    // A right press gives a click of its own only outside label mode, area mode and the
+    // colour pick (there it removes labels or is ignored).
+    bool rightClickFree(bool shift) const;
 
     GraphCanvas &m_canvas;
     PointerController &m_pointer;
     EventGuard m_guard;
+    std::function<void(QPoint)> m_contextMenuWanted;
+    bool m_rightStill = false; // the right button is held and has not moved since its press
+    QPoint m_rightPressAt;
+    QPoint m_menuAt;
+    QTimer m_menuTimer; // the double-click time after a still right click
 };
 
 class TMDIChild : public TBaseForm {
@@ -116,17 +139,40 @@ public:
     const GraphCanvas &canvas() const { return m_canvas; }
     TImagePanel *ImagePanel() const { return m_panel; }
 
+    // --- context menu and the commands that act "here" ---
+    // The frame's commands the context menu offers (nullptr: a separator).
+    void SetContextActions(QList<QAction *> actions) { m_contextActions = std::move(actions); }
+    // Opens the context menu at a point of the graph (panel coordinates).
+    void ShowContextMenu(QPoint at);
+    // The context menu while it is open; nullptr otherwise.
+    QMenu *ContextMenu() const { return m_contextMenu; }
+    // The run's second that the "Here" commands use: where the context menu was opened
+    // while it is open or its command runs, else the pointer's when it is over the graph,
+    // else the middle of the view.
+    std::int64_t HereSeconds() const;
+
+Q_SIGNALS:
+    // The context menu has opened.
+    void ContextMenuOpened(QMenu *menu);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
-    // The arrows pan, + and - zoom, Home fits the run.
+    // The arrows pan, + and - zoom, Home fits the run; Shift+F10 opens the context menu.
     void keyPressEvent(QKeyEvent *event) override;
+    // The Menu key: the context menu at the pointer when it is over the graph, else in the middle.
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    QPoint HerePoint() const;
+
     std::unique_ptr<StandaloneGraphHost> m_ownHost;
     GraphCanvas m_canvas;
     PointerController m_pointer{m_canvas};
     TImagePanel *m_panel;
+    QList<QAction *> m_contextActions;
+    QPointer<QMenu> m_contextMenu;
+    std::optional<QPoint> m_menuPoint; // where the context menu was opened, until its command ran
 };
 
 } // namespace runscope
