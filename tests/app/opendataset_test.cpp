@@ -551,7 +551,8 @@ TEST_F(OpenFixture, TooLittleDiskSpaceStopsWithAMessage)
     known = KnownLogFiles(false);
     const std::uint64_t available = static_cast<std::uint64_t>(QStorageInfo(dir.path()).bytesAvailable());
     UnzipLimits limits;
-    limits.keepFreeBytes = available; // the archive as a whole would leave less than that
+    // The archive as a whole would leave less than that, even should other tests free space meanwhile.
+    limits.keepFreeBytes = available + (std::uint64_t{1} << 40);
     DataSetOpener o(OpenContext{tree, mru, known, false, temp, ports, host, false, limits});
     o.OpenDataSet(zip, zip);
     ASSERT_EQ(ports.messages.size(), 1);
