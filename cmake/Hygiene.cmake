@@ -13,7 +13,9 @@ endif()
 if(CMAKE_UNITY_BUILD)
   # In a batch of sources only the first is the "main file"; GCC then takes the others'
   # file-local types for types from a header and warns when they are used as members or bases.
-  target_compile_options(runscope_hygiene INTERFACE -Wno-subobject-linkage)
+  # Inlining across a batch also brings GCC's known false "may be used uninitialized" reports
+  # (seen on std::variant under ThreadSanitizer); the one-object-per-source build keeps them.
+  target_compile_options(runscope_hygiene INTERFACE -Wno-subobject-linkage -Wno-maybe-uninitialized)
 endif()
 if(RUNSCOPE_SANITIZE)
   target_compile_options(runscope_hygiene INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
