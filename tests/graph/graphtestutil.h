@@ -3,11 +3,13 @@
 
 #include "graph/canvas/drawingwait.h"
 #include "graph/canvas/graphcanvas.h"
+#include "graph/canvas/passgate.h"
 #include "pictures.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cmath>
 #include <functional>
@@ -31,18 +33,55 @@ inline RunData syntheticRun(int seconds, std::initializer_list<int> channels,
     return run;
 }
 
-// For conditions no event reports (a pass gate reached, a flag of a test host).
+// Watches the events the user-interface thread delivers: each ends the local loop's round.
+class EventWatch : public QObject {
+public:
+    explicit EventWatch(QEventLoop &loop) : m_loop(loop) { QCoreApplication::instance()->installEventFilter(this); }
+    ~EventWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        m_loop.quit(); // takes effect once the event has been handled
+        return false;
+    }
+
+private:
+    QEventLoop &m_loop;
+};
+
+// Runs the user-interface thread's events until `done` holds, looking again after every
+// event delivered: for conditions an event brings about (a report of a window, a timer, a
+// window-system message, a flag a test host sets). False when the deadline came first.
 inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
 {
-    QElapsedTimer timer;
-    timer.start();
+    if (done())
+        return true;
+    const QDeadlineTimer deadline(timeoutMs);
+    QEventLoop loop;
+    QTimer expiry;
+    expiry.setSingleShot(true);
+    QObject::connect(&expiry, &QTimer::timeout, &loop, &QEventLoop::quit);
+    expiry.start(timeoutMs);
+    const EventWatch watch(loop);
     while (!done()) {
-        if (timer.elapsed() > timeoutMs)
+        if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
+        loop.exec();
     }
     return true;
+}
+
+// Until `count` passes in all have come to the gate, the user-interface thread's events
+// running meanwhile (a pass starts on the draw tick). Each pass that comes posts an event.
+inline bool waitEntered(PassGate &gate, std::size_t count, int timeoutMs = 10000)
+{
+    QObject wakeTarget;
+    gate.SetOnEntered([&wakeTarget] {
+        QMetaObject::invokeMethod(
+            &wakeTarget, [] {}, Qt::QueuedConnection);
+    });
+    const bool entered = waitFor([&] { return gate.Entered().size() >= count; }, timeoutMs);
+    gate.SetOnEntered({});
+    return entered;
 }
 
 inline bool waitDrawn(GraphCanvas &canvas)
