@@ -301,14 +301,14 @@ int runInteractCommand(const QStringList &args)
     OffscreenRunWindow window(o, dialogs, [&frame](RunWindowContext &context) { frame.fill(context); });
     GraphCanvas *opened = nullptr;
     try {
-        opened = &window.Open(QFileInfo(o.folder).absoluteFilePath());
+        opened = window.Open(QFileInfo(o.folder).absoluteFilePath());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "runscope-cli: %s\n", e.what());
         return 1;
     }
-    GraphCanvas &canvas = *opened;
-    if (!canvas.dataLoaded())
+    if (!opened || !opened->dataLoaded())
         return 1;
+    GraphCanvas &canvas = *opened;
     PointerController pointer(canvas);
     ApplyFirstView(canvas, o);
     if (!WaitUntilDrawn(canvas))

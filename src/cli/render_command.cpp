@@ -64,17 +64,17 @@ int runRenderCommand(const QStringList &args)
     FontWarmup fonts;
     GraphCanvas *opened = nullptr;
     try {
-        opened = &window.Open(QFileInfo(o.folder).absoluteFilePath());
+        opened = window.Open(QFileInfo(o.folder).absoluteFilePath());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "runscope-cli: %s\n", e.what());
         return 1;
     }
-    GraphCanvas &canvas = *opened;
     fonts.join();
     for (const QString &m : ports.asked)
         std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
-    if (!canvas.dataLoaded())
+    if (!opened || !opened->dataLoaded())
         return 1;
+    GraphCanvas &canvas = *opened;
 
     // The loaded window waits for its first redraw; a view chosen now is what it draws.
     ApplyFirstView(canvas, o);

@@ -34,14 +34,14 @@ OffscreenRunWindow::~OffscreenRunWindow()
     m_frame.reset();
 }
 
-GraphCanvas &OffscreenRunWindow::Open(const QString &folder)
+GraphCanvas *OffscreenRunWindow::Open(const QString &folder)
 {
     TreeNode *runNode = m_model.AddRunNode(folder + QStringLiteral("/Pump A.txt"));
     for (const auto &child : runNode->children)
         if (const auto *channel = child->record<TChildNodeData>())
             m_model.SetChannelShown(child.get(), m_channels.contains(channel->channel));
     RunWorkspace &workspace = m_frame->workspace();
-    return *workspace.canvas(workspace.OpenRunWindow(runNode));
+    return workspace.canvas(workspace.OpenRunWindow(runNode));
 }
 
 void OffscreenRunWindow::PrintErrors() const

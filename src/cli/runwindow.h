@@ -35,8 +35,9 @@ public:
     // Also applied to the window before it loads.
     void SetWindowSetup(std::function<void(GraphCanvas &)> setup) { m_setup = std::move(setup); }
     // Lists `folder` in the tree and selects its run: the window opens and loads the run
-    // (what loading throws comes through). The window, loaded or not.
-    GraphCanvas &Open(const QString &folder);
+    // (what loading throws comes through). The window, loaded or not; nullptr when it has
+    // closed again (a run the loader refuses).
+    GraphCanvas *Open(const QString &folder);
 
     const QStringList &errors() const { return m_errors; }
     // Prints each drawing error as "runscope-cli: <text>" on stderr.

@@ -32,16 +32,16 @@ int runTicketCommand(const QStringList &args)
     const QString runFolder = QDir::cleanPath(QFileInfo(o.folder).absoluteFilePath());
     GraphCanvas *opened = nullptr;
     try {
-        opened = &window.Open(runFolder);
+        opened = window.Open(runFolder);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "runscope-cli: %s\n", e.what());
         return 1;
     }
-    GraphCanvas &canvas = *opened;
     for (const QString &m : ports.asked)
         std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
-    if (!canvas.dataLoaded())
+    if (!opened || !opened->dataLoaded())
         return 1;
+    GraphCanvas &canvas = *opened;
     ApplyFirstView(canvas, o);
     canvas.CarryOutPendingRequest();
     if (!WaitUntilDrawn(canvas))
