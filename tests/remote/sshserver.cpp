@@ -164,9 +164,9 @@ bool SshServer::start(const QString &tree, const QString &keyType, bool newKey)
         return false;
     if (waitListening(log, 10000))
         return true;
-    QFile text(log);
-    if (text.open(QIODevice::ReadOnly))
-        qWarning("sshd did not start listening:\n%s", text.readAll().constData());
+    QFile said(log);
+    if (said.open(QIODevice::ReadOnly))
+        qWarning("sshd did not start listening:\n%s", said.readAll().constData());
     return false;
 }
 
