@@ -7,7 +7,6 @@
 #include "pictures.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -33,39 +32,22 @@ inline RunData syntheticRun(int seconds, std::initializer_list<int> channels,
     return run;
 }
 
-// Watches the events the user-interface thread delivers: each ends the local loop's round.
-class EventWatch : public QObject {
-public:
-    explicit EventWatch(QEventLoop &loop) : m_loop(loop) { QCoreApplication::instance()->installEventFilter(this); }
-    ~EventWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *) override
-    {
-        m_loop.quit(); // takes effect once the event has been handled
-        return false;
-    }
-
-private:
-    QEventLoop &m_loop;
-};
-
 // Runs the user-interface thread's events until `done` holds, looking again after every
-// event delivered: for conditions an event brings about (a report of a window, a timer, a
+// round of events: for conditions an event brings about (a report of a window, a timer, a
 // window-system message, a flag a test host sets). False when the deadline came first.
+// Rounds of processEvents, not a nested QEventLoop: a window the test closed is freed by
+// its deferred delete here as it is once control returns to the program's event loop.
 inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
 {
-    if (done())
-        return true;
-    const QDeadlineTimer deadline(timeoutMs);
-    QEventLoop loop;
-    QTimer expiry;
+    bool expired = false;
+    QTimer expiry; // wakes the last round; its firing is the deadline
     expiry.setSingleShot(true);
-    QObject::connect(&expiry, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&expiry, &QTimer::timeout, [&expired] { expired = true; });
     expiry.start(timeoutMs);
-    const EventWatch watch(loop);
     while (!done()) {
-        if (deadline.hasExpired())
+        if (expired)
             return false;
-        loop.exec();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -1,6 +1,5 @@
 #include "sshserver.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
@@ -173,11 +172,14 @@ bool SshServer::start(const QString &tree, const QString &keyType, bool newKey)
 bool SshServer::waitListening(const QString &log, int timeoutMs)
 {
     const QByteArray listening = QStringLiteral("Server listening on 127.0.0.1 port %1.").arg(m_port).toLatin1();
-    const QDeadlineTimer deadline(timeoutMs);
     QEventLoop loop;
-    QTimer expiry;
+    bool expired = false;
+    QTimer expiry; // its firing is the deadline (a coarse timer may come a little early)
     expiry.setSingleShot(true);
-    QObject::connect(&expiry, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&expiry, &QTimer::timeout, &loop, [&] {
+        expired = true;
+        loop.quit();
+    });
     QFileSystemWatcher watcher({m_dir.path()}); // the log's creation
     QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, &QEventLoop::quit);
     QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &loop, &QEventLoop::quit);
@@ -190,7 +192,7 @@ bool SshServer::waitListening(const QString &log, int timeoutMs)
         QFile text(log);
         if (text.open(QIODevice::ReadOnly) && text.readAll().contains(listening))
             return true;
-        if (m_sshd->state() != QProcess::Running || deadline.hasExpired())
+        if (m_sshd->state() != QProcess::Running || expired)
             return false;
         loop.exec();
     }
