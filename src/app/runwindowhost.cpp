@@ -121,9 +121,10 @@ void RunWindowHost::pickChannelColor(int channel)
 
 QString RunWindowHost::channelCaptionOf(int channel)
 {
+    // The node's text: loading may have renamed it ("Autosampler load [N]").
     if (m_run)
-        if (const TreeNode *node = RunTreeModel::FindChannelNode(*m_run, channel); node && node->data)
-            return node->data->name;
+        if (const TreeNode *node = RunTreeModel::FindChannelNode(*m_run, channel))
+            return node->text;
     return GraphWindowHost::channelCaptionOf(channel);
 }
 

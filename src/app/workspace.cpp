@@ -103,7 +103,7 @@ void RunWorkspace::LoadRun(WindowId window, const QString &folder)
     c->LoadRun(folder);
     // The labels and areas pinned on the run before come back once it has loaded.
     const auto it = m_entries.find(window);
-    if (it == m_entries.end() || !c->dataLoaded() || c->notReady())
+    if (!m_annotationsKept || it == m_entries.end() || !c->dataLoaded() || c->notReady())
         return;
     it->second.annotations = std::make_unique<RunAnnotations>(*c, m_ctx.ports, m_annotationFolder);
     it->second.annotations->Restore();

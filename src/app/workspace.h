@@ -91,6 +91,9 @@ public:
     RunAnnotations *annotations(WindowId window) const;
     // Where the labels and areas of runs are kept; empty (the start): the user's data folder.
     void SetAnnotationFolder(const QString &folder) { m_annotationFolder = folder; }
+    // Off: windows neither get the saved labels back nor save theirs (a picture made for the
+    // command line draws what its options say, whatever a user pinned in the window).
+    void SetAnnotationsKept(bool kept) { m_annotationsKept = kept; }
 
 Q_SIGNALS:
     // A graph window has drawn all its shown layers.
@@ -110,6 +113,7 @@ private:
     std::map<WindowId, Entry> m_entries;
     std::uint32_t m_lastId = 0;
     QString m_annotationFolder;
+    bool m_annotationsKept = true;
 };
 
 } // namespace runscope

@@ -84,6 +84,7 @@ int runCompareCommand(const QStringList &args)
         }
     });
     RunWorkspace &workspace = frame.workspace();
+    workspace.SetAnnotationsKept(false); // the members draw what the options say
     tree.setWindowOps(&workspace);
 
     std::vector<TViewNodeData *> runs;

@@ -1,15 +1,13 @@
-// runscope-cli interact: a pointer script fed to one graph window's own pointer
-// controller, without a widget; the view, read-out, labels, dialogs, picks and mode after
-// the last line as JSON, and optionally the picture.
+// runscope-cli interact: a pointer script fed to the pointer controller of a run's graph
+// window, opened as selecting its run does and without a widget; the view, read-out,
+// labels, dialogs, picks and mode after the last line as JSON, and optionally the picture.
 #include "commands.h"
 #include "jsonwriter.h"
 #include "renderoptions.h"
-
-#include "app/profile.h"
+#include "runwindow.h"
 
 #include "graph/canvas/drawingwait.h"
 #include "graph/canvas/graphcanvas.h"
-#include "graph/canvas/graphwindowhost.h"
 #include "graph/pointer/pointercontroller.h"
 
 #include <QFile>
@@ -49,11 +47,23 @@ public:
     std::vector<Dialog> dialogs;
 };
 
-class InteractHost : public StandaloneGraphHost {
-public:
-    using StandaloneGraphHost::StandaloneGraphHost;
-    UserPorts &ports() override { return dialogs; }
-    InteractPorts dialogs;
+// The frame's side of the pointer: its three modes, status panels and colour picks.
+struct PointerFrame {
+    bool labelModeOn = false;
+    bool areaModeOn = false;
+    bool colorPickOn = false;
+    QString readout[2];     // status panels 1 and 2 as last written
+    std::vector<int> picks; // channels handed to the colour pick
+
+    void fill(RunWindowContext &context)
+    {
+        context.labelMode = [this] { return labelModeOn; };
+        context.areaMode = [this] { return areaModeOn; };
+        context.colorPickMode = [this] { return colorPickOn; };
+        context.endAreaMode = [this] { areaModeOn = false; };
+        context.setReadout = [this](int panel, const QString &text) { readout[panel == 2 ? 1 : 0] = text; };
+        context.pickChannelColor = [this](TViewNodeData *, int channel) { picks.push_back(channel); };
+    }
 };
 
 struct Line {
@@ -86,8 +96,8 @@ bool ToInt(const QString &text, int &out)
 
 class ScriptRunner {
 public:
-    ScriptRunner(GraphCanvas &canvas, PointerController &pointer, InteractHost &host)
-        : m_canvas(canvas), m_pointer(pointer), m_host(host)
+    ScriptRunner(GraphCanvas &canvas, PointerController &pointer, PointerFrame &frame, InteractPorts &dialogs)
+        : m_canvas(canvas), m_pointer(pointer), m_frame(frame), m_dialogs(dialogs)
     {
     }
 
@@ -100,9 +110,9 @@ public:
             const qsizetype at = text.indexOf(QLatin1String("answer")) + 7;
             const QString rest = at < text.size() ? text.mid(at) : QString();
             if (trimmed == QLatin1String("answer cancel"))
-                m_host.dialogs.replies.push_back({true, QString()});
+                m_dialogs.replies.push_back({true, QString()});
             else
-                m_host.dialogs.replies.push_back({false, rest});
+                m_dialogs.replies.push_back({false, rest});
             return {};
         }
         const Line line = Split(text);
@@ -159,7 +169,7 @@ public:
             return {};
         }
         if (cmd == QLatin1String("mode") && line.words.size() == 2) {
-            bool *modes[3] = {&m_host.labelModeOn, &m_host.areaModeOn, &m_host.colorPickOn};
+            bool *modes[3] = {&m_frame.labelModeOn, &m_frame.areaModeOn, &m_frame.colorPickOn};
             const QStringList names{QStringLiteral("label"), QStringLiteral("area"), QStringLiteral("color")};
             const qsizetype which = names.indexOf(line.words[1]);
             if (which < 0)
@@ -196,7 +206,8 @@ public:
 private:
     GraphCanvas &m_canvas;
     PointerController &m_pointer;
-    InteractHost &m_host;
+    PointerFrame &m_frame;
+    InteractPorts &m_dialogs;
     int m_pressCount = 0;
     double m_lastPress = 0;
 };
@@ -210,7 +221,7 @@ int ChannelOfLabel(const GraphCanvas &canvas, const data_point_label &label)
     return -1;
 }
 
-void PrintResult(const GraphCanvas &canvas, const InteractHost &host)
+void PrintResult(const GraphCanvas &canvas, const PointerFrame &frame, const InteractPorts &dialogs)
 {
     JsonWriter out(stdout);
     out.beginObject();
@@ -223,7 +234,7 @@ void PrintResult(const GraphCanvas &canvas, const InteractHost &host)
     out.key("yScale"), out.value(v.yScale);
     out.endObject();
     out.key("fitXScale"), out.value(canvas.fitXScale());
-    out.key("readout"), out.value(QStringList{host.readout[0], host.readout[1]});
+    out.key("readout"), out.value(QStringList{frame.readout[0], frame.readout[1]});
     out.key("labels");
     out.beginArray();
     const LabelStore &labels = canvas.labels();
@@ -240,7 +251,7 @@ void PrintResult(const GraphCanvas &canvas, const InteractHost &host)
     out.endArray();
     out.key("dialogs");
     out.beginArray();
-    for (const Dialog &d : host.dialogs.dialogs) {
+    for (const Dialog &d : dialogs.dialogs) {
         out.beginObject();
         out.key("title"), out.value(d.title);
         out.key("prompt"), out.value(d.prompt);
@@ -250,11 +261,11 @@ void PrintResult(const GraphCanvas &canvas, const InteractHost &host)
     out.endArray();
     out.key("picks");
     out.beginArray();
-    for (int c : host.picks)
+    for (int c : frame.picks)
         out.value(c);
     out.endArray();
     out.key("mode");
-    out.value(host.labelModeOn ? "label" : host.areaModeOn ? "area" : host.colorPickOn ? "color" : "none");
+    out.value(frame.labelModeOn ? "label" : frame.areaModeOn ? "area" : frame.colorPickOn ? "color" : "none");
     out.endObject();
     out.newline();
 }
@@ -285,29 +296,25 @@ int runInteractCommand(const QStringList &args)
         return usageError(QStringLiteral("cannot read the script '%1'").arg(scriptPath));
     const QStringList script = QString::fromUtf8(scriptFile.readAll()).split(QLatin1Char('\n'));
 
-    const ColorProfile profile = ColorProfile::Defaults();
-    InteractHost host(o.expert);
-    GraphCanvas canvas(host);
-    PointerController pointer(canvas);
-    canvas.SetPanelSize(o.size);
-    canvas.SetShowDecorations(true);
-    for (int c = 0; c < kChannelCount; ++c) {
-        canvas.ShowChannel(c, o.channels.contains(c));
-        canvas.SetChannelColor(c, profile.color[std::size_t(c)]);
-    }
+    InteractPorts dialogs; // OK to the load error prompt and to confirmations
+    PointerFrame frame;
+    OffscreenRunWindow window(o, dialogs, [&frame](RunWindowContext &context) { frame.fill(context); });
+    GraphCanvas *opened = nullptr;
     try {
-        canvas.LoadRun(QFileInfo(o.folder).absoluteFilePath());
+        opened = window.Open(QFileInfo(o.folder).absoluteFilePath());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "runscope-cli: %s\n", e.what());
         return 1;
     }
-    if (!canvas.dataLoaded())
+    if (!opened || !opened->dataLoaded())
         return 1;
+    GraphCanvas &canvas = *opened;
+    PointerController pointer(canvas);
     ApplyFirstView(canvas, o);
     if (!WaitUntilDrawn(canvas))
         return drawingTimedOut();
 
-    ScriptRunner runner(canvas, pointer, host);
+    ScriptRunner runner(canvas, pointer, frame, dialogs);
     for (int n = 0; n < script.size(); ++n) {
         QString line = script[n];
         if (const qsizetype hash = line.indexOf(QLatin1Char('#')); hash >= 0)
@@ -328,7 +335,7 @@ int runInteractCommand(const QStringList &args)
             return 1;
         }
     }
-    PrintResult(canvas, host);
+    PrintResult(canvas, frame, dialogs);
     return 0;
 }
 

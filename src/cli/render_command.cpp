@@ -1,13 +1,13 @@
-// runscope-cli render: a run drawn by the graph window's own code, saved as PNG.
+// runscope-cli render: a run's graph window opened as selecting its run does, drawn
+// offscreen and saved as PNG.
 #include "commands.h"
 #include "renderoptions.h"
+#include "runwindow.h"
 
-#include "app/profile.h"
 #include "base/backgroundwork.h"
 
 #include "graph/canvas/drawingwait.h"
 #include "graph/canvas/graphcanvas.h"
-#include "graph/canvas/graphwindowhost.h"
 #include "graph/output/pngfile.h"
 
 #include <QFileInfo>
@@ -58,27 +58,23 @@ int runRenderCommand(const QStringList &args)
     if (const QString error = parseOptions(args, o); !error.isEmpty())
         return usageError(error);
 
-    const ColorProfile profile = ColorProfile::Defaults();
-    StandaloneGraphHost host(o.expert);
-    GraphCanvas canvas(host);
-    canvas.SetPanelSize(o.size);
-    canvas.SetShowDecorations(true);
-    for (int c = 0; c < kChannelCount; ++c) {
-        canvas.ShowChannel(c, o.channels.contains(c));
-        canvas.SetChannelColor(c, profile.color[std::size_t(c)]);
-    }
+    ScriptedPorts ports; // OK to the load error prompt, No to confirmations
+    ports.confirmByDefault = false;
+    OffscreenRunWindow window(o, ports);
     FontWarmup fonts;
+    GraphCanvas *opened = nullptr;
     try {
-        canvas.LoadRun(QFileInfo(o.folder).absoluteFilePath());
+        opened = window.Open(QFileInfo(o.folder).absoluteFilePath());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "runscope-cli: %s\n", e.what());
         return 1;
     }
     fonts.join();
-    for (const QString &m : host.script.asked)
+    for (const QString &m : ports.asked)
         std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
-    if (!canvas.dataLoaded())
+    if (!opened || !opened->dataLoaded())
         return 1;
+    GraphCanvas &canvas = *opened;
 
     // The loaded window waits for its first redraw; a view chosen now is what it draws.
     ApplyFirstView(canvas, o);
@@ -86,8 +82,7 @@ int runRenderCommand(const QStringList &args)
     canvas.CarryOutPendingRequest();
     if (!WaitUntilDrawn(canvas))
         return drawingTimedOut();
-    for (const QString &e : host.errors)
-        std::fprintf(stderr, "runscope-cli: %s\n", e.toLocal8Bit().constData());
+    window.PrintErrors();
     const QImage picture = canvas.FlattenLayers(GraphCanvas::FlattenFor::Print);
     // Light compression without row filters: a graph compresses well anyway, and writing
     // stays quick.

@@ -2,11 +2,10 @@
 #include "commands.h"
 #include "jsonwriter.h"
 #include "renderoptions.h"
+#include "runwindow.h"
 
-#include "app/profile.h"
 #include "graph/canvas/drawingwait.h"
 #include "graph/canvas/graphcanvas.h"
-#include "graph/canvas/graphwindowhost.h"
 #include "report/annotationstore.h"
 #include "report/canvasannotations.h"
 #include "report/canvasticket.h"
@@ -29,27 +28,23 @@ int runTicketCommand(const QStringList &args)
     if (!error.isEmpty())
         return usageError(error);
 
-    const ColorProfile profile = ColorProfile::Defaults();
-    StandaloneGraphHost host(o.expert);
-    GraphCanvas canvas(host);
-    canvas.SetPanelSize(o.size);
-    canvas.SetShowDecorations(true);
-    canvas.SetShowEventMarkers(true); // the picture as the window shows it
-    for (int c = 0; c < kChannelCount; ++c) {
-        canvas.ShowChannel(c, o.channels.contains(c));
-        canvas.SetChannelColor(c, profile.color[std::size_t(c)]);
-    }
+    ScriptedPorts ports; // OK to the load error prompt, No to confirmations
+    ports.confirmByDefault = false;
+    OffscreenRunWindow window(o, ports);
+    window.SetWindowSetup([](GraphCanvas &c) { c.SetShowEventMarkers(true); }); // as the window shows it
     const QString runFolder = QDir::cleanPath(QFileInfo(o.folder).absoluteFilePath());
+    GraphCanvas *opened = nullptr;
     try {
-        canvas.LoadRun(runFolder);
+        opened = window.Open(runFolder);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "runscope-cli: %s\n", e.what());
         return 1;
     }
-    for (const QString &m : host.script.asked)
+    for (const QString &m : ports.asked)
         std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
-    if (!canvas.dataLoaded())
+    if (!opened || !opened->dataLoaded())
         return 1;
+    GraphCanvas &canvas = *opened;
     // The labels and areas pinned on the run in the window are part of the picture and the report.
     const AnnotationStore::Loaded saved = AnnotationStore().load(identifyRunFolder(runFolder));
     if (!saved.problem.isEmpty())
@@ -62,7 +57,7 @@ int runTicketCommand(const QStringList &args)
 
     const RunSource run = runSourceOf(runFolder);
     const TicketSource source{run.source, run.run};
-    const TicketInput input = ticketInputOf(canvas, host, source);
+    const TicketInput input = ticketInputOf(canvas, canvas.host(), source);
     const TicketFigures figures = ticketFigures(input);
     const QString out = QFileInfo(o.out).absoluteFilePath();
     if (!saveTicketReport(out, buildTicketReport(input, figures))) {

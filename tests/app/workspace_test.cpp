@@ -119,3 +119,24 @@ TEST_F(Workspace, AFinishedDrawingReachesTheCompareComposition)
 }
 
 } // namespace
+
+// Loading renames the autosampler's channel node after its log's heading; the window's
+// captions (value read-out, exported columns, ticket report) follow the tree.
+TEST_F(Workspace, TheWindowCaptionsAChannelAsTheTreeShowsIt)
+{
+    rungen::RunOptions opts;
+    opts.durationSeconds = 600;
+    opts.autosamplerQuantity = rungen::AutosamplerQuantity::LoadNewton;
+    const QString folder = dir.filePath(QStringLiteral("L/Run1"));
+    rungen::generateRun(opts, folder);
+    TreeNode *node = model.AddRunNode(folder + QStringLiteral("/Pump A.txt"));
+    const WindowId id = workspace().OpenRunWindow(node);
+    GraphCanvas *canvas = workspace().canvas(id);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(canvas->dataLoaded());
+    const TreeNode *autosampler = RunTreeModel::FindChannelNode(*node->record<TViewNodeData>(), chAutosampler);
+    ASSERT_NE(autosampler, nullptr);
+    EXPECT_EQ(autosampler->text, QStringLiteral("Autosampler load [N]"));
+    EXPECT_EQ(canvas->host().channelCaptionOf(chAutosampler), QStringLiteral("Autosampler load [N]"));
+    EXPECT_EQ(canvas->host().channelCaptionOf(chPumpAPressure), QStringLiteral("Pump A pressure"));
+}

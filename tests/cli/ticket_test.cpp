@@ -198,3 +198,27 @@ TEST(CliTicket, SavedLabelsAndAreasAreInTheReport)
     EXPECT_TRUE(QJsonDocument::fromJson(r.out).object().value("labels").toArray().isEmpty());
     EXPECT_FALSE(QFile::exists(store.pathOf(identity))) << "set aside";
 }
+
+TEST(CliTicket, RenderAndCompareDrawWhatTheirOptionsSayWhateverWasPinned)
+{
+    QTemporaryDir dir;
+    const QString run = makeRun(dir.path() + "/LogFiles/Run1");
+    const auto bytesOf = [](const QString &path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        return f.readAll();
+    };
+    const auto pictures = [&](const QString &tag) {
+        const QString render = dir.path() + "/render-" + tag + ".png";
+        const QString compare = dir.path() + "/compare-" + tag + ".png";
+        EXPECT_EQ(runCli({"render", run, "--fit", "--size", "640x400", "--out", render}).exitCode, 0);
+        EXPECT_EQ(runCli({"compare", run, run, "--size", "640x400", "--out", compare}).exitCode, 0);
+        return bytesOf(render) + bytesOf(compare);
+    };
+    const QByteArray before = pictures("before");
+    const runscope::AnnotationStore store;
+    const runscope::RunIdentity identity = runscope::identifyRunFolder(run);
+    ASSERT_TRUE(store.save(identity, {{0, 600, 150.0, "pinned in the window", true}}));
+    EXPECT_EQ(pictures("after"), before);
+    EXPECT_EQ(store.load(identity).labels.size(), 1u) << "left as the window saved it";
+}

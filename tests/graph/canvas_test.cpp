@@ -93,9 +93,9 @@ TEST(GraphCanvas, HidingAChannelWhileItDrawsHidesItsLayer)
     w.canvas.ShowChannel(0, true);
     w.canvas.SetChannelColor(0, kRed);
     w.canvas.AdoptRun(syntheticRun(400000, {0}, [](int, int t) { return 50.0 + (t % 300); }));
-    ASSERT_TRUE(waitFor([&] { return !gate.Entered().empty(); })); // the pass is running
+    ASSERT_TRUE(waitEntered(gate, 1)); // the pass is running
     w.canvas.ShowChannel(0, false);
-    ASSERT_TRUE(waitFor([&] { return w.canvas.DrawingThread(0)->IsIdle(); }));
+    ASSERT_TRUE(w.canvas.DrawingThread(0)->WaitUntilIdle(std::chrono::seconds(10)));
     EXPECT_FALSE(w.canvas.LayerVisible(0));
     // Shown again: a new pass with the current view.
     gate.Open();
@@ -198,7 +198,7 @@ TEST(GraphCanvas, ClosingWhileThreadsDrawALongRunDoesNotCrash)
                                       [](int c, int t) { return 20.0 * c + (t * 7 % 97); }));
         // All fifteen passes have begun: held at the gate, or in the second round let
         // through to draw while the window closes.
-        ASSERT_TRUE(waitFor([&] { return gate.Entered().size() >= 15; }));
+        ASSERT_TRUE(waitEntered(gate, 15));
         if (round == 1)
             gate.Open();
         canvas->Close();

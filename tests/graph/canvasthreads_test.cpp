@@ -172,7 +172,7 @@ TEST(GraphCanvasThreads, ClosingWhileDrawingJoinsTheThreadsFirst)
             canvas->ShowChannel(c, true);
         canvas->AdoptRun(syntheticRun(100000, {0, 1, 2, 3, 4, 5}, ramp));
         // Every pass has begun and waits at the gate, or (from the second round) draws on.
-        ASSERT_TRUE(waitFor([&] { return gate.Entered().size() >= 6; }));
+        ASSERT_TRUE(waitEntered(gate, 6));
         if (round > 0)
             gate.Open();
         canvas.reset(); // the destructor closes: threads joined before the series go

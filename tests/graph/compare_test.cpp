@@ -416,7 +416,7 @@ TEST(CompareComposition, ClosingWhileMembersDrawIsSafe)
         PassGate gate;
         auto rig = std::make_unique<CompareRig>(3, &gate);
         rig->composition->Open();
-        ASSERT_TRUE(waitFor([&] { return gate.Entered().size() >= 3; }));
+        ASSERT_TRUE(waitEntered(gate, 3));
         rig->composition->Close();
         EXPECT_TRUE(rig->host.closedCalled);
         rig->composition.reset();

@@ -3,11 +3,12 @@
 
 #include "graph/canvas/drawingwait.h"
 #include "graph/canvas/graphcanvas.h"
+#include "graph/canvas/passgate.h"
 #include "pictures.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cmath>
 #include <functional>
@@ -31,18 +32,38 @@ inline RunData syntheticRun(int seconds, std::initializer_list<int> channels,
     return run;
 }
 
-// For conditions no event reports (a pass gate reached, a flag of a test host).
+// Runs the user-interface thread's events until `done` holds, looking again after every
+// round of events: for conditions an event brings about (a report of a window, a timer, a
+// window-system message, a flag a test host sets). False when the deadline came first.
+// Rounds of processEvents, not a nested QEventLoop: a window the test closed is freed by
+// its deferred delete here as it is once control returns to the program's event loop.
 inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
 {
-    QElapsedTimer timer;
-    timer.start();
+    bool expired = false;
+    QTimer expiry; // wakes the last round; its firing is the deadline
+    expiry.setSingleShot(true);
+    QObject::connect(&expiry, &QTimer::timeout, [&expired] { expired = true; });
+    expiry.start(timeoutMs);
     while (!done()) {
-        if (timer.elapsed() > timeoutMs)
+        if (expired)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// Until `count` passes in all have come to the gate, the user-interface thread's events
+// running meanwhile (a pass starts on the draw tick). Each pass that comes posts an event.
+inline bool waitEntered(PassGate &gate, std::size_t count, int timeoutMs = 10000)
+{
+    QObject wakeTarget;
+    gate.SetOnEntered([&wakeTarget] {
+        QMetaObject::invokeMethod(
+            &wakeTarget, [] {}, Qt::QueuedConnection);
+    });
+    const bool entered = waitFor([&] { return gate.Entered().size() >= count; }, timeoutMs);
+    gate.SetOnEntered({});
+    return entered;
 }
 
 inline bool waitDrawn(GraphCanvas &canvas)

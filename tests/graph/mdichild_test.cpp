@@ -122,7 +122,7 @@ TEST(TMDIChild, ClosingWhileDrawingStopsThreadsAndTellsTheHost)
     for (int c : {0, 1, 3, 4})
         window->ShowChannel(c, true);
     window->canvas().AdoptRun(syntheticRun(400000, {0, 1, 3, 4}, wave));
-    ASSERT_TRUE(waitFor([&] { return gate.Entered().size() >= 4; })); // every pass is running
+    ASSERT_TRUE(waitEntered(gate, 4)); // every pass is running
     window->ActivationChanged(true);
     window->close();
     EXPECT_EQ(host.marks,

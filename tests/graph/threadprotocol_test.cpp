@@ -31,6 +31,7 @@ public:
     {
         std::lock_guard lock(m);
         ++checks;
+        cv.notify_all();
     }
     void LayerVisibilityChanged(int) override {}
     void DrawingThreadError(int, const QString &message) override
@@ -43,6 +44,16 @@ public:
     {
         std::unique_lock lock(m);
         return cv.wait_for(lock, 30s, [&] { return finished.size() >= count; });
+    }
+    bool waitFinishedToken(std::uint64_t token)
+    {
+        std::unique_lock lock(m);
+        return cv.wait_for(lock, 30s, [&] { return !finished.empty() && finished.back() == token; });
+    }
+    bool waitChecks(int count)
+    {
+        std::unique_lock lock(m);
+        return cv.wait_for(lock, 30s, [&] { return checks >= count; });
     }
     std::vector<std::uint64_t> finishedTokens()
     {
@@ -68,7 +79,7 @@ private:
     int checks = 0;
 };
 
-// A thread whose pass waits at a gate the test opens, polling the cancel flag.
+// A thread whose pass waits at a gate the test opens, or until it is cancelled.
 class GatedThread : public TDrawingThread {
 public:
     GatedThread(Layer &layer, DrawingThreadOwner &owner) : TDrawingThread(layer, 0, owner) { Start(); }
@@ -98,16 +109,19 @@ public:
     std::atomic<bool> throwNext{false};
 
 protected:
+    void PassCancelled() override
+    {
+        std::lock_guard lock(m);
+        cv.notify_all();
+    }
     PassOutcome RunPass(QImage &, const DrawingParameters &p, const std::atomic<bool> &cancel) override
     {
         std::unique_lock lock(m);
         entered.push_back(p.token);
         cv.notify_all();
-        while (!gateOpen) {
-            if (cancel.load())
-                return PassOutcome::Cancelled;
-            cv.wait_for(lock, 1ms);
-        }
+        cv.wait(lock, [&] { return gateOpen || cancel.load(); });
+        if (!gateOpen)
+            return PassOutcome::Cancelled;
         if (throwNext.exchange(false))
             throw std::runtime_error("pass failed");
         return PassOutcome::Completed;
@@ -145,10 +159,10 @@ TEST(DrawingThreadProtocol, WakeRunsOnePassAndReportsCompletion)
         std::lock_guard lock(layer.mutex);
         EXPECT_EQ(layer.image.size(), QSize(33, 10)); // the layer follows the parameters
     }
-    // CheckLayersFinished follows LayerFinished, once per pass.
-    for (int i = 0; i < 30000 && owner.checkCount() < 1; ++i)
-        std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(20ms);
+    // CheckLayersFinished follows LayerFinished, once per pass: counted once the thread
+    // has ended, when nothing more can come.
+    ASSERT_TRUE(owner.waitChecks(1));
+    thread.Shutdown();
     EXPECT_EQ(owner.checkCount(), 1);
 }
 
@@ -176,9 +190,7 @@ TEST(DrawingThreadProtocol, CancelStopsTheRunningPassWhichReportsNothing)
     thread.SetParametersAndWake(params(1));
     ASSERT_TRUE(thread.waitEntered(1));
     thread.CancelPass();
-    for (int i = 0; i < 500 && !thread.IsIdle(); ++i)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(thread.IsIdle());
+    ASSERT_TRUE(thread.WaitUntilIdle(30s));
     EXPECT_FALSE(layer.visible());
     EXPECT_TRUE(owner.finishedTokens().empty());
     // The next wake draws anew.
@@ -198,9 +210,8 @@ TEST(DrawingThreadProtocol, CancelDropsARequestNotYetTakenUp)
     thread.SetParametersAndWake(params(2)); // waits behind pass 1
     thread.CancelPass();                    // the channel was hidden
     thread.open();
-    for (int i = 0; i < 500 && !thread.IsIdle(); ++i)
-        std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(20ms);
+    // Idle means nothing pending: no later pass can come.
+    ASSERT_TRUE(thread.WaitUntilIdle(30s));
     EXPECT_EQ(thread.passes(), std::vector<std::uint64_t>{1});
     EXPECT_TRUE(owner.finishedTokens().empty());
     EXPECT_FALSE(layer.visible());
@@ -214,8 +225,7 @@ TEST(DrawingThreadProtocol, CancelOfAWaitingThreadHidesTheLayer)
     thread.open();
     thread.SetParametersAndWake(params(1));
     ASSERT_TRUE(owner.waitFinished(1));
-    for (int i = 0; i < 500 && !thread.IsIdle(); ++i)
-        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(thread.WaitUntilIdle(30s));
     ASSERT_TRUE(layer.visible());
     thread.CancelPass();
     EXPECT_FALSE(layer.visible());
@@ -243,8 +253,7 @@ TEST(DrawingThreadProtocol, ErrorOfAPassIsReportedAtTheNextWake)
     thread.open();
     thread.SetParametersAndWake(params(1));
     ASSERT_TRUE(thread.waitEntered(1));
-    for (int i = 0; i < 500 && !thread.IsIdle(); ++i)
-        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(thread.WaitUntilIdle(30s));
     EXPECT_TRUE(owner.errorTexts().empty()); // the thread waits first
     EXPECT_TRUE(owner.finishedTokens().empty());
     thread.SetParametersAndWake(params(2));
@@ -315,10 +324,7 @@ TEST(GraphDrawingThread, DrawsManyPassesWhileRequestsKeepComing)
             thread.CancelPass(); // as a full redraw does before handing new parameters
         thread.SetParametersAndWake(p);
     }
-    ASSERT_TRUE(owner.waitFinished(1));
-    for (int i = 0; i < 2000 && owner.finishedTokens().back() != 50; ++i)
-        std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(owner.finishedTokens().back(), 50u); // the newest request always runs
+    ASSERT_TRUE(owner.waitFinishedToken(50)); // the newest request always runs
     std::lock_guard lock(layer.mutex);
     EXPECT_EQ(layer.image.width(), 250);
 }

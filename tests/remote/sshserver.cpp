@@ -2,12 +2,13 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QRandomGenerator>
 #include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
+#include <QTimer>
 
 #include <csignal>
 #include <set>
@@ -144,28 +145,57 @@ bool SshServer::start(const QString &tree, const QString &keyType, bool newKey)
                                         "UsePAM no\nPasswordAuthentication yes\nKbdInteractiveAuthentication no\n"
                                         "PubkeyAuthentication no\nAuthorizedKeysFile none\nPermitRootLogin no\n"
                                         "AllowUsers %4\nStrictModes no\nMaxStartups 100\nMaxSessions 100\n"
-                                        "LogLevel FATAL\nSubsystem sftp internal-sftp -d %5\n"
+                                        "LogLevel INFO\nSubsystem sftp internal-sftp -d %5\n"
                                         "ForceCommand internal-sftp -d %5\nAllowTcpForwarding no\nX11Forwarding no\n")
                              .arg(m_port)
                              .arg(key, m_dir.path(), user(), tree);
     f.write(text.toUtf8());
     f.close();
+    // The log goes to a file of its own: sshd says there when it listens, and a pipe nobody
+    // reads while a test blocks in a transfer could fill and stop it.
+    const QString log = m_dir.path() + QStringLiteral("/sshd.log");
+    QFile::remove(log);
     m_sshd = std::make_unique<QProcess>();
     m_sshd->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_sshd->start(QString::fromLatin1(kSshd),
-                  {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config});
+                  {QStringLiteral("-D"), QStringLiteral("-E"), log, QStringLiteral("-f"), config});
     if (!m_sshd->waitForStarted(5000))
         return false;
-    for (int i = 0; i < 100; ++i) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
-        if (probe.waitForConnected(200))
-            return true;
-        if (m_sshd->state() != QProcess::Running)
-            return false;
-        QThread::msleep(50);
-    }
+    if (waitListening(log, 10000))
+        return true;
+    QFile said(log);
+    if (said.open(QIODevice::ReadOnly))
+        qWarning("sshd did not start listening:\n%s", said.readAll().constData());
     return false;
+}
+
+bool SshServer::waitListening(const QString &log, int timeoutMs)
+{
+    const QByteArray listening = QStringLiteral("Server listening on 127.0.0.1 port %1.").arg(m_port).toLatin1();
+    QEventLoop loop;
+    bool expired = false;
+    QTimer expiry; // its firing is the deadline (a coarse timer may come a little early)
+    expiry.setSingleShot(true);
+    QObject::connect(&expiry, &QTimer::timeout, &loop, [&] {
+        expired = true;
+        loop.quit();
+    });
+    QFileSystemWatcher watcher({m_dir.path()}); // the log's creation
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, &QEventLoop::quit);
+    QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &loop, &QEventLoop::quit);
+    QObject::connect(m_sshd.get(), &QProcess::finished, &loop, &QEventLoop::quit);
+    expiry.start(timeoutMs);
+    for (;;) {
+        // Watched before it is read: a line written after the read wakes the loop.
+        if (!watcher.files().contains(log) && QFileInfo::exists(log))
+            watcher.addPath(log);
+        QFile text(log);
+        if (text.open(QIODevice::ReadOnly) && text.readAll().contains(listening))
+            return true;
+        if (m_sshd->state() != QProcess::Running || expired)
+            return false;
+        loop.exec();
+    }
 }
 
 void SshServer::stop()

@@ -42,6 +42,8 @@ public:
 
 private:
     QString keyPath(const QString &type) const;
+    // Until sshd's log says it listens; false when it ended or the deadline came first.
+    bool waitListening(const QString &log, int timeoutMs);
 
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_sshd;

@@ -34,7 +34,20 @@ void TDrawingThread::Shutdown()
         std::lock_guard lock(m_mutex);
         m_cancelRequested.store(true);
     }
+    WakeCancelledPass();
     m_thread.stop(); // wakes a waiting loop
+}
+
+void TDrawingThread::WakeCancelledPass()
+{
+    PassGate *gate = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        gate = m_gate;
+    }
+    if (gate)
+        gate->Wake();
+    PassCancelled();
 }
 
 void TDrawingThread::SetParametersAndWake(const DrawingParameters &parameters)
@@ -49,19 +62,32 @@ void TDrawingThread::SetParametersAndWake(const DrawingParameters &parameters)
 
 void TDrawingThread::CancelPass()
 {
-    std::lock_guard lock(m_mutex);
-    // A request not yet taken up is dropped too: a cancelled layer must stay hidden.
-    m_hasPending = false;
-    if (m_drawing)
-        m_cancelRequested.store(true);
-    else
-        SetLayerVisible(false);
+    bool running = false;
+    {
+        std::lock_guard lock(m_mutex);
+        // A request not yet taken up is dropped too: a cancelled layer must stay hidden.
+        m_hasPending = false;
+        running = m_drawing;
+        if (running)
+            m_cancelRequested.store(true);
+        else
+            SetLayerVisible(false);
+    }
+    m_idle.notify_all();
+    if (running)
+        WakeCancelledPass();
 }
 
 bool TDrawingThread::IsIdle() const
 {
     std::lock_guard lock(m_mutex);
     return !m_drawing && !m_hasPending;
+}
+
+bool TDrawingThread::WaitUntilIdle(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    return m_idle.wait_for(lock, timeout, [this] { return !m_drawing && !m_hasPending; });
 }
 
 void TDrawingThread::SetPassGate(PassGate *gate)
@@ -146,6 +172,7 @@ void TDrawingThread::Loop(std::stop_token stop)
             if (error.isEmpty() && outcome == PassOutcome::Completed)
                 SetLayerVisible(true);
         }
+        m_idle.notify_all();
         if (!error.isEmpty() || outcome == PassOutcome::Cancelled)
             continue;
         m_owner.LayerFinished(m_channel, params.token);

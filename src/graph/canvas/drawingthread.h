@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
@@ -62,6 +63,8 @@ public:
     int channel() const { return m_channel; }
     // True while no pass runs and none is pending (tests and benchmarks).
     bool IsIdle() const;
+    // Waits until IsIdle holds; false on timeout (tests).
+    bool WaitUntilIdle(std::chrono::milliseconds timeout);
     // Tests: the passes taken up from now on wait at `gate` (nullptr: none) before drawing.
     void SetPassGate(PassGate *gate);
 
@@ -74,17 +77,23 @@ protected:
     // One pass under the layer lock. Runs on the drawing thread.
     virtual PassOutcome RunPass(QImage &image, const DrawingParameters &parameters,
                                 const std::atomic<bool> &cancel) = 0;
+    // The cancel flag of a running pass was set: a pass that waits on something of its own
+    // wakes to look at it. Called on the user-interface thread, outside the thread's lock.
+    virtual void PassCancelled() {}
 
     Layer &m_layer;
 
 private:
     void Loop(std::stop_token stop);
     void SetLayerVisible(bool on);
+    // A pass waiting at the gate or in RunPass looks at the cancel flag.
+    void WakeCancelledPass();
 
     const int m_channel;
     DrawingThreadOwner &m_owner;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_idle; // the thread became idle
     DrawingParameters m_pending;
     bool m_hasPending = false;
     bool m_drawing = false;

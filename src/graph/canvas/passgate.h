@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -25,9 +26,14 @@ public:
 
     void Open();
     void Close();
+    // A pass waiting here looks at its cancel flag (set before this call).
+    void Wake();
     // Waits until `count` passes in all have come to the gate; false on timeout.
     bool WaitEntered(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30));
     std::vector<Entry> Entered() const;
+    // Called on the drawing thread, under the gate's lock, as each pass comes (a test's
+    // waiting thread wakes on it). Empty: nothing.
+    void SetOnEntered(std::function<void()> onEntered);
 
     // Drawing thread: records the pass and waits while the gate is closed. False when the
     // pass was cancelled while it waited (it must then stop).
@@ -38,6 +44,7 @@ private:
     std::condition_variable m_changed;
     bool m_open;
     std::vector<Entry> m_entered;
+    std::function<void()> m_onEntered;
 };
 
 } // namespace runscope
