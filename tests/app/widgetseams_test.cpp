@@ -2,6 +2,7 @@
 // script that answers for a person in tests.
 #include "app/window/widgetseams.h"
 
+#include "eventwait.h"
 #include "views/commandlogpage.h"
 #include "views/pageenvironment.h"
 
@@ -177,7 +178,7 @@ TEST(DesktopOpener, ALauncherThatFindsNoBrowserIsHeardWhenItEnds)
     {
         DesktopOpener opener(&ports);
         EXPECT_GT(opener.open(page), 32);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !ports.status.isEmpty(); }, 20000));
+        EXPECT_TRUE(runscope::test::waitFor([&] { return !ports.status.isEmpty(); }, 20000));
     }
     qputenv("PATH", path);
     ASSERT_EQ(ports.status.size(), 1);

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the window tests: synthetic runs and waiting for drawing to complete.
 
+#include "eventwait.h"
 #include "graph/canvas/drawingwait.h"
 #include "graph/canvas/graphcanvas.h"
 #include "graph/canvas/passgate.h"
@@ -30,26 +31,6 @@ inline RunData syntheticRun(int seconds, std::initializer_list<int> channels,
     }
     run.totalSeconds = seconds > 0 ? seconds - 1 : 0;
     return run;
-}
-
-// Runs the user-interface thread's events until `done` holds, looking again after every
-// round of events: for conditions an event brings about (a report of a window, a timer, a
-// window-system message, a flag a test host sets). False when the deadline came first.
-// Rounds of processEvents, not a nested QEventLoop: a window the test closed is freed by
-// its deferred delete here as it is once control returns to the program's event loop.
-inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    bool expired = false;
-    QTimer expiry; // wakes the last round; its firing is the deadline
-    expiry.setSingleShot(true);
-    QObject::connect(&expiry, &QTimer::timeout, [&expired] { expired = true; });
-    expiry.start(timeoutMs);
-    while (!done()) {
-        if (expired)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 // Until `count` passes in all have come to the gate, the user-interface thread's events
