@@ -15,7 +15,7 @@ struct KeyboardFixture : MainFormFixture {
     void activate()
     {
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(waitFor([&] { return form->isActiveWindow(); }));
     }
     // A key as the platform delivers it: to the focus widget, shortcuts first.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = {})

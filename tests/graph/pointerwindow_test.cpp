@@ -124,7 +124,7 @@ TEST(GraphWindowKeys, ArrowsPanPlusAndMinusZoomHomeFits)
 {
     ShownWindow w;
     w.window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    ASSERT_TRUE(waitFor([&] { return w.window.isActiveWindow(); }));
     w.window.setFocus();
     w.window.canvas().SetRequestedView({1000, 0, 1, 1});
     struct Step {

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST(X11ContextMenu, AStillRightClickOpensTheMenuAndARightDragOnlyPans)
     window.SetContextActions({&here});
     window.resize(400, 300);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(waitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
     window.ShowChannel(0, true);
     window.canvas().AdoptRun(syntheticRun(3600, {0}, [](int, int t) { return 100.0 + t % 9; }));
     ASSERT_TRUE(waitDrawn(window.canvas()));

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ TEST(X11Wheel, AltWithTheWheelZoomsOnlyTheTimeAxisInTheDirectionTurned)
     TMDIChild window(&host);
     window.resize(400, 300);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(waitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
     window.ShowChannel(0, true);
     window.canvas().AdoptRun(syntheticRun(3600, {0}, [](int, int t) { return 100.0 + t % 9; }));
     ASSERT_TRUE(waitDrawn(window.canvas()));
