@@ -3,7 +3,8 @@
 // questions), the run's tree record (channel sources and captions, hint and colour, the
 // run's other window, activation marks), the compare windows and the label mode.
 // The main window gives each graph window its own host (one per run window).
-// StandaloneGraphHost serves a window created on its own (tests, runscope-cli render).
+// StandaloneGraphHost serves a window created on its own, outside any run tree (the graph
+// layer's tests and the benchmarks).
 // User-interface thread only.
 
 #include "logdata/channels.h"
