@@ -165,8 +165,8 @@ TEST_F(FindRunsWindowTest, FindsSortsTrendsAndOpensRuns)
 
 TEST_F(FindRunsWindowTest, ASearchMadeMeanwhileReplacesTheOneUnderWay)
 {
+    TicketLog computed; // before the window: its query thread may still report while the window goes
     FindRunsWindow window(address, {});
-    TicketLog computed;
     // Directly on the query thread: the first answer is certainly made and queued before
     // the second search is asked.
     QObject::connect(
