@@ -7,6 +7,7 @@
 #include "graph/canvas/passgate.h"
 #include "pictures.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -34,14 +35,13 @@ inline RunData syntheticRun(int seconds, std::initializer_list<int> channels,
 }
 
 // Until `count` passes in all have come to the gate, the user-interface thread's events
-// running meanwhile (a pass starts on the draw tick). Each pass that comes posts an event.
+// running meanwhile (a pass starts on the draw tick). Each pass that comes wakes the
+// user-interface thread's event dispatcher (thread-safe, nothing allocated on the drawing
+// thread), so the wait looks again.
 inline bool waitEntered(PassGate &gate, std::size_t count, int timeoutMs = 10000)
 {
-    QObject wakeTarget;
-    gate.SetOnEntered([&wakeTarget] {
-        QMetaObject::invokeMethod(
-            &wakeTarget, [] {}, Qt::QueuedConnection);
-    });
+    QAbstractEventDispatcher *const ui = QAbstractEventDispatcher::instance();
+    gate.SetOnEntered([ui] { ui->wakeUp(); });
     const bool entered = waitFor([&] { return gate.Entered().size() >= count; }, timeoutMs);
     gate.SetOnEntered({});
     return entered;
