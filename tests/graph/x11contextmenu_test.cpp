@@ -2,8 +2,7 @@
 // without movement opens it (once a double click can no longer follow), a drag with the right
 // button pans and opens nothing. xdotool (XTEST) presses the buttons; the server is the one
 // x11wheel_test's main starts.
-#include "graph/widgets/mdichild.h"
-#include "graphtestutil.h"
+#include "x11graphwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,13 +19,6 @@ using namespace runscope;
 using namespace runscope::test;
 
 namespace {
-
-bool xdo(const QStringList &arguments)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), arguments);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 // The menu the window opens within `ms` milliseconds, or nullptr.
 QMenu *menuWithin(TMDIChild &window, int ms)
@@ -46,21 +38,13 @@ QMenu *menuWithin(TMDIChild &window, int ms)
 
 TEST(X11ContextMenu, AStillRightClickOpensTheMenuAndARightDragOnlyPans)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "no X server (Xvfb) to run on";
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "xdotool is not installed";
+    if (const char *missing = x11Missing())
+        GTEST_SKIP() << missing;
     StandaloneGraphHost host;
     TMDIChild window(&host);
     QAction here(QStringLiteral("Open Command Log Here"));
     window.SetContextActions({&here});
-    window.resize(400, 300);
-    window.show();
-    ASSERT_TRUE(waitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
-    window.ShowChannel(0, true);
-    window.canvas().AdoptRun(syntheticRun(3600, {0}, [](int, int t) { return 100.0 + t % 9; }));
-    ASSERT_TRUE(waitDrawn(window.canvas()));
-    window.canvas().SetRequestedView({1000, -22, 1, 1});
+    ASSERT_TRUE(showDrawnWindow(window));
     const auto view = [&] { return window.canvas().requestedView(); };
 
     // Positions relative to the window, whatever the server made of its place on the screen.
@@ -71,24 +55,24 @@ TEST(X11ContextMenu, AStillRightClickOpensTheMenuAndARightDragOnlyPans)
         return QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), id, px, y};
     };
     // From outside first: a pointer already there (an earlier test's window) moves nowhere.
-    ASSERT_TRUE(xdo({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")}));
-    ASSERT_TRUE(xdo(moveTo(x)));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")}));
+    ASSERT_TRUE(xdotool(moveTo(x)));
     ASSERT_TRUE(waitFor([&] { return window.pointer().pointerInside(); }));
 
-    ASSERT_TRUE(xdo({QStringLiteral("click"), QStringLiteral("3")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
     QMenu *menu = menuWithin(window, 5000);
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->actions().value(0), &here);
     EXPECT_EQ(window.HereSeconds(), 1200); // the view's left edge at 1000 s, one second a pixel
     EXPECT_DOUBLE_EQ(view().xOffset, 1000) << "a click does not pan";
-    ASSERT_TRUE(xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     ASSERT_TRUE(waitFor([&] { return window.ContextMenu() == nullptr; }, 5000));
 
     // Dragged 60 pixels to the left with the right button: 60 s later, no menu.
-    ASSERT_TRUE(xdo(moveTo(x) + QStringList{QStringLiteral("mousedown"), QStringLiteral("3")} +
-                    moveTo(QString::number(at.x() - 30)) + moveTo(QString::number(at.x() - 60)) +
-                    QStringList{QStringLiteral("mouseup"), QStringLiteral("3")}));
+    ASSERT_TRUE(xdotool(moveTo(x) + QStringList{QStringLiteral("mousedown"), QStringLiteral("3")} +
+                        moveTo(QString::number(at.x() - 30)) + moveTo(QString::number(at.x() - 60)) +
+                        QStringList{QStringLiteral("mouseup"), QStringLiteral("3")}));
     ASSERT_TRUE(waitFor([&] { return !window.pointer().rightDown() && view().xOffset != 1000; }, 5000));
     EXPECT_DOUBLE_EQ(view().xOffset, 1060);
     EXPECT_EQ(menuWithin(window, 1500), nullptr);

@@ -2,8 +2,7 @@
 // Qt's X11 platform and turns the wheel with xdotool (XTEST), so the platform's own
 // translation is reached: Qt's X11 platform turns Alt with the vertical wheel into a
 // horizontal turn. Skipped where Xvfb or xdotool is missing.
-#include "graph/widgets/mdichild.h"
-#include "graphtestutil.h"
+#include "x11graphwindow.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -26,33 +25,13 @@ extern char **environ;
 using namespace runscope;
 using namespace runscope::test;
 
-namespace {
-
-// xdotool with its arguments; false when it failed.
-bool xdotool(const QStringList &arguments)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), arguments);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-} // namespace
-
 TEST(X11Wheel, AltWithTheWheelZoomsOnlyTheTimeAxisInTheDirectionTurned)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "no X server (Xvfb) to run on";
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "xdotool is not installed";
+    if (const char *missing = x11Missing())
+        GTEST_SKIP() << missing;
     StandaloneGraphHost host;
     TMDIChild window(&host);
-    window.resize(400, 300);
-    window.show();
-    ASSERT_TRUE(waitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
-    window.ShowChannel(0, true);
-    window.canvas().AdoptRun(syntheticRun(3600, {0}, [](int, int t) { return 100.0 + t % 9; }));
-    ASSERT_TRUE(waitDrawn(window.canvas()));
-    window.canvas().SetRequestedView({1000, -22, 1, 1});
+    ASSERT_TRUE(showDrawnWindow(window));
     const auto view = [&] { return window.canvas().requestedView(); };
 
     const QPoint at = window.ImagePanel()->mapToGlobal(QPoint(200, 150));
