@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace runscope::index {
 
@@ -77,6 +78,16 @@ void FoundRunsModel::setRuns(std::vector<FoundRun> runs)
     endResetModel();
 }
 
+void FoundRunsModel::appendRuns(std::vector<FoundRun> runs)
+{
+    if (runs.empty())
+        return;
+    const int first = static_cast<int>(m_runs.size());
+    beginInsertRows({}, first, first + static_cast<int>(runs.size()) - 1);
+    m_runs.insert(m_runs.end(), std::make_move_iterator(runs.begin()), std::make_move_iterator(runs.end()));
+    endInsertRows();
+}
+
 int FoundRunsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_runs.size());
@@ -139,33 +150,44 @@ QVariant FoundRunsModel::headerData(int section, Qt::Orientation orientation, in
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(kCaptions[section]) : QVariant();
 }
 
+RunOrder FoundRunsModel::orderOf(int column, Qt::SortOrder order)
+{
+    RunOrder o;
+    o.descending = order == Qt::DescendingOrder;
+    switch (column) {
+    case Duration:
+        o.key = RunOrderKey::Duration;
+        break;
+    case Run:
+        o.key = RunOrderKey::Run;
+        break;
+    case Source:
+        o.key = RunOrderKey::Source;
+        break;
+    case Errors:
+        o.key = RunOrderKey::Errors;
+        break;
+    case Jobs:
+        o.key = RunOrderKey::Jobs;
+        break;
+    case Pressure:
+        o.key = RunOrderKey::PressureMax;
+        break;
+    default:
+        o.key = RunOrderKey::Start;
+        break;
+    }
+    return o;
+}
+
 void FoundRunsModel::sort(int column, Qt::SortOrder order)
 {
-    const auto key = [column](const FoundRun &r) -> std::pair<double, QString> {
-        switch (column) {
-        case Duration:
-            return {static_cast<double>(r.seconds), {}};
-        case Errors:
-            return {static_cast<double>(r.errors), {}};
-        case Jobs:
-            return {static_cast<double>(r.jobs), {}};
-        case Pressure: {
-            const std::optional<double> max = statistic(r, 0, QStringLiteral("max"));
-            return {max.value_or(-1e300), {}};
-        }
-        case Run:
-            return {0, r.run};
-        case Source:
-            return {0, r.source + QLatin1Char('/') + r.run};
-        default:
-            return {0, r.start};
-        }
-    };
-    beginResetModel();
-    std::stable_sort(m_runs.begin(), m_runs.end(), [&](const FoundRun &a, const FoundRun &b) {
-        return order == Qt::AscendingOrder ? key(a) < key(b) : key(b) < key(a);
-    });
-    endResetModel();
+    const RunOrder wanted = orderOf(column, order);
+    if (wanted == m_order)
+        return;
+    m_order = wanted;
+    if (orderChanged)
+        orderChanged(m_order);
 }
 
 } // namespace runscope::index

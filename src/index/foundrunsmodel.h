@@ -1,12 +1,15 @@
 #pragma once
 // The runs a filter found, as the "Find Runs..." window's table shows them: sortable
 // columns, each run's Pump A pressure series for its sparkline, and its stored channel
-// figures. Widget-free (Qt Core's item model).
+// figures. The database sorts (a large result sorted here would stall the window): sorting
+// a column records the order and asks for the runs again in it. Widget-free (Qt Core's
+// item model).
 
 #include "indexstore.h"
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,7 +39,9 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
+    // The runs in the order asked for; more of them, arriving in pages, after them.
     void setRuns(std::vector<FoundRun> runs);
+    void appendRuns(std::vector<FoundRun> runs);
     const FoundRun &run(int row) const { return m_runs.at(static_cast<std::size_t>(row)); }
     const std::vector<FoundRun> &runs() const { return m_runs; }
 
@@ -44,10 +49,16 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Records the order of a column; a new one is handed to `orderChanged`.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    const RunOrder &order() const { return m_order; }
+    std::function<void(const RunOrder &)> orderChanged;
+    // The order that sorting a column asks for.
+    static RunOrder orderOf(int column, Qt::SortOrder order);
 
 private:
     std::vector<FoundRun> m_runs;
+    RunOrder m_order;
 };
 
 } // namespace runscope::index

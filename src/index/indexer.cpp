@@ -93,6 +93,7 @@ public:
     AddOutcome run(int jobs)
     {
         listRemoteLocations();
+        largestFirst();
         const int count = std::max(1, std::min<int>(jobs, static_cast<int>(m_items.size())));
         std::vector<BackgroundWork> threads;
         for (int i = 1; i < count; ++i)
@@ -191,6 +192,26 @@ private:
                     throw IndexError(QStringLiteral("Stopped"));
             }
         }
+    }
+
+    // The workers take the largest sources first: the last ones taken are small, so no worker
+    // is left reading one big archive alone while the others wait at the end.
+    void largestFirst()
+    {
+        std::vector<std::pair<qint64, std::size_t>> sizes;
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            const WorkItem &item = m_items[i];
+            const qint64 size = item.kind == WorkItem::Kind::Archive         ? QFileInfo(item.path).size()
+                                : item.kind == WorkItem::Kind::RemoteArchive ? static_cast<qint64>(item.archive.size)
+                                                                             : 0;
+            sizes.emplace_back(size, i);
+        }
+        std::stable_sort(sizes.begin(), sizes.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        std::vector<WorkItem> items;
+        items.reserve(m_items.size());
+        for (const auto &[size, i] : sizes)
+            items.push_back(std::move(m_items[i]));
+        m_items = std::move(items);
     }
 
     // Replaces each remote location by its archives, or records it as failed.

@@ -3,6 +3,7 @@
 #include "indexerror.h"
 
 #include <optional>
+#include <utility>
 
 namespace runscope::index {
 
@@ -55,19 +56,31 @@ void IndexQueries::work(std::stop_token stop)
             if (m_started)
                 m_started(ticket);
             if (request.find) {
-                store->find(
-                    request.condition, [&](const FoundRun &r) { answer.runs.push_back(r); }, abandoned);
-                answer.found = true;
+                bool first = true;
+                store->findPages(
+                    request.condition, request.order, kFirstPage, kPageSize,
+                    [&](std::vector<FoundRun> &&page) {
+                        if (abandoned())
+                            return;
+                        IndexAnswer part;
+                        part.ticket = ticket;
+                        part.found = true;
+                        part.firstPage = std::exchange(first, false);
+                        part.runs = std::move(page);
+                        part.done = false;
+                        Q_EMIT computed(part);
+                    },
+                    abandoned);
             }
             if (!request.trendColumn.isEmpty() && !abandoned()) {
                 answer.trend = store->trend(request.trendColumn, request.condition, abandoned);
                 answer.trended = true;
             }
         } catch (const IndexError &e) {
-            answer = IndexAnswer{ticket, false, {}, false, {}, e.message()};
+            answer = IndexAnswer{ticket, false, false, {}, true, false, {}, e.message()};
             store.reset(); // the connection may be what failed: a fresh one next time
         } catch (const std::exception &e) {
-            answer = IndexAnswer{ticket, false, {}, false, {}, QString::fromLocal8Bit(e.what())};
+            answer = IndexAnswer{ticket, false, false, {}, true, false, {}, QString::fromLocal8Bit(e.what())};
             store.reset();
         }
         if (!abandoned())
@@ -79,6 +92,10 @@ void IndexQueries::deliver(const IndexAnswer &answer)
 {
     if (answer.ticket != m_latest.load())
         return; // a newer request was made meanwhile
+    if (!answer.done) {
+        Q_EMIT paged(answer);
+        return;
+    }
     m_answered = answer.ticket;
     Q_EMIT answered(answer);
 }

@@ -3,9 +3,11 @@
 // thousand runs never stalls it. One thread with a connection of its own (a Qt SQL
 // connection belongs to the thread that opened it) answers the newest request; a newer
 // request supersedes an older one, which stops at its next row, and an answer that comes
-// after a newer request was made is dropped. Answers reach the owner's thread through a
-// queued signal. Destroying the object stops the thread: a query under way ends at its next
-// row. Widget-free.
+// after a newer request was made is dropped. The runs found come in pages as the database
+// delivers them, sorted by the database in the order asked for, so the first rows show soon
+// and neither side sorts or holds a whole result at once. Answers reach the owner's thread
+// through a queued signal. Destroying the object stops the thread: a query under way ends
+// at its next row. Widget-free.
 
 #include "indexstore.h"
 
@@ -24,16 +26,19 @@ namespace runscope::index {
 struct IndexRequest {
     RunCondition condition;
     bool find = true;    // the runs
+    RunOrder order;      // ... in this order
     QString trendColumn; // one channel statistic per run (statisticColumn); "" for none
 };
 
 struct IndexAnswer {
     std::uint64_t ticket = 0;
-    bool found = false;
+    bool found = false;     // `runs` holds the next page of the runs found
+    bool firstPage = false; // ... the first one: the runs of earlier requests go
     std::vector<FoundRun> runs;
+    bool done = true; // the request's last answer; the pages before it have it false
     bool trended = false;
     std::vector<TrendPoint> trend;
-    QString error; // the request failed (what it found is left out)
+    QString error; // the request failed (the pages before it are all it found)
 };
 
 class IndexQueries : public QObject {
@@ -44,15 +49,21 @@ public:
 
     // Supersedes every earlier request; its ticket.
     std::uint64_t ask(IndexRequest request);
-    // True from a request until its answer (owner's thread).
+    // Runs in the first page and in each one after it.
+    static constexpr int kFirstPage = 200;
+    static constexpr int kPageSize = 4000;
+
+    // True from a request until its last answer (owner's thread).
     bool busy() const { return m_answered != m_latest.load(); }
     // Tests: called on the query thread with the ticket as each request's query starts.
     void setStartedHook(std::function<void(std::uint64_t)> hook) { m_started = std::move(hook); }
 
 Q_SIGNALS:
-    // The newest request's answer, on the owner's thread.
+    // A page of the runs the newest request finds, before its last answer (owner's thread).
+    void paged(const runscope::index::IndexAnswer &answer);
+    // The newest request's last answer, on the owner's thread.
     void answered(const runscope::index::IndexAnswer &answer);
-    // The query thread's answer on its way (queued to the owner's thread).
+    // The query thread's answers on their way (queued to the owner's thread).
     void computed(const runscope::index::IndexAnswer &answer);
 
 private:

@@ -9,14 +9,18 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace runscope::index {
 
@@ -412,22 +416,122 @@ void IndexStore::recordFailure(const QString &source, const QString &error)
 
 namespace {
 
-void prepareWhere(QSqlQuery &q, const QString &head, const RunCondition &condition, const QString &tail)
+QString whereClause(const RunCondition &condition)
 {
-    QString sql = head;
-    if (!condition.sql.isEmpty())
-        sql += QStringLiteral(" WHERE ") + condition.sql;
-    sql += tail;
-    if (!q.prepare(sql))
-        throw IndexError(QStringLiteral("Run index: ") + q.lastError().text());
-    for (const QVariant &v : condition.values)
-        q.addBindValue(v);
-    q.setForwardOnly(true);
-    if (!q.exec())
-        throw IndexError(QStringLiteral("Run index: ") + q.lastError().text());
+    return condition.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition.sql;
 }
 
+QString orderClause(const RunOrder &order)
+{
+    const bool down = order.descending;
+    const QString ties = QStringLiteral("start, source, run");
+    switch (order.key) {
+    case RunOrderKey::Start:
+        // Backwards along the index, fully reversed.
+        return down ? QStringLiteral("start DESC, source DESC, run DESC") : ties;
+    case RunOrderKey::Source:
+        return down ? QStringLiteral("source DESC, run DESC, start") : QStringLiteral("source, run, start");
+    case RunOrderKey::PressureMax:
+        // NULLS placed explicitly: SQLite and PostgreSQL place them differently by default.
+        return (down ? QStringLiteral("ch0_max DESC NULLS LAST, ") : QStringLiteral("ch0_max NULLS FIRST, ")) + ties;
+    case RunOrderKey::Duration:
+    case RunOrderKey::Run:
+    case RunOrderKey::Errors:
+    case RunOrderKey::Jobs:
+        break;
+    }
+    const char *column = order.key == RunOrderKey::Duration ? "seconds"
+                         : order.key == RunOrderKey::Run    ? "run"
+                         : order.key == RunOrderKey::Errors ? "errors"
+                                                            : "jobs";
+    return QLatin1String(column) + (down ? QStringLiteral(" DESC, ") : QStringLiteral(", ")) + ties;
+}
+
+FoundRun foundRunOf(const QSqlQuery &q)
+{
+    FoundRun r;
+    r.source = q.value(0).toString();
+    r.run = q.value(1).toString();
+    r.fileSet = q.value(2).toString();
+    r.start = q.value(3).toString();
+    r.seconds = q.value(4).toInt();
+    r.missingPercent = q.value(5).toInt();
+    r.jobs = q.value(6).toInt();
+    r.errors = q.value(7).toInt();
+    r.flushAir = q.value(8).toInt();
+    r.method = q.value(9).toString();
+    r.channels = q.value(10).toString();
+    r.sparkline = q.value(11).toString();
+    return r;
+}
+
+const QString kFoundColumns =
+    QStringLiteral("SELECT source, run, file_set, start, seconds, missing_percent, jobs, errors, "
+                   "flush_air, method, channels, sparkline FROM runs JOIN run_details "
+                   "ON detail_hash = runs.hash AND detail_run = runs.run");
+
+// Rows a cursor hands over at a time: few enough to hold, enough to keep round trips rare.
+constexpr int kCursorRows = 2000;
+
 } // namespace
+
+void IndexStore::selectRows(const QString &sql, const std::vector<QVariant> &values, int fetch,
+                            const std::function<bool(const QSqlQuery &)> &row)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    auto failed = [](const QSqlQuery &q) { return IndexError(QStringLiteral("Run index: ") + q.lastError().text()); };
+    if (m_address.kind == DatabaseAddress::Kind::Sqlite) {
+        // Forward-only, Qt's SQLite driver steps the statement as rows are asked for.
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw failed(q);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            throw failed(q);
+        while (q.next())
+            if (!row(q))
+                return;
+        return;
+    }
+    // Qt's PostgreSQL driver reads a whole result (or a row at a time, slowly): a cursor
+    // hands the rows over in bounded pieces instead. A cursor cannot be prepared with
+    // parameters, so the values go in as literals quoted by the driver itself.
+    QString text;
+    std::size_t next = 0;
+    for (const QChar c : sql) {
+        if (c != QLatin1Char('?')) {
+            text += c;
+            continue;
+        }
+        if (next >= values.size())
+            throw IndexError(QStringLiteral("Run index: a value is missing"));
+        QSqlField field(QString(), values[next].metaType());
+        field.setValue(values[next++]);
+        text += db.driver()->formatValue(field);
+    }
+    exec(QStringLiteral("BEGIN READ ONLY"));
+    try {
+        exec(QStringLiteral("DECLARE found_rows NO SCROLL CURSOR FOR ") + text);
+        const QString more = QStringLiteral("FETCH FORWARD %1 FROM found_rows").arg(std::max(1, fetch));
+        for (bool going = true; going;) {
+            QSqlQuery q(db);
+            if (!q.exec(more))
+                throw failed(q);
+            int rows = 0;
+            while (going && q.next()) {
+                ++rows;
+                going = row(q);
+            }
+            going = going && rows > 0;
+        }
+        exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
 
 std::vector<FoundRun> IndexStore::find(const RunCondition &condition)
 {
@@ -439,30 +543,39 @@ std::vector<FoundRun> IndexStore::find(const RunCondition &condition)
 void IndexStore::find(const RunCondition &condition, const std::function<void(const FoundRun &)> &each,
                       const std::function<bool()> &abandoned)
 {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    prepareWhere(q,
-                 QStringLiteral("SELECT source, run, file_set, start, seconds, missing_percent, jobs, errors, "
-                                "flush_air, method, channels, sparkline FROM runs JOIN run_details "
-                                "ON detail_hash = runs.hash AND detail_run = runs.run"),
-                 condition, QStringLiteral(" ORDER BY start, source, run"));
-    FoundRun r;
-    while (q.next()) {
-        if (abandoned && abandoned())
-            return;
-        r.source = q.value(0).toString();
-        r.run = q.value(1).toString();
-        r.fileSet = q.value(2).toString();
-        r.start = q.value(3).toString();
-        r.seconds = q.value(4).toInt();
-        r.missingPercent = q.value(5).toInt();
-        r.jobs = q.value(6).toInt();
-        r.errors = q.value(7).toInt();
-        r.flushAir = q.value(8).toInt();
-        r.method = q.value(9).toString();
-        r.channels = q.value(10).toString();
-        r.sparkline = q.value(11).toString();
-        each(r);
-    }
+    selectRows(kFoundColumns + whereClause(condition) + QStringLiteral(" ORDER BY ") + orderClause({}),
+               condition.values, kCursorRows, [&](const QSqlQuery &q) {
+                   if (abandoned && abandoned())
+                       return false;
+                   each(foundRunOf(q));
+                   return true;
+               });
+}
+
+void IndexStore::findPages(const RunCondition &condition, const RunOrder &order, int firstPage, int pageSize,
+                           const std::function<void(std::vector<FoundRun> &&page)> &each,
+                           const std::function<bool()> &abandoned)
+{
+    firstPage = std::max(1, firstPage);
+    pageSize = std::max(1, pageSize);
+    std::vector<FoundRun> page;
+    bool first = true;
+    bool stopped = false;
+    selectRows(kFoundColumns + whereClause(condition) + QStringLiteral(" ORDER BY ") + orderClause(order),
+               condition.values, std::min(pageSize, kCursorRows), [&](const QSqlQuery &q) {
+                   if (abandoned && abandoned()) {
+                       stopped = true;
+                       return false;
+                   }
+                   page.push_back(foundRunOf(q));
+                   if (static_cast<int>(page.size()) >= (first ? firstPage : pageSize)) {
+                       first = false;
+                       each(std::exchange(page, {}));
+                   }
+                   return true;
+               });
+    if (!stopped && (first || !page.empty()))
+        each(std::move(page));
 }
 
 std::vector<TrendPoint> IndexStore::trend(const QString &column, const RunCondition &condition,
@@ -470,15 +583,21 @@ std::vector<TrendPoint> IndexStore::trend(const QString &column, const RunCondit
 {
     RunCondition c = condition;
     c.sql = column + QStringLiteral(" IS NOT NULL") + (c.sql.isEmpty() ? QString() : QStringLiteral(" AND ") + c.sql);
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    prepareWhere(q, QStringLiteral("SELECT start, run, %1, source FROM runs").arg(column), c,
-                 QStringLiteral(" ORDER BY start, source, run"));
     std::vector<TrendPoint> points;
-    while (q.next()) {
-        if (abandoned && abandoned())
-            return {};
-        points.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toString()});
-    }
+    bool stopped = false;
+    selectRows(QStringLiteral("SELECT start, run, %1, source FROM runs").arg(column) + whereClause(c) +
+                   QStringLiteral(" ORDER BY ") + orderClause({}),
+               c.values, kCursorRows, [&](const QSqlQuery &q) {
+                   if (abandoned && abandoned()) {
+                       stopped = true;
+                       return false;
+                   }
+                   points.push_back(
+                       {q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toString()});
+                   return true;
+               });
+    if (stopped)
+        return {};
     return points;
 }
 

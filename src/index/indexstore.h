@@ -13,6 +13,8 @@
 
 #include <QString>
 
+class QSqlQuery;
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -39,6 +41,15 @@ struct FoundRun {
     QString method;
     QString channels;  // JSON object: slot -> [caption, samples, min, max, mean, first, last]
     QString sparkline; // Pump A pressure over the run (encodeSparkline); "" when not read
+};
+
+// The order of found runs: by a column of the "Find Runs..." table; ties in start order
+// (then source and run folder). Runs without Pump A pressure come lowest by its maximum.
+enum class RunOrderKey { Start, Duration, Run, Source, Errors, Jobs, PressureMax };
+struct RunOrder {
+    RunOrderKey key = RunOrderKey::Start;
+    bool descending = false;
+    bool operator==(const RunOrder &) const = default;
 };
 
 struct TrendPoint {
@@ -89,6 +100,13 @@ public:
     // `abandoned`, asked before each run, ends the find early when it answers true.
     void find(const RunCondition &condition, const std::function<void(const FoundRun &)> &each,
               const std::function<bool()> &abandoned = {});
+    // Runs in `order`, handed over in pages as the database delivers them: the first of at
+    // most `firstPage` runs (the first rows come soon), the others of at most `pageSize`.
+    // At least one page, empty when nothing matches. Neither driver holds more than a page:
+    // PostgreSQL reads through a server-side cursor, SQLite steps its statement.
+    void findPages(const RunCondition &condition, const RunOrder &order, int firstPage, int pageSize,
+                   const std::function<void(std::vector<FoundRun> &&page)> &each,
+                   const std::function<bool()> &abandoned = {});
     // One channel statistic per run in start order; runs without it are left out. Nothing
     // when `abandoned` answers true before the last run.
     std::vector<TrendPoint> trend(const QString &column, const RunCondition &condition,
@@ -98,6 +116,10 @@ public:
 
 private:
     void migrate();
+    // Runs a SELECT, calling `row` for each row (false ends it early); on PostgreSQL in rows
+    // of at most `fetch` rows through a cursor.
+    void selectRows(const QString &sql, const std::vector<QVariant> &values, int fetch,
+                    const std::function<bool(const QSqlQuery &)> &row);
     void exec(const QString &sql);
     void begin();
     void commit();

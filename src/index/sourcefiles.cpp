@@ -10,9 +10,11 @@
 #include <QFileInfo>
 
 #include <minizip/unzip.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace runscope::index {
 
@@ -91,10 +93,24 @@ void hashFile(const QString &path, QString &hash, long long &size)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw IndexError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    QCryptographicHash sha(QCryptographicHash::Sha256);
-    if (!sha.addData(&file))
-        throw IndexError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
-    hash = QString::fromLatin1(sha.result().toHex());
+    // OpenSSL's SHA-256 uses the processor's SHA instructions: hashing an archive then costs
+    // a small share of inflating it (Qt's own is several times slower).
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!sha || EVP_DigestInit_ex(sha.get(), EVP_sha256(), nullptr) != 1)
+        throw IndexError(QStringLiteral("Cannot hash file \"%1\"").arg(path));
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(chunk.data(), chunk.size());
+        if (n < 0)
+            throw IndexError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+        if (n == 0)
+            break;
+        EVP_DigestUpdate(sha.get(), chunk.constData(), static_cast<std::size_t>(n));
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(sha.get(), digest, &length);
+    hash = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), length).toHex());
     size = file.size();
 }
 

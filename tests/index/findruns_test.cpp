@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -120,9 +121,15 @@ TEST_F(FindRunsWindowTest, FindsSortsTrendsAndOpensRuns)
 
     window.filterBar()->clear();
     findAndWait(window);
-    // Sorted by a header click: the longest run first after two clicks on "Duration".
+    // Sorted by the index in a column's order: the longest run first.
     QTableView *table = window.table();
-    table->sortByColumn(FoundRunsModel::Duration, Qt::DescendingOrder);
+    {
+        QSignalSpy answered(&window.queries(), &IndexQueries::answered);
+        table->sortByColumn(FoundRunsModel::Duration, Qt::DescendingOrder);
+        ASSERT_TRUE(window.searching());
+        ASSERT_TRUE(answered.wait(60000));
+    }
+    ASSERT_EQ(window.model().rowCount(), test::Fleet::kGoodRuns);
     for (int row = 1; row < window.model().rowCount(); ++row)
         EXPECT_GE(window.model().run(row - 1).seconds, window.model().run(row).seconds);
     // Every run of the fleet logged Pump A pressure: each row has its series, low and high per part.
@@ -161,6 +168,65 @@ TEST_F(FindRunsWindowTest, FindsSortsTrendsAndOpensRuns)
         window.grab().save(
             QString::fromLocal8Bit(picture).replace(QStringLiteral(".png"), QStringLiteral("-runs.png")));
     }
+}
+
+TEST_F(FindRunsWindowTest, ALargeFindFillsTheTableInPagesAndAHeaderClickSortsInTheIndex)
+{
+    // 600 more runs, written straight into the index: more than the first page holds.
+    {
+        IndexStore store(address);
+        std::vector<RunRecord> records(600);
+        for (int i = 0; i < 600; ++i) {
+            RunRecord &r = records[static_cast<std::size_t>(i)];
+            r.run = QStringLiteral("LogFiles/Run%1").arg(i, 3, 10, QLatin1Char('0'));
+            r.fileSet = QStringLiteral("legacy");
+            r.start = QStringLiteral("2025-01-%1T06:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+            r.seconds = 60 * (i % 17);
+            r.errors = i % 5;
+        }
+        store.addSource(QStringLiteral("/fleet/large.zip"), IndexStore::Place::Archive, QStringLiteral("large"), 1,
+                        records);
+    }
+    const int total = 600 + test::Fleet::kGoodRuns;
+    FindRunsWindow window(address, {});
+    window.show();
+    QSignalSpy paged(&window.queries(), &IndexQueries::paged);
+    findAndWait(window);
+    ASSERT_GE(paged.size(), 1);
+    const IndexAnswer first = paged[0][0].value<IndexAnswer>();
+    EXPECT_TRUE(first.firstPage);
+    EXPECT_EQ(first.runs.size(), static_cast<std::size_t>(IndexQueries::kFirstPage));
+    ASSERT_EQ(window.model().rowCount(), total);
+    EXPECT_EQ(window.status()->text(), QStringLiteral("%1 runs found").arg(total));
+    const auto places = [](const std::vector<FoundRun> &runs) {
+        QStringList list;
+        for (const FoundRun &r : runs)
+            list.append(r.source + QLatin1Char('|') + r.run);
+        return list;
+    };
+    const auto inOrder = [&](const RunOrder &order) {
+        std::vector<FoundRun> all;
+        IndexStore(address).findPages({}, order, 1000, 1000, [&](std::vector<FoundRun> &&page) {
+            all.insert(all.end(), page.begin(), page.end());
+        });
+        return places(all);
+    };
+    EXPECT_EQ(places(window.model().runs()), inOrder({}));
+
+    // A click on the "Errors" header: the index sorts, the table shows its order.
+    QHeaderView *header = window.table()->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(FoundRunsModel::Errors) +
+                        header->sectionSize(FoundRunsModel::Errors) / 2,
+                    header->height() / 2);
+    QSignalSpy answered(&window.queries(), &IndexQueries::answered);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(header->sortIndicatorSection(), FoundRunsModel::Errors);
+    ASSERT_TRUE(window.searching());
+    ASSERT_TRUE(answered.wait(60000));
+    const RunOrder order = FoundRunsModel::orderOf(FoundRunsModel::Errors, header->sortIndicatorOrder());
+    EXPECT_EQ(window.model().order(), order);
+    EXPECT_EQ(places(window.model().runs()), inOrder(order));
+    EXPECT_EQ(window.model().rowCount(), total);
 }
 
 TEST_F(FindRunsWindowTest, ASearchMadeMeanwhileReplacesTheOneUnderWay)

@@ -70,6 +70,11 @@ TEST_F(PostgresIndex, AnIndexWithoutPressureSeriesIsBroughtUpToDateAndReadAgain)
     test::checkSeriesMigration(parseDatabaseAddress(database(QStringLiteral("older"))), test::makeFleet(dir.path()));
 }
 
+TEST_F(PostgresIndex, FindsInPagesInTheOrderOfEachColumn)
+{
+    test::checkPagesAndOrders(parseDatabaseAddress(database(QStringLiteral("pages"))));
+}
+
 TEST_F(PostgresIndex, TwoIndexersFillOneDatabaseAtOnce)
 {
     QTemporaryDir dir;

@@ -35,6 +35,12 @@ TEST(SqliteIndex, AddsSkipsAndFindsTheFleet)
     test::checkIndexOver(sqliteIn(dir), fleet);
 }
 
+TEST(SqliteIndex, FindsInPagesInTheOrderOfEachColumn)
+{
+    QTemporaryDir dir;
+    test::checkPagesAndOrders(sqliteIn(dir));
+}
+
 TEST(SqliteIndex, TwoIndexersFillOneFileAtOnce)
 {
     QTemporaryDir dir;

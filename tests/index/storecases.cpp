@@ -1,5 +1,6 @@
 #include "storecases.h"
 
+#include "index/foundrunsmodel.h"
 #include "index/indexer.h"
 #include "index/indexerror.h"
 #include "index/runfilter.h"
@@ -17,7 +18,9 @@
 #include "testfiles.h"
 #include "ziptools.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 #include <set>
 
 namespace runscope::test {
@@ -39,7 +42,134 @@ struct FindCase {
     QStringList runs; // in start order
 };
 
+// The run's place in the reference order of a column: its key, compared before the ties.
+struct OrderCase {
+    RunOrderKey key;
+    const char *name;
+};
+
+double pressureKey(const FoundRun &r)
+{
+    return statistic(r, 0, QStringLiteral("max")).value_or(-std::numeric_limits<double>::infinity());
+}
+
+// `runs` (in start order) sorted as the table shows a column; ties keep start order.
+std::vector<FoundRun> sortedAs(std::vector<FoundRun> runs, const RunOrder &order)
+{
+    if (order.key == RunOrderKey::Start) {
+        if (order.descending)
+            std::reverse(runs.begin(), runs.end());
+        return runs;
+    }
+    const auto less = [&](const FoundRun &a, const FoundRun &b) {
+        switch (order.key) {
+        case RunOrderKey::Duration:
+            return a.seconds < b.seconds;
+        case RunOrderKey::Run:
+            return a.run < b.run;
+        case RunOrderKey::Source:
+            return std::pair(a.source, a.run) < std::pair(b.source, b.run);
+        case RunOrderKey::Errors:
+            return a.errors < b.errors;
+        case RunOrderKey::Jobs:
+            return a.jobs < b.jobs;
+        case RunOrderKey::PressureMax:
+            return pressureKey(a) < pressureKey(b);
+        case RunOrderKey::Start:
+            break;
+        }
+        return false;
+    };
+    std::stable_sort(runs.begin(), runs.end(),
+                     [&](const FoundRun &a, const FoundRun &b) { return order.descending ? less(b, a) : less(a, b); });
+    return runs;
+}
+
+QStringList placesOf(const std::vector<FoundRun> &runs)
+{
+    QStringList places;
+    for (const FoundRun &r : runs)
+        places.append(r.source + QLatin1Char('|') + r.run);
+    return places;
+}
+
 } // namespace
+
+void checkPagesAndOrders(const DatabaseAddress &address)
+{
+    IndexStore store(address);
+    // 3 archives of 13 runs: starts, durations, errors, jobs and pressures repeat; every
+    // third run has no Pump A pressure.
+    for (int a = 0; a < 3; ++a) {
+        std::vector<RunRecord> records;
+        const QString source = QStringLiteral("/fleet/archive%1.zip").arg(a);
+        const QString hash = QStringLiteral("hash%1").arg(a);
+        for (int i = 0; i < 13; ++i) {
+            RunRecord r;
+            r.source = source;
+            r.run = QStringLiteral("LogFiles/Run%1").arg((i * 7) % 13, 2, 10, QLatin1Char('0'));
+            r.fileSet = QStringLiteral("legacy");
+            r.start = QStringLiteral("2026-03-%1T06:00:00").arg(1 + i % 4, 2, 10, QLatin1Char('0'));
+            r.seconds = 3600 * (1 + (i + a) % 3);
+            r.errors = (i * a) % 4;
+            r.jobList.resize(static_cast<std::size_t>(i % 2));
+            if (i % 3 != 0) {
+                ChannelFigures &p = r.channels[0];
+                p.present = true;
+                p.caption = QStringLiteral("Pump A pressure");
+                p.samples = 10;
+                p.min = p.mean = p.first = p.last = 100;
+                p.max = 200 + 10 * ((i + 2 * a) % 5);
+            }
+            records.push_back(std::move(r));
+        }
+        store.addSource(source, IndexStore::Place::Archive, hash, 1000 + a, records);
+    }
+    const std::vector<FoundRun> inStartOrder = store.find({});
+    ASSERT_EQ(inStartOrder.size(), 39u);
+
+    const OrderCase cases[] = {
+        {RunOrderKey::Start, "start"},          {RunOrderKey::Duration, "duration"}, {RunOrderKey::Run, "run"},
+        {RunOrderKey::Source, "source"},        {RunOrderKey::Errors, "errors"},     {RunOrderKey::Jobs, "jobs"},
+        {RunOrderKey::PressureMax, "pressure"},
+    };
+    for (const OrderCase &c : cases) {
+        for (const bool descending : {false, true}) {
+            const RunOrder order{c.key, descending};
+            std::vector<FoundRun> joined;
+            std::vector<std::size_t> sizes;
+            store.findPages({}, order, 4, 10, [&](std::vector<FoundRun> &&page) {
+                sizes.push_back(page.size());
+                joined.insert(joined.end(), page.begin(), page.end());
+            });
+            const std::string what = std::string(c.name) + (descending ? " descending" : " ascending");
+            EXPECT_EQ(sizes, (std::vector<std::size_t>{4, 10, 10, 10, 5})) << what;
+            EXPECT_EQ(placesOf(joined), placesOf(sortedAs(inStartOrder, order))) << what;
+        }
+    }
+
+    // A filter that holds nowhere: one empty page.
+    int pages = 0;
+    store.findPages(parseFilters({QStringLiteral("run=nowhere")}), {}, 4, 10, [&](std::vector<FoundRun> &&page) {
+        ++pages;
+        EXPECT_TRUE(page.empty());
+    });
+    EXPECT_EQ(pages, 1);
+
+    // Given up after the first page: no further page, and the connection answers the next query.
+    bool giveUp = false;
+    std::vector<std::size_t> sizes;
+    store.findPages(
+        {}, {RunOrderKey::Errors, true}, 4, 10,
+        [&](std::vector<FoundRun> &&page) {
+            sizes.push_back(page.size());
+            giveUp = true;
+        },
+        [&] { return giveUp; });
+    EXPECT_EQ(sizes, std::vector<std::size_t>{4});
+    EXPECT_EQ(store.find({}).size(), 39u);
+    EXPECT_EQ(store.trend(QStringLiteral("ch0_max"), {}).size(), 24u);
+}
 
 void checkIndexOver(const DatabaseAddress &address, const Fleet &fleet)
 {

@@ -16,6 +16,12 @@ void checkIndexOver(const index::DatabaseAddress &address, const Fleet &fleet);
 // fills the series in.
 void checkSeriesMigration(const index::DatabaseAddress &address, const Fleet &fleet);
 
+// Runs written straight into the store (ties in every column, runs without Pump A
+// pressure) come in pages, each run once, in the order of each column of the "Find Runs..."
+// table both ways; a paged find given up after its first page ends there and leaves the
+// connection ready for the next query.
+void checkPagesAndOrders(const index::DatabaseAddress &address);
+
 // Two runscope-cli processes add the same folder of archives to `url` at once: afterwards
 // every run is there exactly once, and each process counted every run as added or skipped.
 void checkTwoIndexersAtOnce(const QString &url, const QString &workFolder);

@@ -117,6 +117,7 @@ FindRunsWindow::FindRunsWindow(index::DatabaseAddress database, std::function<vo
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("FoundRuns"));
     m_table->setModel(&m_model);
+    // (sorting a column asks the index again: see orderChanged below)
     m_table->setSortingEnabled(true);
     m_table->sortByColumn(index::FoundRunsModel::Start, Qt::AscendingOrder);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -174,8 +175,16 @@ FindRunsWindow::FindRunsWindow(index::DatabaseAddress database, std::function<vo
     });
     connect(m_channel, &QComboBox::currentIndexChanged, this, [this] { askTrend(); });
     connect(m_statistic, &QComboBox::currentIndexChanged, this, [this] { askTrend(); });
+    connect(&m_queries, &index::IndexQueries::paged, this,
+            [this](const index::IndexAnswer &answer) { showAnswer(answer); });
     connect(&m_queries, &index::IndexQueries::answered, this,
             [this](const index::IndexAnswer &answer) { showAnswer(answer); });
+    m_model.orderChanged = [this](const index::RunOrder &) {
+        // The runs found again in the new order; the trend stays as it is (unless the request
+        // this one replaces was still making it).
+        if (m_searched)
+            ask(true, m_trendAsked && m_queries.busy());
+    };
     m_trend->clicked = [this](int row) {
         if (row >= 0 && static_cast<std::size_t>(row) < m_trendRuns.size() && m_openRun)
             m_openRun(m_trendRuns[static_cast<std::size_t>(row)]);
@@ -202,15 +211,17 @@ void FindRunsWindow::askTrend()
     ask(m_findAsked && m_queries.busy());
 }
 
-void FindRunsWindow::ask(bool find)
+void FindRunsWindow::ask(bool find, bool trend)
 {
-    index::IndexRequest request{m_condition, find, {}};
+    index::IndexRequest request{m_condition, find, m_model.order(), {}};
     try {
-        request.trendColumn = index::statisticColumn(m_channel->currentData().toInt(), m_statistic->currentText());
+        if (trend)
+            request.trendColumn = index::statisticColumn(m_channel->currentData().toInt(), m_statistic->currentText());
     } catch (const index::IndexError &) {
         // (every slot of the choice is a channel and every statistic known)
     }
     m_findAsked = find;
+    m_trendAsked = !request.trendColumn.isEmpty();
     m_queries.ask(std::move(request));
     m_status->setText(QStringLiteral("Searching the run index..."));
     m_busy->show();
@@ -218,15 +229,13 @@ void FindRunsWindow::ask(bool find)
 
 void FindRunsWindow::showAnswer(const index::IndexAnswer &answer)
 {
-    m_busy->hide();
     if (!answer.error.isEmpty()) {
+        m_busy->hide();
         m_status->setText(answer.error);
         return;
     }
-    if (answer.found) {
+    if (answer.found && answer.firstPage) {
         m_model.setRuns(answer.runs);
-        const QHeaderView *header = m_table->horizontalHeader();
-        m_model.sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
         // Channel captions as the first runs found name them.
         std::array<bool, 16> named{};
         const std::size_t look = std::min<std::size_t>(answer.runs.size(), 200);
@@ -241,7 +250,14 @@ void FindRunsWindow::showAnswer(const index::IndexAnswer &answer)
                 }
             }
         }
+    } else if (answer.found) {
+        m_model.appendRuns(answer.runs);
     }
+    if (!answer.done) {
+        m_status->setText(QStringLiteral("Searching the run index... %1 runs so far").arg(m_model.rowCount()));
+        return;
+    }
+    m_busy->hide();
     m_status->setText(QStringLiteral("%1 runs found").arg(m_model.rowCount()));
     if (answer.trended)
         showTrend(answer.trend);

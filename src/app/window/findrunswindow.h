@@ -3,8 +3,9 @@
 // of runscope-cli index find), a sortable table of the runs found with a Pump A pressure
 // sparkline per row, and a trend of one channel statistic per run over time with the run
 // under the pointer named. Double-clicking a row or clicking a trend point opens the run.
-// The index is asked in the background: the window stays live while it searches, and a
-// newer search replaces one under way.
+// The index is asked in the background: the window stays live while it searches, the table
+// fills as pages of runs arrive, and a newer search replaces one under way. A column is
+// sorted by asking the index again in its order.
 
 #include "index/foundrunsmodel.h"
 #include "index/indexqueries.h"
@@ -43,7 +44,7 @@ public:
 
 private:
     void askTrend();
-    void ask(bool find);
+    void ask(bool find, bool trend = true);
     void showAnswer(const index::IndexAnswer &answer);
     void showTrend(const std::vector<index::TrendPoint> &points);
 
@@ -60,6 +61,7 @@ private:
     index::RunCondition m_condition;
     bool m_searched = false;                  // a search was made: the trend follows its filters
     bool m_findAsked = false;                 // the request under way lists runs
+    bool m_trendAsked = false;                // ... and makes a trend
     std::vector<index::FoundRun> m_trendRuns; // the trend's runs, as its samples name them
     index::IndexQueries m_queries;            // last: its thread stops before the rest goes
 };
