@@ -475,7 +475,7 @@ constexpr int kCursorRows = 2000;
 
 } // namespace
 
-void IndexStore::selectRows(const QString &sql, const std::vector<QVariant> &values, int fetch,
+void IndexStore::selectRows(const QString &sql, const std::vector<QVariant> &values, int fetch, bool allRows,
                             const std::function<bool(const QSqlQuery &)> &row)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -513,6 +513,10 @@ void IndexStore::selectRows(const QString &sql, const std::vector<QVariant> &val
     }
     exec(QStringLiteral("BEGIN READ ONLY"));
     try {
+        // A cursor is planned for its first rows by default; one read to its end is planned
+        // as the whole result (a join of many runs then hashes rather than looks up each).
+        if (allRows)
+            exec(QStringLiteral("SET LOCAL cursor_tuple_fraction = 1.0"));
         exec(QStringLiteral("DECLARE found_rows NO SCROLL CURSOR FOR ") + text);
         const QString more = QStringLiteral("FETCH FORWARD %1 FROM found_rows").arg(std::max(1, fetch));
         for (bool going = true; going;) {
@@ -524,7 +528,7 @@ void IndexStore::selectRows(const QString &sql, const std::vector<QVariant> &val
                 ++rows;
                 going = row(q);
             }
-            going = going && rows > 0;
+            going = going && rows == std::max(1, fetch); // a short piece was the last
         }
         exec(QStringLiteral("COMMIT"));
     } catch (...) {
@@ -544,7 +548,7 @@ void IndexStore::find(const RunCondition &condition, const std::function<void(co
                       const std::function<bool()> &abandoned)
 {
     selectRows(kFoundColumns + whereClause(condition) + QStringLiteral(" ORDER BY ") + orderClause({}),
-               condition.values, kCursorRows, [&](const QSqlQuery &q) {
+               condition.values, kCursorRows, true, [&](const QSqlQuery &q) {
                    if (abandoned && abandoned())
                        return false;
                    each(foundRunOf(q));
@@ -562,7 +566,7 @@ void IndexStore::findPages(const RunCondition &condition, const RunOrder &order,
     bool first = true;
     bool stopped = false;
     selectRows(kFoundColumns + whereClause(condition) + QStringLiteral(" ORDER BY ") + orderClause(order),
-               condition.values, std::min(pageSize, kCursorRows), [&](const QSqlQuery &q) {
+               condition.values, std::min(pageSize, kCursorRows), false, [&](const QSqlQuery &q) {
                    if (abandoned && abandoned()) {
                        stopped = true;
                        return false;
@@ -587,7 +591,7 @@ std::vector<TrendPoint> IndexStore::trend(const QString &column, const RunCondit
     bool stopped = false;
     selectRows(QStringLiteral("SELECT start, run, %1, source FROM runs").arg(column) + whereClause(c) +
                    QStringLiteral(" ORDER BY ") + orderClause({}),
-               c.values, kCursorRows, [&](const QSqlQuery &q) {
+               c.values, kCursorRows, true, [&](const QSqlQuery &q) {
                    if (abandoned && abandoned()) {
                        stopped = true;
                        return false;

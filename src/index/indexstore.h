@@ -117,8 +117,9 @@ public:
 private:
     void migrate();
     // Runs a SELECT, calling `row` for each row (false ends it early); on PostgreSQL in rows
-    // of at most `fetch` rows through a cursor.
-    void selectRows(const QString &sql, const std::vector<QVariant> &values, int fetch,
+    // of at most `fetch` rows through a cursor, planned for reading every row (`allRows`)
+    // or for the first rows soon.
+    void selectRows(const QString &sql, const std::vector<QVariant> &values, int fetch, bool allRows,
                     const std::function<bool(const QSqlQuery &)> &row);
     void exec(const QString &sql);
     void begin();

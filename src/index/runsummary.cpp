@@ -8,8 +8,10 @@
 #include <QDate>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <string_view>
 
 namespace runscope::index {
 
@@ -130,12 +132,19 @@ int countFlushAir(const QString &folder, const RunFiles &files)
     const std::optional<LogFile> log = path.isEmpty() ? std::nullopt : files.open(path);
     if (!log)
         return 0;
+    // Compared byte by byte: the words are ASCII, and no other Latin-1 letter folds to an
+    // ASCII one (a QString made of every line cost more than the rest of the log's reading).
+    constexpr std::string_view started = "'flush air' started";
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     int count = 0;
     LineReader lines(log->text());
     std::string_view line;
-    while (lines.next(line))
-        if (QString::fromLatin1(line).contains(QLatin1String("'flush air' started"), Qt::CaseInsensitive))
+    while (lines.next(line)) {
+        const auto at = std::search(line.begin(), line.end(), started.begin(), started.end(),
+                                    [&](char a, char b) { return lower(a) == b; });
+        if (at != line.end())
             ++count;
+    }
     return count;
 }
 
