@@ -51,12 +51,16 @@ make_archive() { # archive number
   (cd "$src" && zip -q -r "$zip.part" LogFiles) && mv "$zip.part" "$zip"
   rm -rf "$src"
 }
+# (About 2 s of processor time per archive of 5 runs, nearly all of it zip's deflating: a few
+# minutes on two idle cores, far longer on a loaded machine.)
 if [[ ! -f "$data/.complete" ]]; then
   mkdir -p "$data/zips"
   export -f make_archive
   export data per runs max_hours bin
+  generated=$(date +%s)
   seq 0 $((archives - 1)) | xargs -P "$cores" -I{} bash -c 'make_archive {}'
   touch "$data/.complete"
+  echo "fleet generated in $(($(date +%s) - generated)) s (load average $(cut -d' ' -f1-3 /proc/loadavg))"
 fi
 echo "fleet: $runs runs of 1 to $max_hours h in $archives archives, $(du -sh "$data/zips" | cut -f1), $cores cores"
 # The machine may be shared: the figures are read with its load.
@@ -75,14 +79,21 @@ median5() { # command... -> median wall milliseconds of 5 calls
   printf '%s\n' "${ts[@]}" | sort -n | sed -n 3p | xargs printf '%.0f'
 }
 
-unzip_seq=$(seconds bash -c "for z in '$data'/zips/*.zip; do unzip -tqq \"\$z\"; done")
-unzip_par=$(seconds bash -c "ls '$data'/zips/*.zip | xargs -P $cores -n 1 unzip -tqq")
+cpu_seconds() { # file written by /usr/bin/time -f '%U %S' -> user + system seconds
+  awk '{ printf "%.1f", $1 + $2 }' "$1"
+}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The processor time beside the wall time: on a shared machine the wall time follows the
+# load, the processor time much less.
+unzip_seq=$(seconds bash -c "for z in '$data'/zips/*.zip; do unzip -tqq \"\$z\"; done")
+unzip_par=$(seconds /usr/bin/time -f '%U %S' -o "$work/unzip.cpu" bash -c "ls '$data'/zips/*.zip | xargs -P $cores -n 1 unzip -tqq")
 db="$work/runs.sqlite"
-add=$(seconds "$cli" index add "$data/zips" --db "$db" --jobs "$cores")
+add=$(seconds /usr/bin/time -f '%U %S' -o "$work/add.cpu" "$cli" index add "$data/zips" --db "$db" --jobs "$cores")
 printf 'index add (SQLite, %d jobs): %.1f s   unzip -t: %.1f s one by one, %.1f s on %d cores   ratio %.2fx / %.2fx\n' \
   "$cores" "$add" "$unzip_seq" "$unzip_par" "$cores" "$(awk -v a="$add" -v b="$unzip_seq" 'BEGIN { print a / b }')" "$(awk -v a="$add" -v b="$unzip_par" 'BEGIN { print a / b }')"
+printf 'processor time (user + system): index add %s s, unzip -t %s s   ratio %.2fx\n' "$(cpu_seconds "$work/add.cpu")" \
+  "$(cpu_seconds "$work/unzip.cpu")" "$(awk -v a="$(cpu_seconds "$work/add.cpu")" -v b="$(cpu_seconds "$work/unzip.cpu")" 'BEGIN { print a / b }')"
 indexed=$(sqlite3 "$db" 'SELECT COUNT(*) FROM runs')
 echo "indexed runs: $indexed; SQLite size per run: $(( $(stat -c %s "$db") / indexed )) bytes"
 
