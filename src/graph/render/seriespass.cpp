@@ -51,7 +51,7 @@ constexpr std::size_t kSmallestBlockMask = (std::size_t(1) << SeriesSummary::kFi
 // Samples the common case takes at a time: between two such stretches the points of the
 // columns already finished are collapsed, so the buffer holds a few points per column, not
 // one per sample.
-constexpr std::size_t kStretchSamples = 16384;
+constexpr std::size_t kStretchSamples = 4096;
 
 // The point buffer: points collect until a flush draws them as one polyline. The storage
 // is the caller's, so a drawing thread keeps one buffer for all its passes; its size is
