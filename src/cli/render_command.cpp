@@ -84,6 +84,8 @@ int runRenderCommand(const QStringList &args)
         return drawingTimedOut();
     window.PrintErrors();
     const QImage picture = canvas.FlattenLayers(GraphCanvas::FlattenFor::Print);
+    // The picture is all that is left to do: what drawing held goes before writing it.
+    canvas.ReleaseDrawing();
     // Light compression without row filters: a graph compresses well anyway, and writing
     // stays quick.
     if (!WritePngFile(picture, o.out)) {

@@ -180,3 +180,32 @@ TEST(GraphCanvasThreads, ClosingWhileDrawingJoinsTheThreadsFirst)
         EXPECT_EQ(host.script.status.last(), QStringLiteral("Ready."));
     }
 }
+
+TEST(GraphCanvasThreads, ReleasingTheDrawingKeepsThePictureTakenAndStartsNothingMore)
+{
+    StandaloneGraphHost host;
+    GraphCanvas canvas(host);
+    canvas.SetPanelSize(QSize(600, 400));
+    for (int c : {0, 1, 3})
+        canvas.ShowChannel(c, true);
+    canvas.AdoptRun(syntheticRun(20000, {0, 1, 3}, ramp));
+    canvas.CarryOutPendingRequest();
+    ASSERT_TRUE(waitDrawn(canvas));
+    const QImage picture = canvas.FlattenLayers(GraphCanvas::FlattenFor::Print);
+    const QImage kept = picture.copy();
+    ASSERT_NE(kept, NewLayerImage(600, 400, false)); // the channels were drawn on it
+
+    canvas.ReleaseDrawing();
+    EXPECT_EQ(picture, kept);
+    EXPECT_EQ(canvas.run().sampleCount(), 0u);
+    for (int c : {0, 1, 3}) {
+        EXPECT_EQ(canvas.DrawingThread(c), nullptr) << c;
+        EXPECT_TRUE(canvas.LayerImage(c).isNull()) << c;
+    }
+    // Requests after it start no thread; closing still works.
+    canvas.RequestRedraw(RedrawRequest::All().WithRecalc().Now());
+    canvas.ShowChannel(4, true);
+    EXPECT_EQ(canvas.DrawingThread(4), nullptr);
+    canvas.Close();
+    EXPECT_EQ(picture, kept);
+}

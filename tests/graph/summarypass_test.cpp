@@ -158,8 +158,11 @@ TEST(SummaryPass, CrowdedColumnsCostAFewPointsEachAndSparseOnesTheSampleWalk)
     auto points = [&](ViewParams view, const SeriesSummary *with) {
         QImage image = NewLayerImage(1920, 400, true);
         SeriesPassCounts counts;
+        std::vector<QPoint> held;
         DrawSeriesPass(image, s, stats, DrawingParameters{0x0000FF, 400, 1920, view, 1}, cancel, &counts, nullptr,
-                       nullptr, with);
+                       &held, with);
+        // The buffer holds a few points per column, not one per sample.
+        EXPECT_LT(held.size(), s.size() / 8);
         return counts.points;
     };
     const ViewParams fit{0, 0, 7 * 86400.0 / 1920, 1};
@@ -167,6 +170,56 @@ TEST(SummaryPass, CrowdedColumnsCostAFewPointsEachAndSparseOnesTheSampleWalk)
     EXPECT_GT(points(fit, nullptr), 1920u * 100);
     const ViewParams oneToOne{0, 0, 1, 1};
     EXPECT_EQ(points(oneToOne, &summary), points(oneToOne, nullptr));
+}
+
+TEST(SummaryPass, LongSeriesDrawTheSamePixelsWithAFewPointsPerColumnHeld)
+{
+    // Long noisy series without gaps, many times longer than the stretches the sample walk
+    // takes at a time, with columns crowded enough that stretches end inside them: the walk
+    // collapses the finished columns between stretches and must still draw what the
+    // summary walk draws. The point buffer kept by the caller holds a few points per column,
+    // not one per sample.
+    std::mt19937 rng(20261216);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int round = 0; round < 6; ++round) {
+        const std::size_t n = 100000 + static_cast<std::size_t>(150000 * unit(rng));
+        SampleList series;
+        series.reserve(n);
+        double level = 100;
+        std::int32_t t = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            t += unit(rng) < 0.05 ? 0 : 1;
+            level += unit(rng) - 0.5;
+            series.push_back(SampleData{level + 10 * (unit(rng) - 0.5), t, 0});
+        }
+        const SeriesStats stats = ComputeSeriesStats(series);
+        ASSERT_TRUE(stats.timesOrdered);
+        const SeriesSummary summary(series);
+        const int W = 300 + static_cast<int>(900 * unit(rng));
+        const int H = 200 + static_cast<int>(300 * unit(rng));
+        const double range = stats.maximum - stats.minimum;
+        ViewParams view;
+        view.xScale = std::max(1, stats.lastSeconds) / double(W) * (0.5 + unit(rng));
+        // Even rounds show the whole range, odd ones clip the curve at the top.
+        view.yScale = range / (H - 4) * (round % 2 ? 0.6 : 1.0);
+        view.yOffset = stats.minimum - 2 * view.yScale;
+        const DrawingParameters params{0x0000FF, H, W, view, 1};
+        std::atomic<bool> cancel{false};
+
+        std::vector<QPoint> walkedPoints, summarizedPoints;
+        QImage walked = NewCoverageImage(W, H);
+        SeriesPassCounts walkedCounts;
+        DrawSeriesPass(walked, series, stats, params, cancel, &walkedCounts, nullptr, &walkedPoints);
+        QImage summarized = NewCoverageImage(W, H);
+        SeriesPassCounts summarizedCounts;
+        DrawSeriesPass(summarized, series, stats, params, cancel, &summarizedCounts, nullptr, &summarizedPoints,
+                       &summary, SummaryUse::Everywhere);
+        ASSERT_EQ(walked, summarized) << "round " << round << ": " << n << " samples, " << W << " x " << H;
+        ASSERT_EQ(walkedCounts.polylines, summarizedCounts.polylines) << "round " << round;
+        EXPECT_GT(walkedCounts.points, n / 4) << "round " << round; // the walk went through many points
+        EXPECT_LT(walkedPoints.size(), n / 2) << "round " << round;
+        EXPECT_LT(summarizedPoints.size(), n / 2) << "round " << round;
+    }
 }
 
 TEST(SeriesSummary, BlocksHoldTheirExtremesAndMarkNaNAndTimeGoingBack)

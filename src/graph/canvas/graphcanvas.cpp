@@ -447,6 +447,26 @@ void GraphCanvas::DrawingThreadError(int channel, const QString &message)
 
 // --- closing ---
 
+void GraphCanvas::ReleaseDrawing()
+{
+    m_closing = true; // nothing starts a pass from now on
+    DrawTimer.stop();
+    NotifyTimer.stop();
+    for (auto &thread : m_threads) {
+        if (thread) {
+            thread->Shutdown();
+            thread.reset();
+        }
+    }
+    for (auto &layer : m_layers) {
+        std::lock_guard lock(layer->mutex);
+        layer->image = QImage();
+        layer->content = QRect();
+        layer->exact.clear();
+    }
+    m_run.releaseAll();
+}
+
 void GraphCanvas::Close()
 {
     if (m_closed)

@@ -132,6 +132,11 @@ public:
     // --- closing ---
     // FormClose: stops and joins every drawing thread, then frees the run's data.
     void Close();
+    // For a caller that has taken its picture and draws nothing more (the command line,
+    // before it writes the picture): stops and joins the drawing threads and frees the
+    // layers of the channels and the run's data, so that writing the picture does not add
+    // to what drawing held. Pictures already taken stay valid; Close still follows.
+    void ReleaseDrawing();
     bool closing() const { return m_closing; }
 
 Q_SIGNALS:

@@ -37,16 +37,12 @@ std::size_t ActivityMarkers::dashesFor(int top, int bottom)
         else
             d.runs.emplace_back(y, y);
     }
+    for (const auto &[first, last] : d.runs)
+        for (int y = std::max(first, m_split); y <= last; ++y)
+            d.belowSplit.push_back(static_cast<std::size_t>(y) * m_stride);
     d.last.assign(static_cast<std::size_t>(m_width), {0, 0});
     m_dashes.push_back(std::move(d));
     return m_dashes.size() - 1;
-}
-
-void ActivityMarkers::writeRows(int x, int first, int last, QRgb value)
-{
-    uchar *p = m_bits + static_cast<std::size_t>(first) * m_stride + static_cast<std::size_t>(x) * 4;
-    for (int y = first; y <= last; ++y, p += m_stride)
-        *reinterpret_cast<QRgb *>(p) = value;
 }
 
 void ActivityMarkers::add(int x, int top, int bottom, QRgb value)
@@ -55,8 +51,10 @@ void ActivityMarkers::add(int x, int top, int bottom, QRgb value)
         return;
     Dashes &d = m_dashes[dashesFor(top, bottom)];
     d.last[static_cast<std::size_t>(x)] = {++m_order, value};
-    for (std::size_t k = d.firstBelowSplit; k < d.runs.size(); ++k) // the runs go down the column
-        writeRows(x, std::max(d.runs[k].first, m_split), d.runs[k].second, value);
+    // Down the column, the rows of the dashes worked out once per pair of ends.
+    uchar *column = m_bits + static_cast<std::size_t>(x) * 4;
+    for (const std::size_t offset : d.belowSplit)
+        *reinterpret_cast<QRgb *>(column + offset) = value;
 }
 
 void ActivityMarkers::finish()

@@ -37,11 +37,10 @@ private:
     struct Dashes {
         int top = 0, bottom = 0;
         std::vector<std::pair<int, int>> runs;            // first and last row of each dash
-        std::size_t firstBelowSplit = 0;                  // the first dash reaching the boxes' rows
+        std::vector<std::size_t> belowSplit;              // byte offsets of its rows from the split on, in order
         std::vector<std::pair<std::uint32_t, QRgb>> last; // per column: order and colour of its last marker
     };
     std::size_t dashesFor(int top, int bottom);
-    void writeRows(int x, int first, int last, QRgb value);
 
     uchar *m_bits;
     std::size_t m_stride;

@@ -24,7 +24,9 @@ namespace runscope {
 SeriesStats ComputeSeriesStats(const SampleList &series)
 {
     SeriesStats s;
+    s.timesOrdered = true;
     for (const SampleData &d : series) {
+        s.timesOrdered = s.timesOrdered && d.seconds >= s.lastSeconds;
         s.lastSeconds = d.seconds;
         if (!std::isnan(d.value)) {
             s.maximum = std::max(s.maximum, d.value);
@@ -46,6 +48,11 @@ constexpr double kCrowdedColumn = 96.0;
 
 constexpr std::size_t kSmallestBlockMask = (std::size_t(1) << SeriesSummary::kFirstShift) - 1;
 
+// Samples the common case takes at a time: between two such stretches the points of the
+// columns already finished are collapsed, so the buffer holds a few points per column, not
+// one per sample.
+constexpr std::size_t kStretchSamples = 4096;
+
 // The point buffer: points collect until a flush draws them as one polyline. The storage
 // is the caller's, so a drawing thread keeps one buffer for all its passes; its size is
 // only ever grown, the buffer's own count says how many points it holds.
@@ -53,12 +60,12 @@ class PointBuffer {
 public:
     // `target` or, on a coverage layer, `coverage` holds the image's pixels.
     PointBuffer(QPainter &painter, const PixelTarget &target, const CoverageTarget &coverage, QPen pen,
-                std::vector<QPoint> &storage, std::size_t capacity, SeriesPassCounts &counts)
+                std::vector<QPoint> &storage, SeriesPassCounts &counts)
         : m_painter(painter), m_target(target), m_coverage(coverage), m_pen(pen), m_color(pen.color().rgba()),
           m_counts(counts), m_store(storage)
     {
-        if (m_store.size() < capacity + 4)
-            m_store.resize(capacity + 4);
+        if (m_store.size() < 1024)
+            m_store.resize(1024);
     }
     void add(double x, double y)
     {
@@ -78,6 +85,22 @@ public:
     {
         m_count += added;
         m_counts.points += added;
+    }
+    // Collapses the column runs before the last one (which may go on), as the flush of a
+    // solid line would: a run once collapsed keeps six points or fewer and the runs keep
+    // their bounds, so the flush collapses them to the very same points.
+    void collapseFinishedColumns()
+    {
+        QPoint *points = m_store.data();
+        std::size_t last = m_count;
+        while (last > m_collapsed && points[last - 1].x() == points[m_count - 1].x())
+            --last;
+        if (last <= m_collapsed)
+            return;
+        const std::size_t kept = m_collapsed + CollapseColumnRuns(points + m_collapsed, last - m_collapsed);
+        std::copy(points + last, points + m_count, points + kept);
+        m_count = kept + (m_count - last);
+        m_collapsed = kept;
     }
     // Fewer than two points: nothing drawn, the point stays to start the next polyline.
     void flush(bool dotted)
@@ -99,6 +122,7 @@ public:
         }
         ++m_counts.polylines;
         m_count = 0;
+        m_collapsed = 0;
     }
 
 private:
@@ -110,6 +134,7 @@ private:
     SeriesPassCounts &m_counts;
     std::vector<QPoint> &m_store;
     std::size_t m_count = 0;
+    std::size_t m_collapsed = 0; // points[0 .. m_collapsed) are collapsed runs ending a column
 };
 
 // The common case of the pass, in a tight loop of its own: outside a gap, from a point in
@@ -236,8 +261,7 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
     QPen pen(ToQColor(params.color));
     pen.setWidth(1);
     std::vector<QPoint> localPoints;
-    PointBuffer buf(painter, target, coverageTarget, pen, pointStorage ? *pointStorage : localPoints, series.size(),
-                    counts);
+    PointBuffer buf(painter, target, coverageTarget, pen, pointStorage ? *pointStorage : localPoints, counts);
 
     double prevX = -1, prevY = 0, x = 0, gapY = 0;
     bool inGap = false;
@@ -305,11 +329,27 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
             InBandState run;
             run.prevColumn = static_cast<int>(rnd(prevX));
             run.prevRow = static_cast<int>(rnd(prevY));
-            const std::size_t stop =
-                summary ? SummaryInBandRun(samples, i, sampleCount, *summary, v, W, H, cancel,
-                                           buf.room(sampleCount - i), run)
-                        : InBandRun(samples, i, sampleCount, v, W, H, cancel, buf.room(sampleCount - i), run);
-            buf.commit(run.added);
+            std::size_t stop = i;
+            if (summary) {
+                // Where times never go back, one call passes the columns 0 .. W once and keeps
+                // seven points a column at most.
+                const std::size_t most = stats.timesOrdered
+                                             ? std::min(sampleCount - i, 7 * (std::size_t(std::max(W, 0)) + 2))
+                                             : sampleCount - i;
+                stop = SummaryInBandRun(samples, i, sampleCount, *summary, v, W, H, cancel, buf.room(most), run);
+                buf.commit(run.added);
+            } else {
+                // In stretches: the walk carries its state from one to the next, so the points
+                // are those of one walk.
+                for (;;) {
+                    const std::size_t end = std::min(sampleCount, stop + kStretchSamples);
+                    stop = InBandRun(samples, stop, end, v, W, H, cancel, buf.room(end - stop), run);
+                    buf.commit(run.added);
+                    if (stop != end || end == sampleCount)
+                        break;
+                    buf.collapseFinishedColumns();
+                }
+            }
             if (run.moved) {
                 // The previous point as the step computed it: the same expressions, so the
                 // very same values.

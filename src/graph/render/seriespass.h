@@ -25,6 +25,7 @@ struct SeriesStats {
     double minimum = 1.7e308;
     double maximum = -1.7e308;
     std::int32_t lastSeconds = 0;
+    bool timesOrdered = false; // no sample's time is before the one before it
 };
 SeriesStats ComputeSeriesStats(const SampleList &series);
 
