@@ -70,13 +70,13 @@ void GraphCanvas::LoadRun(const QString &runFolder)
         RunReady();
 }
 
-void GraphCanvas::StartLoading(const QString &runFolder)
+void GraphCanvas::StartLoading(const QString &runFolder, const RunFiles &files)
 {
     if (m_closing || m_load)
         return;
     // The loader tells the run record through the window's own host, in order, on this thread.
     m_load = std::make_unique<BackgroundRunLoad>(
-        *m_host, runFolder, [this](const BackgroundRunLoad::Outcome &end) { LoadDone(end.run, end.error); });
+        *m_host, runFolder, [this](const BackgroundRunLoad::Outcome &end) { LoadDone(end.run, end.error); }, files);
     m_progressTimer.start();
     PostRepaint();
 }

@@ -13,6 +13,7 @@
 
 #include "base/guarded.h"
 #include "logdata/rundata.h"
+#include "logdata/runfiles.h"
 
 #include <QObject>
 #include <QPainter>
@@ -46,8 +47,9 @@ public:
     // The same load in the background (backgroundload.h): returns at once; the window shows
     // a progress line meanwhile, draws once the whole run has loaded and then sends
     // LoadEnded. An error the loader threw is shown as the window shows errors. Closing the
-    // window stops the load and frees what was read.
-    void StartLoading(const QString &runFolder);
+    // window stops the load and frees what was read. `files` (outliving the load) answers
+    // where the logs are.
+    void StartLoading(const QString &runFolder, const RunFiles &files = diskRunFiles());
     // A background load is under way.
     bool loading() const { return m_load != nullptr; }
     // The progress line of a background load ("Loading Pump A.txt, please wait...  42 % of
