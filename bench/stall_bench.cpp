@@ -29,7 +29,7 @@
 #include <cstdio>
 #include <vector>
 
-#if __has_include("app/ownercalls.h")
+#if __has_include("base/ownercalls.h") || __has_include("app/ownercalls.h")
 #define RUNSCOPE_BENCH_BACKGROUND 1
 #endif
 

@@ -5,8 +5,8 @@
 // are unzipped by a background work that reports to that thread, which asks the questions,
 // shows the messages and fills the tree.
 
+#include "base/ownercalls.h"
 #include "mrulist.h"
-#include "ownercalls.h"
 #include "unziplimits.h"
 
 #include "base/backgroundwork.h"

@@ -58,6 +58,19 @@ WindowId RunTreeNavigation::createWindowInSlot(TreeNode *runNode, int slot, bool
     return w;
 }
 
+void RunTreeNavigation::RunLoadEnded(WindowId window)
+{
+    if (m_shuttingDown || !m_ops || m_ops->DataLoaded(window))
+        return;
+    const TViewNodeData *run = RunOfWindow(window);
+    if (!run || !run->node)
+        return;
+    if (m_model.selected() == run->node)
+        EditDelete1Execute();
+    else
+        m_ops->CloseWindow(window);
+}
+
 void RunTreeNavigation::ApplyChannelState(TViewNodeData &run, TChildNodeData &channel)
 {
     if (!m_ops)
@@ -307,7 +320,9 @@ void RunTreeNavigation::TreeViewChange(TreeNode *node, bool ctrl)
             if (!m_ops)
                 break; // listed only: no windows here
             const WindowId w = GetRunWindow(node, ctrl);
-            if (!m_ops->DataLoaded(w)) {
+            if (m_ops->Loading(w)) {
+                m_ops->FocusWindow(w); // the rest when its load ends (RunLoadEnded)
+            } else if (!m_ops->DataLoaded(w)) {
                 if (m_model.selected() == node) {
                     EditDelete1Execute();
                     return;

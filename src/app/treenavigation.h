@@ -24,6 +24,8 @@ public:
     virtual void SetChannelColor(WindowId window, int channel, std::uint32_t color) = 0;
     virtual void LoadRun(WindowId window, const QString &folder) = 0;
     virtual bool DataLoaded(WindowId window) = 0;
+    // The window's run is loading in the background (RunLoadEnded follows).
+    virtual bool Loading(WindowId) { return false; }
     virtual void FocusWindow(WindowId window) = 0;
     // Closes a graph or a compare window.
     virtual void CloseWindow(WindowId window) = 0;
@@ -70,6 +72,9 @@ public:
     void MarkNodeInactive(TreeNode *node, bool closing);
     // A window has closed: its run slot or compare record forgets it.
     void WindowClosed(WindowId window);
+    // A run window's background load has ended: a run that loaded nothing goes as it does
+    // when selecting it loads nothing (its node, while selected; else the window).
+    void RunLoadEnded(WindowId window);
     // The run record that holds the window, or nothing.
     TViewNodeData *RunOfWindow(WindowId window) const;
 

@@ -3,6 +3,8 @@
 #include "graph/canvas/graphcanvas.h"
 #include "graph/compare/comparecomposition.h"
 
+#include "base/guarded.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -100,13 +102,49 @@ void RunWorkspace::LoadRun(WindowId window, const QString &folder)
     GraphCanvas *c = canvas(window);
     if (!c)
         return;
+    if (m_loadInBackground) {
+        connect(c, &GraphCanvas::LoadEnded, this, [this, window](bool thrown) { LoadEnded(window, thrown); });
+        c->StartLoading(folder);
+        return;
+    }
     c->LoadRun(folder);
+    RestoreAnnotations(window);
+}
+
+void RunWorkspace::LoadEnded(WindowId window, bool thrown)
+{
+    // Runs from the window's own event, not under a handler of the tree: errors are shown here.
+    RunGuarded(m_ctx.ports, [&] {
+        RestoreAnnotations(window);
+        if (!thrown)
+            m_ctx.tree.RunLoadEnded(window);
+    });
+    Q_EMIT loadEnded(window);
+}
+
+bool RunWorkspace::AnyLoading() const
+{
+    for (const auto &[id, entry] : m_entries)
+        if (entry.canvas && entry.canvas->loading())
+            return true;
+    return false;
+}
+
+void RunWorkspace::RestoreAnnotations(WindowId window)
+{
     // The labels and areas pinned on the run before come back once it has loaded.
+    GraphCanvas *c = canvas(window);
     const auto it = m_entries.find(window);
-    if (!m_annotationsKept || it == m_entries.end() || !c->dataLoaded() || c->notReady())
+    if (!c || !m_annotationsKept || it == m_entries.end() || !c->dataLoaded() || c->notReady())
         return;
     it->second.annotations = std::make_unique<RunAnnotations>(*c, m_ctx.ports, m_annotationFolder);
     it->second.annotations->Restore();
+}
+
+bool RunWorkspace::Loading(WindowId window)
+{
+    const GraphCanvas *c = canvas(window);
+    return c && c->loading();
 }
 
 RunAnnotations *RunWorkspace::annotations(WindowId window) const

@@ -64,6 +64,9 @@ public:
     void SetChannelColor(WindowId window, int channel, std::uint32_t color) override;
     void LoadRun(WindowId window, const QString &folder) override;
     bool DataLoaded(WindowId window) override;
+    bool Loading(WindowId window) override;
+    // Some graph window is loading its run in the background.
+    bool AnyLoading() const;
     void FocusWindow(WindowId window) override;
     void CloseWindow(WindowId window) override;
     void OpenCompareWindow(TCompareNodeData &compare) override;
@@ -94,10 +97,16 @@ public:
     // Off: windows neither get the saved labels back nor save theirs (a picture made for the
     // command line draws what its options say, whatever a user pinned in the window).
     void SetAnnotationsKept(bool kept) { m_annotationsKept = kept; }
+    // On: graph windows load their runs in the background (the window program); the tree
+    // hears the end (RunLoadEnded) and the saved labels come back then. Off (the start):
+    // LoadRun returns with the run loaded (runscope-cli, which has no window to keep live).
+    void SetLoadInBackground(bool on) { m_loadInBackground = on; }
 
 Q_SIGNALS:
     // A graph window has drawn all its shown layers.
     void drawingFinished(runscope::WindowId window);
+    // A graph window's background load has ended (its saved labels are back, the tree knows).
+    void loadEnded(runscope::WindowId window);
 
 private:
     struct Entry {
@@ -108,12 +117,17 @@ private:
         std::unique_ptr<RunAnnotations> annotations;
     };
 
+    // The saved labels and areas of the window's run come back once it has loaded.
+    void RestoreAnnotations(WindowId window);
+    void LoadEnded(WindowId window, bool thrown);
+
     RunWindowContext m_ctx;
     WorkspaceFrame &m_frame;
     std::map<WindowId, Entry> m_entries;
     std::uint32_t m_lastId = 0;
     QString m_annotationFolder;
     bool m_annotationsKept = true;
+    bool m_loadInBackground = false;
 };
 
 } // namespace runscope

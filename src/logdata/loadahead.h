@@ -6,6 +6,7 @@
 
 #include "logparsers.h"
 #include "parseahead.h"
+#include "parsewatch.h"
 #include "runfiles.h"
 #include "textlines.h"
 
@@ -31,15 +32,21 @@ public:
         auto entry = std::make_unique<Entry>();
         entry->path = path;
         entry->parsed.template emplace<Log>();
+        ParseWatch *watch = ParseWatch::current();
         try {
             entry->file = m_files.open(path);
         } catch (...) {
             entry->openError = std::current_exception();
         }
         if (entry->file) {
+            if (watch)
+                watch->addOpened(entry->file->text().size());
             entry->job = m_jobs.size();
-            m_jobs.push_back(
-                [e = entry.get(), parse = std::move(parse)] { std::get<Log>(e->parsed) = parse(e->file->text()); });
+            // The job answers to the load's watch on whichever thread parses it.
+            m_jobs.push_back([e = entry.get(), parse = std::move(parse), watch] {
+                ParseWatchScope scope(watch);
+                std::get<Log>(e->parsed) = parse(e->file->text());
+            });
         }
         m_entries.push_back(std::move(entry));
     }

@@ -1,6 +1,7 @@
 // The loader's one-file steps: the file's bytes into its parser, the parsed
 // columns into channel slots, and the hooks around them in the order the user sees them.
 #include "loadahead.h"
+#include "parsewatch.h"
 #include "runloader.h"
 
 #include <QFileInfo>
@@ -12,7 +13,10 @@ namespace runscope {
 std::optional<LogFile> RunLoader::openLog(const QString &path, std::initializer_list<int> channels)
 {
     announce(path, channels);
-    return m_files.open(path);
+    std::optional<LogFile> file = m_files->open(path);
+    if (ParseWatch *watch = ParseWatch::current(); watch && file)
+        watch->addOpened(file->text().size());
+    return file;
 }
 
 void RunLoader::announce(const QString &path, std::initializer_list<int> channels)
@@ -96,7 +100,7 @@ void RunLoader::readStep(const CommandStep &step)
 
 void RunLoader::readStep(const TemperatureStep &step)
 {
-    const QStringList matches = m_files.matching(step.folder, QStringLiteral("corvane-halden-lens*.txt"));
+    const QStringList matches = m_files->matching(step.folder, QStringLiteral("corvane-halden-lens*.txt"));
     const QString path = matches.isEmpty() ? QString() : matches.first();
     const TemperatureChannels &c = step.channels;
     const std::optional<LogFile> file = openLog(path, {c.lens1, c.lens2, c.lens3}); // no match: an empty name
@@ -131,7 +135,7 @@ int RunLoader::checkSampling(const QString &path)
             std::optional<SampleGaps> ahead = m_ahead->take<SampleGaps>(path);
             gaps = ahead ? std::move(*ahead) : CheckSampleGaps({});
         } else {
-            const std::optional<LogFile> file = m_files.open(path);
+            const std::optional<LogFile> file = m_files->open(path);
             gaps = CheckSampleGaps(file ? file->text() : std::string_view{});
         }
     } catch (const FileOpenError &) {

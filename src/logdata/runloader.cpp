@@ -1,6 +1,8 @@
 #include "runloader.h"
 
+#include "listedrunfiles.h"
 #include "loadahead.h"
+#include "parsewatch.h"
 
 #include <algorithm>
 #include <new>
@@ -36,7 +38,8 @@ QString RunTooLargeText(const QString &folder)
     return QStringLiteral("The run in %1 is too large for the memory available; it was not loaded.").arg(folder);
 }
 
-RunLoader::RunLoader(RunData &run, LoadHooks &hooks, const RunFiles &files) : m_run(run), m_hooks(hooks), m_files(files)
+RunLoader::RunLoader(RunData &run, LoadHooks &hooks, const RunFiles &files)
+    : m_run(run), m_hooks(hooks), m_files(&files)
 {
 }
 
@@ -88,7 +91,14 @@ bool RunLoader::ReadRunFiles()
 {
     m_run.missingPercent = -1;
     m_run.continueLoading = true;
-    const LoadPlan plan = PlanRunLoad(m_files, m_run.runFolder);
+    const ListedRunFiles listed(*m_files, m_run.runFolder);
+    struct Restore {
+        const RunFiles *&files;
+        const RunFiles *all;
+        ~Restore() { files = all; }
+    } restore{m_files, m_files};
+    m_files = &listed;
+    const LoadPlan plan = PlanRunLoad(listed, m_run.runFolder);
     if (plan.refused) {
         m_hooks.ports().message(QStringLiteral("Borland format not supported!"));
         return false;
@@ -96,7 +106,7 @@ bool RunLoader::ReadRunFiles()
 
     // The logs are opened now and parsed on a second thread ahead of their turn; each turn
     // below still shows its status, applies its columns and prompts in the same order.
-    LoadAhead ahead(m_files);
+    LoadAhead ahead(listed);
     queueAhead(ahead, plan);
     ahead.start();
     m_ahead = &ahead;
@@ -105,9 +115,12 @@ bool RunLoader::ReadRunFiles()
         ~Release() { ahead = nullptr; }
     } release{m_ahead};
 
+    ParseWatch *watch = ParseWatch::current();
     for (const LoadStep &step : plan.steps) {
         if (!m_run.continueLoading)
             break; // Cancel at the prompt stops every later log
+        if (watch)
+            watch->check();
         ReadLog(step);
     }
     if (plan.samplingCheck) {

@@ -4,7 +4,9 @@
 // in logparsers.h and its columns put in its channels, the load error prompt, the sampling
 // check and the initial ranges.
 // Runs synchronously on the calling thread and talks to the screen only through LoadHooks;
-// a second thread only parses later logs ahead of their turn (loadahead.h).
+// a second thread only parses later logs ahead of their turn (loadahead.h). Under a parse
+// watch (parsewatch.h) it reports the bytes it walks and ends with LoadStopped when asked to
+// stop; BackgroundRunLoad runs it so, off the user-interface thread.
 
 #include "loadhooks.h"
 #include "loadplan.h"
@@ -68,7 +70,7 @@ private:
 
     RunData &m_run;
     LoadHooks &m_hooks;
-    const RunFiles &m_files;
+    const RunFiles *m_files;      // while ReadRunFiles runs: the files as it found them
     LoadAhead *m_ahead = nullptr; // while ReadRunFiles runs
 };
 

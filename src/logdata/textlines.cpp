@@ -1,5 +1,7 @@
 #include "textlines.h"
 
+#include "parsewatch.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -54,8 +56,22 @@ LogFile LogFile::fromBytes(const QByteArray &bytes)
     return log;
 }
 
+void LineReader::look()
+{
+    m_untilLook = kLinesPerLook;
+    ParseWatch *watch = ParseWatch::current();
+    if (watch)
+        watch->addWalked(static_cast<std::uint64_t>(m_rest.data() - m_looked));
+    m_looked = m_rest.data();
+    if (watch)
+        watch->check();
+}
+
 bool LineReader::next(std::string_view &line)
 {
+    // The end counts as a look, so the last lines' bytes are reported too.
+    if (--m_untilLook == 0 || (m_rest.empty() && m_looked != m_rest.data()))
+        look();
     if (m_rest.empty())
         return false;
     const char *begin = m_rest.data();

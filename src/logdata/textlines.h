@@ -45,15 +45,22 @@ private:
     std::string_view m_text;
 };
 
+// Every few thousand lines it reports the bytes walked to the thread's parse watch and
+// throws LoadStopped when the load was asked to stop (parsewatch.h).
 class LineReader {
 public:
-    explicit LineReader(std::string_view text) : m_rest(text) {}
+    explicit LineReader(std::string_view text) : m_rest(text), m_looked(text.data()) {}
     // The next line without its line end; false when none is left.
     bool next(std::string_view &line);
     bool atEnd() const { return m_rest.empty(); }
 
 private:
+    static constexpr unsigned kLinesPerLook = 8192;
+    void look();
+
     std::string_view m_rest;
+    const char *m_looked; // where the watch was last told of
+    unsigned m_untilLook = kLinesPerLook;
     bool m_noLineFeed = false; // once no LF is left, stop searching for one (CR-only files)
 };
 

@@ -10,6 +10,7 @@
 #include "app/window/openingcommands.h"
 #include "app/window/profilecommands.h"
 #include "app/window/runtreeview.h"
+#include "app/workspace.h"
 #include "graph/widgets/mdichild.h"
 #include "ziptools.h"
 
@@ -111,6 +112,7 @@ struct MainFormFixture : ::testing::Test {
             form->TreeView->setCurrentIndex(index);
         }
         QApplication::processEvents();
+        waitForLoads();
     }
     void rightClickNode(TreeNode *node)
     {
@@ -134,6 +136,21 @@ struct MainFormFixture : ::testing::Test {
         form->action(Act::FileOpen1)->trigger();
         QApplication::processEvents();
         waitForOpenings();
+        waitForLoads();
+    }
+    // Runs load in the background: waits (events running) until no graph window loads.
+    void waitForLoads(int deadlineMs = 60000)
+    {
+        RunWorkspace &workspace = form->windows().workspace();
+        QEventLoop loop;
+        QObject::connect(&workspace, &RunWorkspace::loadEnded, &loop, [&] {
+            if (!workspace.AnyLoading())
+                loop.quit();
+        });
+        QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
+        if (workspace.AnyLoading())
+            loop.exec();
+        ASSERT_FALSE(workspace.AnyLoading()) << "a run still loads";
     }
     // Archives unzip in the background: waits (events running) until no opening runs.
     void waitForOpenings(int deadlineMs = 60000)

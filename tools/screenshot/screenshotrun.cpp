@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <memory>
+
 namespace runscope {
 
 namespace {
@@ -76,6 +78,15 @@ void ScreenshotRun::pickRun()
     }
     if (QWidget *sub = w->parentWidget())
         sub->showMaximized();
+    if (whileLoading) {
+        // A few repaints of the progress line into the load (one every 100 ms).
+        auto repaints = std::make_shared<int>(0);
+        connect(&w->canvas(), &GraphCanvas::LayersChanged, this, [this, w, repaints] {
+            if (w->canvas().loading() && ++*repaints == 4)
+                QTimer::singleShot(0, this, [this] { finish(true); });
+        });
+        return;
+    }
     QCoreApplication::processEvents();
     m_fitted = true;
     w->ScaleToFitWindow();

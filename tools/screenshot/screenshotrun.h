@@ -37,6 +37,10 @@ private:
     bool m_compare = false;
     bool m_whileOpening = false;
     bool m_contextMenu = false;
+
+public:
+    // The picture is taken while the picked run loads: its window's progress line.
+    bool whileLoading = false;
 };
 
 } // namespace runscope

@@ -26,6 +26,8 @@ MdiWindows::MdiWindows(QMdiArea *area, RunWindowContext context, QObject *parent
       m_ctx(m_workspace->context())
 {
     connect(m_workspace.get(), &RunWorkspace::drawingFinished, this, &MdiWindows::drawingFinished);
+    // The window stays usable while runs load: each graph window loads its own in the background.
+    m_workspace->SetLoadInBackground(true);
     connect(m_area, &QMdiArea::subWindowActivated, this, &MdiWindows::subWindowActivated);
     // Closing the active window brings forward the one behind it (the one active before),
     // not the next in creation order.

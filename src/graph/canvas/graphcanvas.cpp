@@ -5,9 +5,11 @@
 #include "graphdrawingthread.h"
 #include "methoddrawingthread.h"
 
-#include <logdata/runloader.h>
+#include "logdata/backgroundload.h"
+#include "logdata/runloader.h"
 
 #include <QDir>
+#include <QFontMetrics>
 
 #include <cmath>
 
@@ -38,6 +40,8 @@ GraphCanvas::GraphCanvas(GraphWindowHost &host, QObject *parent) : QObject(paren
     NotifyTimer.setInterval(1);
     NotifyTimer.setSingleShot(true);
     connect(&NotifyTimer, &QTimer::timeout, this, [this] { guarded([this] { NotifyDrawingFinished(); }); });
+    m_progressTimer.setInterval(100);
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] { PostRepaint(); });
     connect(
         this, &GraphCanvas::LayersFinishedCheckWanted, this, [this] { guarded([this] { CheckLayersFinishedNow(); }); },
         Qt::QueuedConnection);
@@ -64,6 +68,64 @@ void GraphCanvas::LoadRun(const QString &runFolder)
     loader.LoadRun(runFolder);
     if (m_run.dataLoaded)
         RunReady();
+}
+
+void GraphCanvas::StartLoading(const QString &runFolder, const RunFiles &files)
+{
+    if (m_closing || m_load)
+        return;
+    // The loader tells the run record through the window's own host, in order, on this thread.
+    m_load = std::make_unique<BackgroundRunLoad>(
+        *m_host, runFolder, [this](const BackgroundRunLoad::Outcome &end) { LoadDone(end.run, end.error); }, files);
+    m_progressTimer.start();
+    PostRepaint();
+}
+
+void GraphCanvas::LoadDone(std::shared_ptr<RunData> run, std::exception_ptr error)
+{
+    // The load's thread has ended: letting go of it only joins it.
+    m_load.reset();
+    m_progressTimer.stop();
+    if (run) {
+        m_run = std::move(*run);
+        run.reset();
+        if (m_run.dataLoaded)
+            guarded([this] { RunReady(); });
+    } else if (error) {
+        guarded([&error] { std::rethrow_exception(error); });
+    }
+    PostRepaint();
+    Q_EMIT LoadEnded(error != nullptr);
+}
+
+QString GraphCanvas::LoadProgressLine() const
+{
+    if (!m_load)
+        return {};
+    const QString text =
+        m_load->statusText().isEmpty() ? QStringLiteral("Loading, please wait...") : m_load->statusText();
+    const double megabytes = static_cast<double>(m_load->bytesOpened()) / 1e6;
+    return QStringLiteral("%1  %2 % of %3 MB")
+        .arg(text)
+        .arg(static_cast<int>(m_load->shareRead() * 100.0))
+        .arg(megabytes, 0, 'f', megabytes < 10 ? 1 : 0);
+}
+
+void GraphCanvas::PaintLoadProgress(QPainter &painter, const QRect &area) const
+{
+    const QString line = LoadProgressLine();
+    if (line.isEmpty())
+        return;
+    // A line of text and a bar under it, in the middle of the window.
+    const QFontMetrics metrics(painter.font());
+    const int width = std::min(area.width() - 20, std::max(240, metrics.horizontalAdvance(line) + 20));
+    const QRect text(area.center().x() - width / 2, area.center().y() - metrics.height() - 4, width, metrics.height());
+    painter.setPen(Qt::black);
+    painter.drawText(text, Qt::AlignCenter, line);
+    const QRect bar(text.left(), text.bottom() + 6, width, 8);
+    painter.drawRect(bar.adjusted(0, 0, -1, -1));
+    const int filled = static_cast<int>((bar.width() - 2) * m_load->shareRead());
+    painter.fillRect(QRect(bar.left() + 1, bar.top() + 1, filled, bar.height() - 2), QColor(0, 120, 215));
 }
 
 void GraphCanvas::AdoptRun(RunData run)
@@ -473,6 +535,9 @@ void GraphCanvas::Close()
         return;
     m_closed = true;
     m_closing = true;
+    // A load under way stops first; what it read goes with it.
+    m_load.reset();
+    m_progressTimer.stop();
     BusyScope busy(m_host->ports());
     m_host->ports().setStatusText(QStringLiteral("Freeing up memory, please wait..."));
     m_host->markNodeInactive(true);

@@ -13,6 +13,7 @@
 
 #include "base/guarded.h"
 #include "logdata/rundata.h"
+#include "logdata/runfiles.h"
 
 #include <QObject>
 #include <QPainter>
@@ -21,10 +22,13 @@
 
 #include <array>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 
 namespace runscope {
+
+class BackgroundRunLoad;
 
 class GraphCanvas : public QObject, private DrawingThreadOwner {
     Q_OBJECT
@@ -40,6 +44,19 @@ public:
     // Loads the run folder through the loader; ends by making the window ready and
     // asking for a deferred full redraw with recalculation.
     void LoadRun(const QString &runFolder);
+    // The same load in the background (backgroundload.h): returns at once; the window shows
+    // a progress line meanwhile, draws once the whole run has loaded and then sends
+    // LoadEnded. An error the loader threw is shown as the window shows errors. Closing the
+    // window stops the load and frees what was read. `files` (outliving the load) answers
+    // where the logs are.
+    void StartLoading(const QString &runFolder, const RunFiles &files = diskRunFiles());
+    // A background load is under way.
+    bool loading() const { return m_load != nullptr; }
+    // The progress line of a background load ("Loading Pump A.txt, please wait...  42 % of
+    // 180 MB"); empty when none runs.
+    QString LoadProgressLine() const;
+    // Paints the progress line, if any, over `area`.
+    void PaintLoadProgress(QPainter &painter, const QRect &area) const;
     // Takes a run that is already loaded (tests, benchmarks) and proceeds as LoadRun's end.
     void AdoptRun(RunData run);
     bool dataLoaded() const { return m_run.dataLoaded; }
@@ -148,6 +165,9 @@ Q_SIGNALS:
     void ViewChanged();
     // The user pinned, edited or removed a label (not sent for labels put back on opening).
     void LabelsChanged();
+    // A background load has ended: the window is ready when its data loaded. `thrown`: the
+    // loader threw an error (shown already) rather than ending its reading.
+    void LoadEnded(bool thrown);
     // Sent by the drawing threads, delivered queued on this object's thread. Their
     // receivers are made once, on this thread: nothing built on a drawing thread travels
     // through Qt's event queue, whose locking ThreadSanitizer cannot see.
@@ -165,6 +185,7 @@ private:
 
     static std::size_t idx(int channel) { return static_cast<std::size_t>(channel); }
     void RunReady();
+    void LoadDone(std::shared_ptr<RunData> run, std::exception_ptr error);
     void CarryOutRequest();
     void FullRedraw();
     void DrawDecorations();
@@ -214,6 +235,9 @@ private:
     // completion of all shown layers to the notification.
     QTimer DrawTimer;
     QTimer NotifyTimer;
+    // Repaints the progress line while a background load runs.
+    QTimer m_progressTimer;
+    std::unique_ptr<BackgroundRunLoad> m_load; // last: stopped before the rest goes
 };
 
 } // namespace runscope

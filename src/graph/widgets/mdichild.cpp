@@ -81,6 +81,7 @@ void TImagePanel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     m_canvas.PaintLayers(painter);
+    m_canvas.PaintLoadProgress(painter, rect());
 }
 
 void TImagePanel::resizeEvent(QResizeEvent *)

@@ -97,6 +97,7 @@ public:
 
     // Loading (the loader talks to the user through the host).
     void LoadRun(const QString &runFolder) { m_canvas.LoadRun(runFolder); }
+    void StartLoading(const QString &runFolder) { m_canvas.StartLoading(runFolder); }
     bool dataLoaded() const { return m_canvas.dataLoaded(); }
 
     // Redraw and channels.
