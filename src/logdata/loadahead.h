@@ -38,8 +38,10 @@ public:
         }
         if (entry->file) {
             entry->job = m_jobs.size();
-            m_jobs.push_back(
-                [e = entry.get(), parse = std::move(parse)] { std::get<Log>(e->parsed) = parse(e->file->text()); });
+            m_jobs.push_back([e = entry.get(), parse = std::move(parse)] {
+                std::get<Log>(e->parsed) = parse(e->file->text());
+                e->file->releasePages(); // read to its end: only the parsed log waits for its turn
+            });
         }
         m_entries.push_back(std::move(entry));
     }
