@@ -133,6 +133,12 @@ public:
     void reserve(std::size_t count);
     // Values are the channel's own: changing one changes no other channel.
     void setValue(std::size_t i, double value) { m_values[i] = value; }
+    // A stamp changed here only (copied first when shared).
+    void setSeconds(std::size_t i, std::int32_t seconds)
+    {
+        ownStamps();
+        (*m_seconds)[i] = seconds;
+    }
 
     // Takes the seconds of `other` in place of its own when they are the same (the same
     // clock read by another log): true when they are shared afterwards.
