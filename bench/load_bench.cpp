@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <type_traits>
 #include <vector>
 
 using namespace runscope;
@@ -36,9 +38,42 @@ long statusKb(const char *field)
 
 struct Held {
     std::size_t samples = 0;
-    std::size_t capacityBytes = 0;
+    std::size_t bytes = 0;
     std::size_t activities = 0;
 };
+
+// The bytes of the activity records and their texts (texts shared by jobs once).
+std::size_t activityBytes(const ActivityList &activities)
+{
+    std::size_t bytes = activities.capacity() * sizeof(TaskData);
+    std::set<const void *> texts;
+    auto text = [&](const QString &t) {
+        if (!t.isNull() && texts.insert(t.constData()).second)
+            bytes += 16 + (std::size_t(t.capacity()) + 1) * sizeof(QChar);
+    };
+    for (const TaskData &task : activities) {
+        text(task.name);
+        for (const QString &info : task.info)
+            text(info);
+    }
+    return bytes;
+}
+
+// What the loaded run holds: the loader's own figure for the samples where it has one; else
+// (an older build measured for comparison) the capacity of the sample vectors.
+template <class Run> std::size_t heldBytes(const Run &run)
+{
+    std::size_t bytes = activityBytes(run.activities());
+    if constexpr (requires { run.sampleBytes(); }) {
+        bytes += run.sampleBytes();
+    } else {
+        for (int c = 0; c < kChannelCount; ++c)
+            if (c != chActivities)
+                bytes +=
+                    run.samples(c).capacity() * sizeof(typename std::decay_t<decltype(run.samples(c))>::value_type);
+    }
+    return bytes;
+}
 
 Held measure(const RunData &run)
 {
@@ -47,8 +82,8 @@ Held measure(const RunData &run)
         if (c == chActivities)
             continue;
         held.samples += run.samples(c).size();
-        held.capacityBytes += run.samples(c).capacity() * sizeof(SampleData);
     }
+    held.bytes = heldBytes(run);
     held.activities = run.activities().size();
     return held;
 }
@@ -143,8 +178,10 @@ int main(int argc, char **argv)
     std::printf("peak_delta_kb %ld\n", hwmAfter - rssBefore);
     std::printf("held_delta_kb %ld\n", rssAfter - rssBefore);
     std::printf("held_anon_delta_kb %ld\n", anonAfter - anonBefore);
-    std::printf("bytes_per_sample_capacity %.2f\n",
-                held.samples ? static_cast<double>(held.capacityBytes) / static_cast<double>(held.samples) : 0.0);
+    std::printf("hwm_kb %ld\n", hwmAfter);
+    std::printf("held_bytes %zu\n", held.bytes);
+    std::printf("bytes_per_sample_held %.2f\n",
+                held.samples ? static_cast<double>(held.bytes) / static_cast<double>(held.samples) : 0.0);
     std::printf("bytes_per_sample_rss %.2f\n",
                 held.samples ? static_cast<double>(anonAfter - anonBefore) * 1024.0 / static_cast<double>(held.samples)
                              : 0.0);

@@ -8,7 +8,6 @@ AutosamplerLog ParseAutosamplerLog(std::string_view text)
 {
     using namespace reader;
     AutosamplerLog result;
-    SampleList &list = result.samples;
     LineReader lines(text);
 
     // Each heading check looks once at the current first line, in this order.
@@ -35,22 +34,23 @@ AutosamplerLog ParseAutosamplerLog(std::string_view text)
     }
     if (lines.atEnd())
         return result;
-    reader::reserveSamples(list, sampleCapacityFor(text));
+    LogColumns columns(1);
+    columns.reserve(sampleCapacityFor(text));
 
     WholeSecondClock clock(WholeSecondClock::StampAt::AfterDate);
     std::string_view row;
     readProtected(text, row, result, [&] {
         while (lines.next(row)) {
             SampleData sample;
-            if (!clock.take(row, list, sample))
+            if (!clock.take(row, columns.seconds(), sample))
                 continue;
             std::string_view value = afterFirstTab(row);
             if (hasTab(value))
                 value = upToFirstTab(value);
-            sample.value = parseFloat(value);
-            list.push_back(sample);
+            columns.add(sample, {parseFloat(value)});
         }
     });
+    result.samples = columns.column(0);
     result.timeBase = clock.timeBase();
     result.date = clock.date();
     return result;

@@ -46,6 +46,7 @@ public:
             m_jobs.push_back([e = entry.get(), parse = std::move(parse), watch] {
                 ParseWatchScope scope(watch);
                 std::get<Log>(e->parsed) = parse(e->file->text());
+                e->file->releasePages(); // read to its end: only the parsed log waits for its turn
             });
         }
         m_entries.push_back(std::move(entry));

@@ -53,6 +53,7 @@ void RunLoader::applyOutcome(const ParseOutcome &outcome)
 void RunLoader::ReadLog(const LoadStep &step)
 {
     std::visit([this](const auto &s) { readStep(s); }, step);
+    m_run.shareEqualSeconds(); // at once, so a log's own copy goes before the next is read
 }
 
 void RunLoader::readStep(const SeriesStep &step)

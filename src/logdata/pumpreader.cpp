@@ -48,14 +48,9 @@ PumpLog ParsePumpLog(std::string_view text, PumpForm form)
     if (!contains(line, "time"))
         dataLines = LineReader(text); // the first line is data
 
-    result.columns.resize(columnCount(form));
-    const std::size_t estimate = sampleCapacityFor(text);
-    for (SampleList &column : result.columns)
-        reserveSamples(column, estimate);
-    SampleList &list2 = result.columns[0];
-    SampleList &list3 = result.columns[1];
-    SampleList *list4 = result.columns.size() > 2 ? &result.columns[2] : nullptr;
-    SampleList *list5 = result.columns.size() > 3 ? &result.columns[3] : nullptr;
+    const std::size_t columnsInForm = columnCount(form);
+    LogColumns columns(columnsInForm);
+    columns.reserve(sampleCapacityFor(text));
 
     WholeSecondClock clock(WholeSecondClock::StampAt::AfterDate);
     std::string_view row;
@@ -63,7 +58,7 @@ PumpLog ParsePumpLog(std::string_view text, PumpForm form)
         while (dataLines.next(row)) {
             SampleData sample;
             const std::size_t firstTab = row.find('\t');
-            if (!clock.take(row, firstTab, list2, sample))
+            if (!clock.take(row, firstTab, columns.seconds(), sample))
                 continue; // one sample per second: later lines of the same second are skipped whole
 
             const TabColumns r(row, firstTab); // the columns, split in one scan
@@ -91,20 +86,12 @@ PumpLog ParsePumpLog(std::string_view text, PumpForm form)
             }
             }
             // The line's samples go in together, after every column has been read.
-            sample.value = v2;
-            list2.push_back(sample);
-            sample.value = v3;
-            list3.push_back(sample);
-            if (list4) {
-                sample.value = v4;
-                list4->push_back(sample);
-            }
-            if (list5) {
-                sample.value = v5;
-                list5->push_back(sample);
-            }
+            columns.add(sample, {v2, v3, v4, v5});
         }
     });
+    result.columns.clear();
+    for (std::size_t i = 0; i < columnsInForm; ++i)
+        result.columns.push_back(columns.column(i));
     result.timeBase = clock.timeBase();
     result.date = clock.date();
     return result;

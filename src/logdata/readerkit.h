@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -25,16 +27,16 @@ public:
     explicit WholeSecondClock(StampAt at) : m_at(at) {}
 
     // Fills the sample's seconds and millis. The first line sets the time base; a later line
-    // whose second equals the last sample of `firstChannel` gives false and is skipped whole.
+    // whose second equals the last one `taken` gives false and is skipped whole.
     // A stamp piece that is no number raises ConversionError.
-    bool take(std::string_view line, const SampleList &firstChannel, SampleData &sample)
+    bool take(std::string_view line, const StampSeconds &taken, SampleData &sample)
     {
-        return takeAt(line, m_at == StampAt::LineStart ? 1 : m_start.startOf(line), firstChannel, sample);
+        return takeAt(line, m_at == StampAt::LineStart ? 1 : m_start.startOf(line), taken, sample);
     }
     // The same with the position of the line's first tab already known (npos: none).
-    bool take(std::string_view line, std::size_t firstTab, const SampleList &firstChannel, SampleData &sample)
+    bool take(std::string_view line, std::size_t firstTab, const StampSeconds &taken, SampleData &sample)
     {
-        return takeAt(line, m_at == StampAt::LineStart ? 1 : m_start.startOf(line, firstTab), firstChannel, sample);
+        return takeAt(line, m_at == StampAt::LineStart ? 1 : m_start.startOf(line, firstTab), taken, sample);
     }
 
     // Set by the first line taken.
@@ -43,7 +45,7 @@ public:
     std::optional<QDate> date() const { return m_date; }
 
 private:
-    bool takeAt(std::string_view line, std::size_t stampStart, const SampleList &firstChannel, SampleData &sample)
+    bool takeAt(std::string_view line, std::size_t stampStart, const StampSeconds &taken, SampleData &sample)
     {
         const StampTime stamp = readStamp(line, stampStart);
         std::int64_t absolute = m_rollOver.absolute(stamp);
@@ -53,7 +55,7 @@ private:
             m_timeBase = toSeconds(absolute);
             if (stampStart > 1)
                 m_date = dateIn(line.substr(0, stampStart - 1));
-        } else if (!firstChannel.empty() && toSeconds(absolute - *m_timeBase) == firstChannel.back().seconds) {
+        } else if (!taken.empty() && toSeconds(absolute - *m_timeBase) == taken.back()) {
             return false;
         }
         sample.seconds = toSeconds(absolute - *m_timeBase);
@@ -75,12 +77,70 @@ private:
     std::optional<QDate> m_date;
 };
 
-// Room for `count` samples, its pages mapped in at once (see PrefaultForWriting).
-inline void reserveSamples(SampleList &list, std::size_t count)
-{
-    list.reserve(count);
-    PrefaultForWriting(list.data(), list.capacity() * sizeof(SampleData));
-}
+// A log's columns while it is read: one time stamp per line taken, held once for all the
+// columns, and a value per column. Every line adds to all columns, so they stay of one length.
+class LogColumns {
+public:
+    explicit LogColumns(std::size_t columns) : m_values(columns) {}
+
+    // Room for `rows` lines, its pages mapped in at once (see PrefaultForWriting).
+    void reserve(std::size_t rows)
+    {
+        m_seconds.reserve(rows);
+        m_millis.reserve(rows);
+        PrefaultForWriting(m_seconds.data(), m_seconds.capacity() * sizeof(std::int32_t));
+        PrefaultForWriting(m_millis.data(), m_millis.capacity() * sizeof(std::uint16_t));
+        for (std::vector<double> &column : m_values) {
+            column.reserve(rows);
+            PrefaultForWriting(column.data(), column.capacity() * sizeof(double));
+        }
+    }
+    const StampSeconds &seconds() const { return m_seconds; }
+    // One line: its stamp and a value for each column.
+    void add(const SampleData &stamp, std::initializer_list<double> values)
+    {
+        m_seconds.push_back(stamp.seconds);
+        m_millis.push_back(stamp.millis);
+        auto value = values.begin();
+        for (std::vector<double> &column : m_values)
+            column.push_back(*value++);
+    }
+    // Column `i` as a sample list sharing the stamps; call for every column, then drop this.
+    SampleList column(std::size_t i)
+    {
+        if (!m_sharedSeconds) {
+            // A line cut short by running out of memory leaves no partial row behind.
+            std::size_t rows = std::min(m_seconds.size(), m_millis.size());
+            for (const std::vector<double> &column : m_values)
+                rows = std::min(rows, column.size());
+            m_seconds.resize(rows);
+            m_millis.resize(rows);
+            for (std::vector<double> &column : m_values)
+                column.resize(rows);
+            trim(m_seconds);
+            trim(m_millis);
+            m_sharedSeconds = std::make_shared<StampSeconds>(std::move(m_seconds));
+            m_sharedMillis = std::make_shared<StampMillis>(std::move(m_millis));
+        }
+        trim(m_values[i]);
+        return SampleList(std::move(m_values[i]), m_sharedSeconds, m_sharedMillis);
+    }
+
+private:
+    // The room kept for lines that did not give a sample (a second read twice, a last line
+    // cut short) is given back when it is more than a sliver; the copy that costs is brief.
+    template <class T> static void trim(std::vector<T> &v)
+    {
+        if (v.capacity() - v.size() > v.size() / 64 + 64)
+            v.shrink_to_fit();
+    }
+
+    StampSeconds m_seconds;
+    StampMillis m_millis;
+    std::vector<std::vector<double>> m_values;
+    std::shared_ptr<StampSeconds> m_sharedSeconds;
+    std::shared_ptr<StampMillis> m_sharedMillis;
+};
 
 // Runs a parser's line loop. A conversion or any other error ends the file: its message
 // and the line it happened on (`current`, a view into `text`) go into `outcome`, and what

@@ -1,6 +1,7 @@
 #include "rundata.h"
 
 #include <cassert>
+#include <set>
 
 namespace runscope {
 
@@ -94,6 +95,60 @@ std::size_t RunData::sampleCount() const
         if (ch != chActivities && m_samples[ch])
             n += m_samples[ch]->size();
     return n;
+}
+
+void RunData::shareEqualSeconds()
+{
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        if (!isSampleChannel(ch) || !m_samples[ch] || m_samples[ch]->empty())
+            continue;
+        for (int other = 0; other < ch; ++other)
+            if (isSampleChannel(other) && m_samples[other] && m_samples[ch]->shareSecondsWith(*m_samples[other]))
+                break;
+    }
+}
+
+namespace {
+std::size_t stringBytes(const QString &text)
+{
+    // Qt's shared header, the characters and the terminating zero.
+    return text.isNull() ? 0 : 16 + (std::size_t(text.capacity()) + 1) * sizeof(QChar);
+}
+} // namespace
+
+std::size_t RunData::sampleBytes() const
+{
+    std::size_t bytes = 0;
+    std::set<const void *> stamps;
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        if (!isSampleChannel(ch) || !m_samples[ch])
+            continue;
+        const SampleList &list = *m_samples[ch];
+        bytes += list.valueBytes();
+        if (const StampSeconds *seconds = list.secondsStore(); seconds && stamps.insert(seconds).second)
+            bytes += seconds->capacity() * sizeof(std::int32_t);
+        if (const StampMillis *millis = list.millisStore(); millis && stamps.insert(millis).second)
+            bytes += millis->capacity() * sizeof(std::uint16_t);
+    }
+    return bytes;
+}
+
+std::size_t RunData::heldBytes() const
+{
+    std::size_t bytes = sampleBytes();
+    if (m_activities) {
+        // Texts shared between jobs are counted once.
+        std::set<const void *> texts;
+        bytes += m_activities->capacity() * sizeof(TaskData);
+        for (const TaskData &task : *m_activities) {
+            if (texts.insert(task.name.constData()).second)
+                bytes += stringBytes(task.name);
+            for (const QString &info : task.info)
+                if (!info.isNull() && texts.insert(info.constData()).second)
+                    bytes += stringBytes(info);
+        }
+    }
+    return bytes;
 }
 
 } // namespace runscope

@@ -4,6 +4,7 @@
 // afterwards drawing threads read the series without locks (nothing changes them).
 
 #include "channels.h"
+#include "samplelist.h"
 
 #include <QDate>
 #include <QString>
@@ -15,14 +16,6 @@
 #include <vector>
 
 namespace runscope {
-
-// One measured point. NaN in `value` marks a missing value.
-struct SampleData {
-    double value = 0.0;
-    std::int32_t seconds = 0; // whole seconds since the file's time base: the time axis
-    std::uint16_t millis = 0; // millisecond part of the stamp as read; not on the time axis
-};
-static_assert(sizeof(SampleData) == 16, "a sample must stay at 16 bytes");
 
 inline constexpr std::uint32_t kActivityColorA = 0x85AAAA;
 inline constexpr std::uint32_t kActivityColorB = 0xB2A386;
@@ -63,7 +56,6 @@ private:
     std::vector<std::unique_ptr<data_point_label>> m_labels;
 };
 
-using SampleList = std::vector<SampleData>;
 using ActivityList = std::vector<TaskData>;
 
 class RunData {
@@ -88,6 +80,12 @@ public:
     void releaseAll();
     // Number of samples in every slot except the activities.
     std::size_t sampleCount() const;
+    // Lets the channels whose logs read the very same seconds share them (one copy each).
+    void shareEqualSeconds();
+    // The bytes the samples hold: values and stamps (shared ones once).
+    std::size_t sampleBytes() const;
+    // The bytes the loaded run holds: the samples and the activities with their texts.
+    std::size_t heldBytes() const;
 
     // --- run values ---
     QString runFolder; // without trailing separator

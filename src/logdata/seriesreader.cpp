@@ -9,8 +9,8 @@ SeriesLog ParseSeriesLog(std::string_view text)
     SeriesLog result;
     if (text.empty())
         return result;
-    SampleList &list = result.samples;
-    reader::reserveSamples(list, sampleCapacityFor(text));
+    reader::LogColumns columns(1);
+    columns.reserve(sampleCapacityFor(text));
 
     std::string_view line;
     reader::readProtected(text, line, result, [&] {
@@ -32,10 +32,10 @@ SeriesLog ParseSeriesLog(std::string_view text)
             const std::size_t tab = line.find('\t');
             const std::string_view value =
                 tab == std::string_view::npos ? line.substr(0, 10) : line.substr(tab + 1, 10);
-            sample.value = parseFloat(value);
-            list.push_back(sample);
+            columns.add(sample, {parseFloat(value)});
         }
     });
+    result.samples = columns.column(0);
     return result;
 }
 

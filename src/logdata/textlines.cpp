@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -15,10 +17,104 @@
 
 namespace runscope {
 
+namespace {
+
+constexpr std::uintptr_t kPage = 4096;
+constexpr std::uintptr_t kStep = 256 * 1024; // pages mapped in ahead / kept behind a reader
+constexpr std::uintptr_t kNoStep = UINTPTR_MAX;
+
+// The logs mapped now. Pages are let go only inside a registered mapping, under the lock
+// that its unmapping takes too: a reader left over from a closed log can never drop pages
+// of memory that took its place.
+struct Mapping {
+    std::uintptr_t begin, end;
+};
+std::mutex g_mappingsMutex;
+std::vector<Mapping> g_mappings;
+
+std::uintptr_t pageDown(std::uintptr_t a)
+{
+    return a & ~(kPage - 1);
+}
+std::uintptr_t pageUp(std::uintptr_t a)
+{
+    return (a + kPage - 1) & ~(kPage - 1);
+}
+
+} // namespace
+
+std::uintptr_t PagesPassed(const char *at)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_READ)
+    const auto a = reinterpret_cast<std::uintptr_t>(at);
+    const std::lock_guard lock(g_mappingsMutex);
+    for (const Mapping &m : g_mappings) {
+        if (a < m.begin || a >= m.end)
+            continue;
+        // Behind: whole pages from three steps back to one step back (each call covers the
+        // stretch since the one before). Ahead: the next two steps in one go.
+        const std::uintptr_t releaseEnd = a >= m.begin + kStep ? pageDown(a - kStep) : m.begin;
+        const std::uintptr_t releaseBegin = std::max(m.begin, a >= 3 * kStep ? pageUp(a - 3 * kStep) : m.begin);
+        if (releaseEnd > releaseBegin)
+            madvise(reinterpret_cast<void *>(releaseBegin), releaseEnd - releaseBegin, MADV_DONTNEED);
+        const std::uintptr_t aheadBegin = pageDown(a), aheadEnd = std::min(m.end, pageUp(a + 2 * kStep));
+        if (aheadEnd > aheadBegin)
+            madvise(reinterpret_cast<void *>(aheadBegin), aheadEnd - aheadBegin, MADV_POPULATE_READ);
+        return a + kStep;
+    }
+#else
+    (void)at;
+#endif
+    return kNoStep;
+}
+
 LogFile::LogFile() = default;
-LogFile::LogFile(LogFile &&) noexcept = default;
-LogFile &LogFile::operator=(LogFile &&) noexcept = default;
-LogFile::~LogFile() = default;
+
+LogFile::LogFile(LogFile &&other) noexcept
+    : m_file(std::move(other.m_file)), m_copy(std::move(other.m_copy)), m_text(other.m_text)
+{
+    other.m_text = {};
+}
+
+LogFile &LogFile::operator=(LogFile &&other) noexcept
+{
+    if (this != &other) {
+        unmap();
+        m_file = std::move(other.m_file);
+        m_copy = std::move(other.m_copy);
+        m_text = other.m_text;
+        other.m_text = {};
+    }
+    return *this;
+}
+
+LogFile::~LogFile()
+{
+    unmap();
+}
+
+void LogFile::unmap()
+{
+    if (!m_file)
+        return;
+    {
+        const std::lock_guard lock(g_mappingsMutex);
+        const auto begin = reinterpret_cast<std::uintptr_t>(m_text.data());
+        std::erase_if(g_mappings, [&](const Mapping &m) { return m.begin == begin; });
+    }
+    m_file.reset(); // unmaps
+}
+
+void LogFile::releasePages() const
+{
+#if defined(__linux__)
+    const std::lock_guard lock(g_mappingsMutex);
+    const auto begin = reinterpret_cast<std::uintptr_t>(m_text.data());
+    for (const Mapping &m : g_mappings)
+        if (m.begin == begin && pageDown(m.end) > m.begin)
+            madvise(reinterpret_cast<void *>(m.begin), pageDown(m.end) - m.begin, MADV_DONTNEED);
+#endif
+}
 
 std::optional<LogFile> LogFile::open(const QString &path)
 {
@@ -36,8 +132,10 @@ std::optional<LogFile> LogFile::open(const QString &path)
     const qint64 size = log.m_file->size();
     if (size > 0) {
         if (uchar *mapped = log.m_file->map(0, size)) {
-            PrefaultForReading(mapped, static_cast<std::size_t>(size));
             log.m_text = std::string_view(reinterpret_cast<const char *>(mapped), static_cast<std::size_t>(size));
+            const auto begin = reinterpret_cast<std::uintptr_t>(mapped);
+            const std::lock_guard lock(g_mappingsMutex);
+            g_mappings.push_back({begin, begin + static_cast<std::uintptr_t>(size)});
         } else {
             log.m_copy = log.m_file->readAll();
             if (log.m_file->error() != QFileDevice::NoError)
@@ -75,6 +173,8 @@ bool LineReader::next(std::string_view &line)
     if (m_rest.empty())
         return false;
     const char *begin = m_rest.data();
+    if (reinterpret_cast<std::uintptr_t>(begin) >= m_nextStep)
+        m_nextStep = PagesPassed(begin);
     const std::size_t n = m_rest.size();
     // Find the first CR or LF; LF is by far the most common end.
     const void *lf = m_noLineFeed ? nullptr : std::memchr(begin, '\n', n);
@@ -132,7 +232,10 @@ std::size_t countByte(std::string_view text, char c)
     constexpr std::size_t kBlock = 32, kRound = 255 * kBlock;
     const char *p = text.data();
     std::size_t n = text.size(), total = 0;
+    std::uintptr_t nextStep = PagesPassed(p);
     while (n >= kRound) {
+        if (reinterpret_cast<std::uintptr_t>(p) >= nextStep)
+            nextStep = PagesPassed(p);
         unsigned char counts[kBlock] = {};
         for (std::size_t i = 0; i < kRound; i += kBlock)
             for (std::size_t k = 0; k < kBlock; ++k)
@@ -147,11 +250,27 @@ std::size_t countByte(std::string_view text, char c)
     return total;
 }
 
+namespace {
+// memchr in steps, so that the pages of a mapped log are looked after on the way.
+bool containsByte(std::string_view text, char c)
+{
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (std::size_t at = 0; at < text.size(); at += kPiece) {
+        const std::size_t n = std::min(kPiece, text.size() - at);
+        if (at % kStep == 0)
+            PagesPassed(text.data() + at);
+        if (std::memchr(text.data() + at, c, n))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 std::size_t countLines(std::string_view text)
 {
     if (text.empty())
         return 0;
-    if (!std::memchr(text.data(), '\r', text.size())) // LF only: count the ends
+    if (!containsByte(text, '\r')) // LF only: count the ends
         return countByte(text, '\n') + (text.back() != '\n');
     LineReader reader(text);
     std::string_view line;

@@ -1,10 +1,15 @@
 #pragma once
 // Log files as 8-bit text, mapped rather than copied, and walked line by line.
 // Lines end at CR LF, LF or a lone CR; a last line without a line end counts.
+// A mapped log is not held in memory whole: as a LineReader (or countByte) walks it, the
+// pages just ahead are mapped in together and those well behind are let go (they stay in
+// the system's file cache and come back if read again), so reading a long log costs a few
+// hundred KiB of resident pages rather than its size.
 
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -37,19 +42,31 @@ public:
     ~LogFile();
 
     std::string_view text() const { return m_text; }
+    // Lets go of the mapped pages still resident (the text stays readable): for a log
+    // read to its end but kept open.
+    void releasePages() const;
 
 private:
     LogFile();
+    void unmap();
     std::unique_ptr<QFile> m_file; // keeps the mapping alive
     QByteArray m_copy;             // used where mapping is not possible
     std::string_view m_text;
 };
 
+// Reading at `at` in a mapped log: maps in the pages of the next steps, lets go of those
+// more than a step behind. Returns where to call it next (UINTPTR_MAX: `at` lies in no
+// mapped log, nothing to do).
+std::uintptr_t PagesPassed(const char *at);
+
 // Every few thousand lines it reports the bytes walked to the thread's parse watch and
 // throws LoadStopped when the load was asked to stop (parsewatch.h).
 class LineReader {
 public:
-    explicit LineReader(std::string_view text) : m_rest(text), m_looked(text.data()) {}
+    explicit LineReader(std::string_view text)
+        : m_rest(text), m_looked(text.data()), m_nextStep(PagesPassed(text.data()))
+    {
+    }
     // The next line without its line end; false when none is left.
     bool next(std::string_view &line);
     bool atEnd() const { return m_rest.empty(); }
@@ -61,6 +78,7 @@ private:
     std::string_view m_rest;
     const char *m_looked; // where the watch was last told of
     unsigned m_untilLook = kLinesPerLook;
+    std::uintptr_t m_nextStep; // where the pages around the reader are next looked after
     bool m_noLineFeed = false; // once no LF is left, stop searching for one (CR-only files)
 };
 

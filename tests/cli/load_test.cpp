@@ -167,8 +167,8 @@ TEST_F(CliLoad, NamedPipesAreNoLogs)
 }
 
 // A run larger than the memory the process may use (a week of logs under an address-space
-// limit of 256 MiB, set by prlimit for the child alone) is refused with a reason, not with
-// the allocator's "std::bad_alloc".
+// limit of 160 MiB, set by prlimit for the child alone; a short run loads within it) is
+// refused with a reason, not with the allocator's "std::bad_alloc".
 TEST(CliLoadMemory, RunTooLargeForTheMemoryAvailableSaysSo)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -188,7 +188,7 @@ TEST(CliLoadMemory, RunTooLargeForTheMemoryAvailableSaysSo)
     ASSERT_TRUE(gen.waitForFinished(120000));
     ASSERT_EQ(gen.exitCode(), 0);
     QProcess load;
-    load.start(prlimit, {QStringLiteral("--as=268435456"), binDir() + QStringLiteral("/runscope-cli"),
+    load.start(prlimit, {QStringLiteral("--as=167772160"), binDir() + QStringLiteral("/runscope-cli"),
                          QStringLiteral("load"), run, QStringLiteral("--summary")});
     ASSERT_TRUE(load.waitForFinished(120000));
     const QJsonObject o = QJsonDocument::fromJson(load.readAllStandardOutput()).object();

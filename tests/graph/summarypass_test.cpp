@@ -227,8 +227,8 @@ TEST(SeriesSummary, BlocksHoldTheirExtremesAndMarkNaNAndTimeGoingBack)
     SampleList s;
     for (int i = 0; i < 128; ++i)
         s.push_back(SampleData{double((i * 37) % 128), i, 0});
-    s[20].value = kNaN; // block 1 of 16
-    s[41].seconds = 30; // block 2 goes back in time
+    s.setValue(20, kNaN); // block 1 of 16
+    s.setSeconds(41, 30); // block 2 goes back in time
     const SeriesSummary summary(s);
     ASSERT_EQ(summary.levels(), 4); // 16, 32, 64, 128 samples
     EXPECT_EQ(summary.blocks(0), 8u);

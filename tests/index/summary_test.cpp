@@ -276,7 +276,7 @@ TEST(PressureSparkline, KeepsTheLowestAndHighestValueOfEachPartOfTheRun)
         return true;
     };
     for (const SparklineCase &c : cases) {
-        const Sparkline line = sparklineOf(c.samples, c.parts);
+        const Sparkline line = sparklineOf(SampleList(c.samples.begin(), c.samples.end()), c.parts);
         EXPECT_TRUE(same(line.low, c.low)) << c.what;
         EXPECT_TRUE(same(line.high, c.high)) << c.what;
         // Stored and read back: within one step of 254 over the series' range.

@@ -70,9 +70,9 @@ TEST(AreaBetween, EachSampleCountsOneSecondOfAPerMinuteFlow)
     EXPECT_EQ(AreaBetween(s, 11, 11), 0.0); // a job of no length
     EXPECT_EQ(AreaBetween(s, 12, 10), 0.0);
     EXPECT_EQ(AreaBetween(SampleList{}, 0, 10), 0.0);
-    s[1].value = std::numeric_limits<double>::quiet_NaN();
+    s.setValue(1, std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(AreaBetween(s, 10, 12), 0.0); // the sum meets a gap
-    s[1].value = 600;
-    s[2].value = std::numeric_limits<double>::quiet_NaN();
+    s.setValue(1, 600);
+    s.setValue(2, std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(AreaBetween(s, 10, 12), 0.0); // an end sample is missing
 }

@@ -25,7 +25,9 @@ SeriesStats ComputeSeriesStats(const SampleList &series)
 {
     SeriesStats s;
     s.timesOrdered = true;
-    for (const SampleData &d : series) {
+    const SamplePoints points = series.points();
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        const SamplePoint d = points[i];
         s.timesOrdered = s.timesOrdered && d.seconds >= s.lastSeconds;
         s.lastSeconds = d.seconds;
         if (!std::isnan(d.value)) {
@@ -143,8 +145,8 @@ private:
 // point is written either way and kept only when it moved, so the loop has no branch that
 // follows the data. Starts at sample `i`; returns the index of the first sample it did
 // not take (its x left 0 .. W, its value is NaN or outside the band, or a cancel came).
-Q_NEVER_INLINE std::size_t InBandRun(const SampleData *samples, std::size_t i, std::size_t count, const ViewParams &v,
-                                     int W, int H, const std::atomic<bool> &cancel, QPoint *out, InBandState &state)
+Q_NEVER_INLINE std::size_t InBandRun(SamplePoints samples, std::size_t i, std::size_t count, const ViewParams &v, int W,
+                                     int H, const std::atomic<bool> &cancel, QPoint *out, InBandState &state)
 {
     const double xOffset = v.xOffset, xScale = v.xScale, yOffset = v.yOffset, yScale = v.yScale;
     const double width = W, height = H, B = H - 2;
@@ -289,14 +291,14 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
         summary = nullptr;
 
     bool cancelled = false;
-    const SampleData *const samples = series.data();
+    const SamplePoints samples = series.points();
     const std::size_t sampleCount = series.size();
     for (std::size_t i = first; i < sampleCount; ++i) {
         if (cancel.load(std::memory_order_relaxed)) {
             cancelled = true;
             break;
         }
-        const SampleData &s = samples[i];
+        const SamplePoint s = samples[i];
         x = (s.seconds - v.xOffset) / v.xScale;
         if (x < 0)
             continue;
@@ -308,7 +310,7 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
                 // The previous point is the last sample that did not land on the pixel of
                 // the one before it: the first of the trailing samples on the last one's
                 // pixel, or the previous point itself when they reach back to it.
-                auto pixelOf = [&](const SampleData &d) {
+                auto pixelOf = [&](const SamplePoint &d) {
                     return std::pair(rnd((d.seconds - v.xOffset) / v.xScale),
                                      rnd(H - (d.value - v.yOffset) / v.yScale));
                 };
@@ -353,7 +355,7 @@ PassOutcome DrawSeriesPass(QImage &image, const SampleList &series, const Series
             if (run.moved) {
                 // The previous point as the step computed it: the same expressions, so the
                 // very same values.
-                const SampleData &p = samples[run.lastMoved];
+                const SamplePoint p = samples[run.lastMoved];
                 prevX = (p.seconds - v.xOffset) / v.xScale;
                 prevY = H - (p.value - v.yOffset) / v.yScale;
             }

@@ -8,6 +8,7 @@ namespace runscope {
 SeriesSummary::SeriesSummary(const SampleList &series)
 {
     const std::size_t n = series.size();
+    const SamplePoints samples = series.points();
     constexpr std::size_t first = std::size_t(1) << kFirstShift;
     if (n < first)
         return;
@@ -15,16 +16,16 @@ SeriesSummary::SeriesSummary(const SampleList &series)
     for (std::size_t b = 0; b < level.size(); ++b) {
         const std::size_t begin = b * first;
         Block block;
-        block.lowest = block.highest = series[begin].value;
-        bool mixed = std::isnan(series[begin].value);
+        block.lowest = block.highest = samples[begin].value;
+        bool mixed = std::isnan(samples[begin].value);
         for (std::size_t i = begin + 1; i < begin + first && !mixed; ++i) {
-            const SampleData &s = series[i];
-            mixed = std::isnan(s.value) || s.seconds < series[i - 1].seconds;
+            const SamplePoint s = samples[i];
+            mixed = std::isnan(s.value) || s.seconds < samples[i - 1].seconds;
             block.lowest = std::min(block.lowest, s.value);
             block.highest = std::max(block.highest, s.value);
         }
-        block.firstSeconds = series[begin].seconds;
-        block.lastSeconds = series[begin + first - 1].seconds;
+        block.firstSeconds = samples[begin].seconds;
+        block.lastSeconds = samples[begin + first - 1].seconds;
         level[b] = mixed ? Block{} : block;
     }
     m_levels.push_back(std::move(level));
@@ -35,7 +36,7 @@ SeriesSummary::SeriesSummary(const SampleList &series)
             const Block &l = below[2 * b];
             const Block &r = below[2 * b + 1];
             const std::size_t middle = (2 * b + 1) * (size / 2);
-            if (l.mixed() || r.mixed() || series[middle].seconds < series[middle - 1].seconds)
+            if (l.mixed() || r.mixed() || samples[middle].seconds < samples[middle - 1].seconds)
                 continue; // stays mixed
             next[b].lowest = std::min(l.lowest, r.lowest);
             next[b].highest = std::max(l.highest, r.highest);

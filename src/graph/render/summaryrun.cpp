@@ -16,7 +16,7 @@ constexpr int kKeptPoints = 7; // a column run longer than six collapses
 // the very same values.
 struct Pixels {
     double xOffset, xScale, yOffset, yScale, width, height, B;
-    double x(const SampleData &s) const { return (s.seconds - xOffset) / xScale; }
+    double x(const SamplePoint &s) const { return (s.seconds - xOffset) / xScale; }
     double y(double value) const { return height - (value - yOffset) / yScale; }
 };
 
@@ -51,8 +51,8 @@ struct ColumnRun {
 
 class Walker {
 public:
-    Walker(const SampleData *samples, std::size_t count, const SeriesSummary &summary, const ViewParams &v, int W,
-           int H, QPoint *out, InBandState &state)
+    Walker(SamplePoints samples, std::size_t count, const SeriesSummary &summary, const ViewParams &v, int W, int H,
+           QPoint *out, InBandState &state)
         : m_samples(samples),
           m_count(count), m_px{v.xOffset, v.xScale, v.yOffset, v.yScale, double(W), double(H), double(H - 2)},
           m_out(out), m_state(state), m_prevColumn(state.prevColumn), m_prevRow(state.prevRow),
@@ -102,7 +102,7 @@ public:
                     continue;
                 }
             }
-            const SampleData &s = m_samples[i];
+            const SamplePoint s = m_samples[i];
             const double x = m_px.x(s);
             if (!(x >= 0 && x <= m_px.width))
                 break;
@@ -233,8 +233,10 @@ private:
     {
         if (end < 16 || end + 4 >= m_count)
             return;
-        for (std::size_t k = end - 16; k <= end + 4; k += 4)
-            __builtin_prefetch(m_samples + k);
+        for (std::size_t k = end - 16; k <= end + 4; k += 8) { // a cache line holds eight values
+            __builtin_prefetch(m_samples.values + k);
+            __builtin_prefetch(m_samples.seconds + k);
+        }
     }
 
     // From sample `i` on, the points of the samples in the run's column (times within its
@@ -247,7 +249,7 @@ private:
         const std::int64_t low = m_run.lowSeconds, high = m_run.highSeconds;
         std::size_t j = i;
         while (j < m_count && m_run.points < kKeptPoints) {
-            const SampleData &s = m_samples[j];
+            const SamplePoint s = m_samples[j];
             if (s.seconds < low || s.seconds > high)
                 break;
             const double y = m_px.y(s.value);
@@ -325,7 +327,7 @@ private:
                 if (taken)
                     continue;
             }
-            const SampleData &s = m_samples[j];
+            const SamplePoint s = m_samples[j];
             if (s.seconds < low || s.seconds > high || !accept(s.value, s.value))
                 break;
             ++j;
@@ -428,7 +430,7 @@ private:
         m_state.moved = true;
     }
 
-    const SampleData *m_samples;
+    SamplePoints m_samples;
     std::size_t m_count;
     Pixels m_px;
     QPoint *m_out;
@@ -450,7 +452,7 @@ private:
 
 } // namespace
 
-std::size_t SummaryInBandRun(const SampleData *samples, std::size_t i, std::size_t count, const SeriesSummary &summary,
+std::size_t SummaryInBandRun(SamplePoints samples, std::size_t i, std::size_t count, const SeriesSummary &summary,
                              const ViewParams &v, int W, int H, const std::atomic<bool> &cancel, QPoint *out,
                              InBandState &state)
 {

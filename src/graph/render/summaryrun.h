@@ -32,7 +32,7 @@ struct InBandState {
 // Starts at sample `i`; writes at most `count - i` points to `out`; returns the index of
 // the first sample it did not take (its x left 0 .. W, its value is NaN or outside the
 // band, or a cancel came). `summary` must be the summary of `samples`.
-std::size_t SummaryInBandRun(const SampleData *samples, std::size_t i, std::size_t count, const SeriesSummary &summary,
+std::size_t SummaryInBandRun(SamplePoints samples, std::size_t i, std::size_t count, const SeriesSummary &summary,
                              const ViewParams &v, int W, int H, const std::atomic<bool> &cancel, QPoint *out,
                              InBandState &state);
 
