@@ -31,10 +31,21 @@ public:
         }
         // One posted event runs every call queued until it arrives. It holds the queue, not
         // this object: an owner may let go of its calls inside one of them (a window closed
-        // while its question is open).
-        if (first)
+        // while its question is open). The event goes out under the hand-over lock, which the
+        // call takes before it reads what it holds: Qt's event queue synchronises the two
+        // threads too, but out of the sight of race checkers.
+        if (first) {
+            std::lock_guard handOver(handOverMutex());
             QMetaObject::invokeMethod(
-                m_owner, [state = m_state] { runQueued(*state); }, Qt::QueuedConnection);
+                m_owner,
+                [state = m_state] {
+                    {
+                        std::lock_guard handedOver(handOverMutex());
+                    }
+                    runQueued(*state);
+                },
+                Qt::QueuedConnection);
+        }
     }
 
     bool ask(std::function<bool()> call, std::stop_token stop)
@@ -79,6 +90,12 @@ private:
         std::condition_variable answered;
         std::deque<std::function<void()>> calls;
     };
+
+    static std::mutex &handOverMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
 
     static void runQueued(State &state)
     {
