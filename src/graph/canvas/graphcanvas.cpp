@@ -509,9 +509,8 @@ void GraphCanvas::DrawingThreadError(int channel, const QString &message)
 
 // --- closing ---
 
-void GraphCanvas::ReleaseDrawing()
+void GraphCanvas::StopDrawing()
 {
-    m_closing = true; // nothing starts a pass from now on
     DrawTimer.stop();
     NotifyTimer.stop();
     for (auto &thread : m_threads) {
@@ -520,6 +519,12 @@ void GraphCanvas::ReleaseDrawing()
             thread.reset();
         }
     }
+}
+
+void GraphCanvas::ReleaseDrawing()
+{
+    m_closing = true; // nothing starts a pass from now on
+    StopDrawing();
     for (auto &layer : m_layers) {
         std::lock_guard lock(layer->mutex);
         layer->image = QImage();
@@ -541,14 +546,7 @@ void GraphCanvas::Close()
     BusyScope busy(m_host->ports());
     m_host->ports().setStatusText(QStringLiteral("Freeing up memory, please wait..."));
     m_host->markNodeInactive(true);
-    DrawTimer.stop();
-    NotifyTimer.stop();
-    for (auto &thread : m_threads) {
-        if (thread) {
-            thread->Shutdown();
-            thread.reset();
-        }
-    }
+    StopDrawing();
     m_run.releaseAll();
     m_run.labels.clear();
     busy.end();

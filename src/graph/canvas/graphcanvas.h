@@ -175,6 +175,8 @@ Q_SIGNALS:
     void LayersFinishedCheckWanted(QPrivateSignal);
 
 private:
+    // Stops the draw timers and shuts the drawing threads down (closing, releasing).
+    void StopDrawing();
     // A message from a timer or a drawing thread, under the guard of the window's actions.
     template <class F> void guarded(F &&handler) { RunGuarded(m_host->ports(), handler); }
     // DrawingThreadOwner: called on drawing threads; each posts to this object's thread.
